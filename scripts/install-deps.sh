@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs the Debian 12 packages needed to build, test and run the phone book.
+# Only packages that are missing are installed.
+set -eu
+
+PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-translations-l10n
+cmake ninja-build g++ pkgconf libzip-dev zipcmp zipmerge ziptool libxkbcommon-dev
+xvfb xauth xdotool x11-apps imagemagick trayer fonts-farsiweb fonts-dejavu-core
+xdg-utils sqlite3 dbus at-spi2-core python3-pyatspi libbenchmark-dev libsimpleini-dev"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

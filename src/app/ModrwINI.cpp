@@ -1,0 +1,75 @@
+#include "app/ModrwINI.h"
+
+#include "app/ProgramFolder.h"
+#include "errors/Guard.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <SimpleIni.h>
+
+namespace {
+
+constexpr qsizetype MaxValueLength = 749;
+
+// Loads the file as it stands now; a missing or unreadable file is empty.
+void load(CSimpleIniA& ini, const QString& path)
+{
+    ini.SetUnicode(true);
+    ini.SetSpaces(false);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.readAll();
+    ini.LoadData(text.constData(), size_t(text.size()));
+}
+
+} // namespace
+
+QString SettingsPath()
+{
+    return ProgramFolder() + QStringLiteral("/Settings.ini");
+}
+
+QString DefaultConnectionText()
+{
+    return QStringLiteral("Provider=SQLite;Data Source=") + ProgramFolder()
+        + QStringLiteral("/DataBase/DataB.db;Persist Security Info=False");
+}
+
+QString ReadFromINI(const QString& Section, const QString& Key, const QString& FilePath)
+{
+    CSimpleIniA ini;
+    load(ini, FilePath);
+    const char* value = ini.GetValue(Section.toUtf8().constData(), Key.toLower().toUtf8().constData(), "");
+    return QString::fromUtf8(value).left(MaxValueLength);
+}
+
+void WriteToINI(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath)
+{
+    Guard g(QStringLiteral("ModrwINI"), QStringLiteral("WriteToINI(Sub)"));
+    CSimpleIniA ini;
+    std::string text;
+    g(0, [&] { load(ini, FilePath); });
+    g(0, [&] {
+        ini.SetValue(Section.toUtf8().constData(), Key.toUpper().toUtf8().constData(), Value.toUtf8().constData());
+    });
+    g(0, [&] { ini.Save(text); });
+    g(0, [&] {
+        QSaveFile file(FilePath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.data(), qint64(text.size()));
+            file.commit();
+        }
+    });
+}
+
+void WriteNewINI()
+{
+    Guard g(QStringLiteral("ModrwINI"), QStringLiteral("WriteNewINI(Sub)"));
+    const QString path = SettingsPath();
+    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("CHKSTARTWINDOWS"), QStringLiteral("0"), path); });
+    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path); });
+    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path); });
+    g(0, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), path); });
+}

@@ -1,0 +1,13 @@
+#include "TestFolder.h"
+
+#include "app/ProgramFolder.h"
+
+TestFolder::TestFolder()
+{
+    SetProgramFolderForTests(dir_.path());
+}
+
+TestFolder::~TestFolder()
+{
+    SetProgramFolderForTests(QString());
+}
