@@ -1,0 +1,105 @@
+#include "data/Connection.h"
+
+#include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
+#include "data/EngineFailure.h"
+#include "data/Statement.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("phonebook-connection-%1").arg(++next);
+}
+
+// Nobody may write the file: treated as read-only even for the administrator.
+bool writeProtected(const QFileInfo& file)
+{
+    return !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
+
+// An SQLite URI whose mode never lets the engine create the file.
+QString databaseUri(const QFileInfo& file, bool readOnly)
+{
+    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    uri.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+Connection::Connection() : name_(uniqueConnectionName()) {}
+
+Connection::~Connection()
+{
+    Drop();
+}
+
+void Connection::Drop()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::Open(const QString& ConnectionText, const QString& UserID, const QString& Password)
+{
+    Drop();
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    if (parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        throw Failure(DataErrors::ProviderNotFound,
+                      QStringLiteral("The database provider \"%1\" is not supported; the phone book opens SQLite "
+                                     "databases (Provider=SQLite).")
+                          .arg(parts.Provider));
+    if (parts.DataSource.isEmpty())
+        throw Failure(DataErrors::FileNotFound,
+                      QStringLiteral("The connection text names no database file (Data Source)."));
+    const QFileInfo file(parts.DataSource);
+    if (!file.exists())
+        throw Failure(DataErrors::FileNotFound,
+                      QStringLiteral("The database file \"%1\" does not exist.").arg(file.absoluteFilePath()));
+    if (!file.isFile())
+        throw Failure(DataErrors::FileNotFound,
+                      QStringLiteral("\"%1\" is not a database file.").arg(file.absoluteFilePath()));
+
+    const bool readOnly = writeProtected(file);
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
+                                   : QStringLiteral("QSQLITE_OPEN_URI"));
+    db_.setDatabaseName(databaseUri(file, readOnly));
+    try {
+        if (!db_.open(UserID, Password))
+            throw EngineFailure(db_.lastError());
+        // The engine reads the file only when asked something.
+        RunStatement(db_, QStringLiteral("select count(*) from sqlite_master"), {});
+    } catch (const Failure& failure) {
+        Drop();
+        throw Failure(failure.Number(), QStringLiteral("The file \"%1\" could not be opened as a phone-book "
+                                                       "database: %2")
+                                            .arg(file.absoluteFilePath(), failure.Description()));
+    }
+}
+
+bool Connection::IsOpen() const
+{
+    return db_.isOpen();
+}
+
+QStringList Connection::Tables() const
+{
+    return db_.tables();
+}
+
+void Connection::Execute(const QString& Sql, const QVariantList& Values) const
+{
+    RunStatement(db_, Sql, Values);
+}

@@ -1,0 +1,13 @@
+#include "data/EngineFailure.h"
+
+#include "data/DataErrors.h"
+
+#include <QSqlError>
+
+Failure EngineFailure(const QSqlError& Error)
+{
+    bool numbered = false;
+    const qint32 number = Error.nativeErrorCode().toInt(&numbered);
+    const QString text = Error.databaseText().isEmpty() ? Error.driverText() : Error.databaseText();
+    return Failure(numbered ? number : DataErrors::EngineFailed, text);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "errors/Failure.h"
+
+class QSqlError;
+
+// The failure for an error of the database engine: the engine's own error
+// number and text.
+Failure EngineFailure(const QSqlError& Error);

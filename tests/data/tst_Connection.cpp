@@ -1,0 +1,193 @@
+#include "TestFolder.h"
+
+#include "app/ModrwINI.h"
+#include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/Recordset.h"
+#include "errors/Failure.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QString connectionText(const QString& file)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=") + file + QStringLiteral(";Persist Security Info=False");
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+qint64 rowCount(const Connection& connection, const QString& table)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select * from ") + table, connection);
+    return rs.RecordCount();
+}
+
+} // namespace
+
+class TstConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parsesConnectionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("default") << "Provider=SQLite;Data Source=/a/DataBase/DataB.db;Persist Security Info=False"
+                                 << "SQLite" << "/a/DataBase/DataB.db";
+        QTest::newRow("keys in any case, blanks") << " data source = /b c/x.db ; PROVIDER = sqlite "
+                                                  << "sqlite" << "/b c/x.db";
+        QTest::newRow("no data source") << "Provider=SQLite" << "SQLite" << "";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void parsesConnectionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, provider);
+        QFETCH(QString, source);
+        const ConnectionParts parts = ParseConnectionText(text);
+        QCOMPARE(parts.Provider, provider);
+        QCOMPARE(parts.DataSource, source);
+    }
+
+    void opensTheShippedPhoneBook()
+    {
+        TestFolder folder;
+        const auto connection = folder.OpenShippedDatabase();
+        QVERIFY(connection->IsOpen());
+        const QStringList tables = connection->Tables();
+        for (const char* table : {"tblPhones", "tblCategory", "tblFieldName"})
+            QVERIFY2(tables.contains(QLatin1String(table)), table);
+        QCOMPARE(rowCount(*connection, QStringLiteral("tblFieldName")), 1);
+        QVERIFY(rowCount(*connection, QStringLiteral("tblCategory")) >= 3);
+        QCOMPARE(rowCount(*connection, QStringLiteral("tblPhones")), 0);
+    }
+
+    void refusesWhatIsNotAPhoneBook_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named"); // the provider or file the message must name
+        QTest::newRow("old Jet provider")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DataBase/DataB.mdb;Persist Security Info=False"
+            << "Microsoft.Jet.OLEDB.4.0";
+        QTest::newRow("no provider") << "Data Source=%1/DataBase/DataB.db" << "Provider=SQLite";
+        QTest::newRow("missing file") << connectionText("%1/DataBase/Missing.db") << "%1/DataBase/Missing.db"
+                                     ;
+        QTest::newRow("missing folder") << connectionText("%1/Nowhere/DataB.db") << "%1/Nowhere/DataB.db";
+        QTest::newRow("no data source") << "Provider=SQLite;Persist Security Info=False" << "Data Source";
+        QTest::newRow("text file") << connectionText("%1/notes.txt") << "%1/notes.txt";
+        QTest::newRow("folder") << connectionText("%1/DataBase") << "%1/DataBase";
+    }
+    void refusesWhatIsNotAPhoneBook()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        TestFolder folder;
+        QDir(folder.Path()).mkpath(QStringLiteral("DataBase"));
+        QFile notes(folder.File(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray("Ali 0912 345 6789\n").repeated(200));
+        notes.close();
+        const QByteArray notesBefore = fileHash(notes.fileName());
+        const QStringList before = QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList dataBefore = QDir(folder.File(QStringLiteral("DataBase"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        Connection connection;
+        try {
+            connection.Open(text.arg(folder.Path()));
+            QFAIL("the connection opened");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.Description().contains(named.arg(folder.Path())), qPrintable(failure.Description()));
+        }
+        QVERIFY(!connection.IsOpen());
+        // Nothing was created or changed on disk.
+        QCOMPARE(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(QDir(folder.File(QStringLiteral("DataBase"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
+        QCOMPARE(fileHash(notes.fileName()), notesBefore);
+    }
+
+    void writeProtectedFileIsReadOnly()
+    {
+        TestFolder folder;
+        const QString path = folder.CopyShippedDatabase();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = fileHash(path);
+        Connection connection;
+        connection.Open(DefaultConnectionText());
+
+        QVERIFY(rowCount(connection, QStringLiteral("tblCategory")) >= 3);
+        try {
+            connection.Execute(QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"), {QStringLiteral("x")});
+            QFAIL("the write went through");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.Description().contains(QLatin1String("readonly")), qPrintable(failure.Description()));
+        }
+        QVERIFY(rowCount(connection, QStringLiteral("tblCategory")) >= 3);
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void changesAreCommittedAtOnce()
+    {
+        // A change is in the file as soon as its statement returns, even while
+        // a result of the same connection is still being walked.
+        TestFolder folder;
+        const auto writer = folder.OpenShippedDatabase();
+        Recordset walking;
+        walking.Open(QStringLiteral("select * from tblCategory"), *writer);
+        QVERIFY(!walking.EOF());
+        writer->Execute(QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"), {QStringLiteral("تازه")});
+
+        Connection reader;
+        reader.Open(DefaultConnectionText());
+        Recordset rs;
+        rs.Open(QStringLiteral("select * from tblCategory where CatName = ?"), reader, {QStringLiteral("تازه")});
+        QVERIFY(!rs.EOF());
+    }
+
+    void connectionsAreIndependent()
+    {
+        TestFolder first;
+        const auto one = first.OpenShippedDatabase();
+        TestFolder second;
+        const auto two = second.OpenShippedDatabase();
+        one->Execute(QStringLiteral("DELETE FROM tblCategory"));
+        QCOMPARE(rowCount(*one, QStringLiteral("tblCategory")), 0);
+        QVERIFY(rowCount(*two, QStringLiteral("tblCategory")) >= 3);
+
+        // Opening again lets go of the first database.
+        one->Open(connectionText(second.File(QStringLiteral("DataBase/DataB.db"))));
+        QVERIFY(rowCount(*one, QStringLiteral("tblCategory")) >= 3);
+    }
+
+    void resultOutlivingItsConnectionFails()
+    {
+        TestFolder folder;
+        auto connection = folder.OpenShippedDatabase();
+        Recordset rs;
+        rs.Open(QStringLiteral("select * from tblCategory"), *connection);
+        connection.reset();
+        QVERIFY_THROWS_EXCEPTION(Failure, rs.RecordCount());
+    }
+
+    void closedConnectionFails()
+    {
+        Connection connection;
+        QVERIFY(!connection.IsOpen());
+        QVERIFY(connection.Tables().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure, connection.Execute(QStringLiteral("select 1")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnection)
+#include "tst_Connection.moc"
