@@ -1,8 +1,10 @@
-#include "app/FrmToday.h"
-#include "app/ModrwINI.h"
+#include "app/ModMain.h"
+#include "errors/InstallErrorDialog.h"
+#include "errors/vbwProtector.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -25,9 +27,15 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    if (!QFileInfo::exists(SettingsPath()))
-        WriteNewINI();
-    FrmToday window;
-    window.show();
-    return app.exec();
+    // The standard buttons (Yes, No, OK...) in Persian.
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+
+    vbwProtector::vbwInitializeProtector();
+    InstallErrorDialog();
+    ModMain::Main(QApplication::arguments().mid(1));
+    const int code = ModMain::MainWindow() ? QApplication::exec() : 0;
+    ModMain::Unload();
+    return code;
 }

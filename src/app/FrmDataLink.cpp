@@ -1,0 +1,119 @@
+#include "app/FrmDataLink.h"
+
+#include "ui_FrmDataLink.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+std::function<QString()>& promptForTests()
+{
+    static std::function<QString()> prompt;
+    return prompt;
+}
+
+const QStringList PhoneBookTables = {QStringLiteral("tblPhones"), QStringLiteral("tblCategory"),
+                                     QStringLiteral("tblFieldName")};
+
+// Opens the file read-only and says in Persian whether it is a phone book.
+QString phoneBookVerdict(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("فايل بانک پيدا نشد.");
+    const QString name = QUuid::createUuid().toString();
+    QString verdict;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            verdict = QStringLiteral("بانک باز نشد: ") + db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                verdict = QStringLiteral("اين فايل بانک اطلاعات نيست.");
+            } else {
+                QStringList tables;
+                while (query.next())
+                    tables << query.value(0).toString().toLower();
+                bool phoneBook = true;
+                for (const QString& table : PhoneBookTables)
+                    phoneBook = phoneBook && tables.contains(table.toLower());
+                verdict = phoneBook ? QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.")
+                                    : QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return verdict;
+}
+
+} // namespace
+
+FrmDataLink::FrmDataLink(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::FrmDataLink>())
+{
+    ui->setupUi(this);
+    ui->ButtonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("تاييد"));
+    ui->ButtonBox->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("تاييد"));
+    ui->ButtonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("انصراف"));
+    ui->ButtonBox->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("انصراف"));
+    connect(ui->CmdBrowse, &QPushButton::clicked, this, &FrmDataLink::CmdBrowse_Click);
+    connect(ui->CmdTest, &QPushButton::clicked, this, &FrmDataLink::CmdTest_Click);
+    connect(ui->TxtFile, &QLineEdit::textChanged, this, &FrmDataLink::TxtFile_Change);
+    TxtFile_Change();
+}
+
+FrmDataLink::~FrmDataLink() = default;
+
+QString FrmDataLink::ConnectionText() const
+{
+    const QString file = ui->TxtFile->text().trimmed();
+    if (file.isEmpty())
+        return {};
+    return QStringLiteral("Provider=SQLite;Data Source=") + QFileInfo(file).absoluteFilePath()
+        + QStringLiteral(";Persist Security Info=False");
+}
+
+QString FrmDataLink::PromptNew(QWidget* parent)
+{
+    if (promptForTests())
+        return promptForTests()();
+    FrmDataLink dialog(parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.ConnectionText() : QString();
+}
+
+void FrmDataLink::SetPromptForTests(std::function<QString()> prompt)
+{
+    promptForTests() = std::move(prompt);
+}
+
+void FrmDataLink::CmdBrowse_Click()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
+                                                      QFileInfo(ui->TxtFile->text().trimmed()).path(),
+                                                      QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
+    if (!file.isEmpty())
+        ui->TxtFile->setText(file);
+}
+
+void FrmDataLink::CmdTest_Click()
+{
+    ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()));
+}
+
+void FrmDataLink::TxtFile_Change()
+{
+    ui->TxtConnection->setText(ConnectionText());
+    ui->LblResult->clear();
+    const bool chosen = !ConnectionText().isEmpty();
+    ui->CmdTest->setEnabled(chosen);
+    ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(chosen);
+}

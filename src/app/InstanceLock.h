@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One running copy per user: a lock file in the user's runtime folder, which a
+// copy that was killed leaves behind as a stale lock that the next start
+// takes over, and a local socket on which the copy that holds the lock hears a
+// later copy ask it to show its window.
+class InstanceLock : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Owned, HeldElsewhere, Failed };
+
+    explicit InstanceLock(const QString& name, QObject* parent = nullptr);
+
+    // Takes the lock without waiting and, when it is ours, listens for requests.
+    State Take();
+    // Gives the lock up and stops listening.
+    void Release();
+
+    // Asks the copy that holds the lock named so to show its window; a copy
+    // that does not answer within a second is left alone.
+    static void RequestShow(const QString& name);
+
+signals:
+    void ShowRequested();
+
+private:
+    void Accept();
+
+    QString folder_;
+    QString name_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+// Start-up of the program and the single-instance lock.
+namespace ModMain {
+
+// The one shared connection to the phone book.
+inline std::shared_ptr<Connection> DbConnection;
+
+// Makes sure Settings.ini and the database can be found, opens DbConnection,
+// refuses a second copy (asking the running one to show itself) and loads the
+// windows: shown, or hidden when the only argument is "-auto". Arguments are
+// those after the program name. Ends without loading a window when the user
+// gives no database or when another copy runs.
+void Main(const QStringList& Arguments);
+
+// True when the file system reports a length for the file at Path.
+bool FileExists(const QString& Path);
+
+// Takes the per-user lock; false when another copy holds it. A lock that
+// cannot be made at all is reported and the program runs unprotected.
+bool IsFirstInstance();
+// Gives the lock up: the main window does so before it asks the exit question.
+void ReleaseInstanceMutex();
+// Takes the lock again after the user declined to exit.
+void RetakeInstanceMutex();
+
+// The main window that Main loaded; null when it loaded none.
+QWidget* MainWindow();
+// Shows the main window normal, raised and active, also from hidden or minimised.
+void RestoreMainWindow();
+// The end of the program: unloads the windows, closes DbConnection and gives
+// up the lock.
+void Unload();
+
+} // namespace ModMain

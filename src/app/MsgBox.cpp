@@ -1,0 +1,66 @@
+#include "app/MsgBox.h"
+
+#include <QLabel>
+#include <QMessageBox>
+
+namespace MsgBox {
+
+namespace {
+
+Responder& responder()
+{
+    static Responder current;
+    return current;
+}
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> Build(const Request& request)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(request.title);
+    box->setText(request.text);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(boxIcon(request.icon));
+    if (request.buttons == Buttons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    box->setLayoutDirection(request.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAlignment((request.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                            | Qt::AlignVCenter);
+    return box;
+}
+
+Answer Show(const Request& request)
+{
+    if (responder())
+        return responder()(request);
+    const auto box = Build(request);
+    switch (box->exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return request.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+}
+
+void SetResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+} // namespace MsgBox

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/AppInfo.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+
+// Every message box of the program goes through Show, so that one place lays
+// it out (Persian boxes read right to left and are right-aligned) and tests
+// can answer it.
+namespace MsgBox {
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { Error, Question, Information };
+enum class Answer { Ok, Yes, No };
+
+struct Request
+{
+    QString text;
+    QString title = AppInfo::Title;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::Information;
+    bool rightToLeft = true;
+};
+
+// Shows the box modally and returns the button pressed. Closing a Yes/No box
+// without a choice answers No.
+Answer Show(const Request& request);
+
+// The box that Show presents for a request.
+std::unique_ptr<QMessageBox> Build(const Request& request);
+
+// Answers every box in place of the user while set; an empty function brings
+// the real boxes back.
+using Responder = std::function<Answer(const Request&)>;
+void SetResponder(Responder responder);
+
+} // namespace MsgBox

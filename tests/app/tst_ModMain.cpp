@@ -1,0 +1,392 @@
+#include "app/FrmDataLink.h"
+#include "app/InstanceLock.h"
+#include "app/ModMain.h"
+#include "app/ModrwINI.h"
+#include "errors/Failure.h"
+#include "errors/Guard.h"
+#include "errors/vbwErrHandler.h"
+#include "ScriptedMsgBox.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString InstanceName = QStringLiteral("KelvadDataProcessingZaduzIrav2.7");
+const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
+const QString MovedQuestion = QStringLiteral("برنامه توانايي اتصال به بانک را ندارد. محل بانک را مشخص کنيد.\r\n"
+                                             "آيا شما مايل مي باشيد تنظيمات پايگاه داده به صورت اتوماتيک انجام شود ؟");
+const QString NotFound = QStringLiteral("بانک يافت نشد...");
+const QString SaveQuestion = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟");
+const QString Running = QStringLiteral("برنامه در حال اجرا مي باشد.");
+constexpr int Leave = 2; // any code but end, retry, skip and report leaves the procedure
+
+// Answers every failure with one action and keeps the error texts.
+class ScriptedErrorDialog : public vbwErrHandler::ErrorDialog
+{
+public:
+    explicit ScriptedErrorDialog(int answer) : answer_(answer) { vbwErrHandler::SetErrorDialog(this); }
+    ~ScriptedErrorDialog() override { vbwErrHandler::SetErrorDialog(nullptr); }
+    int Show() override
+    {
+        Texts << vbwErrHandler::ErrorText;
+        return answer_;
+    }
+    QStringList Texts;
+
+private:
+    int answer_;
+};
+
+} // namespace
+
+class TstModMain : public QObject
+{
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> runtime_;
+    std::optional<TestFolder> folder_;
+
+    QString shippedDataBase() const { return folder_->File(QStringLiteral("DataBase/DataB.db")); }
+
+    void placeShippedDataBase()
+    {
+        QDir().mkpath(folder_->File(QStringLiteral("DataBase")));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), shippedDataBase()));
+    }
+
+    static QString storedLocation()
+    {
+        return ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsPath());
+    }
+
+    static void storeLocation(const QString& text)
+    {
+        WriteNewINI();
+        WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), text, SettingsPath());
+    }
+
+    static QString textFor(const QString& file)
+    {
+        return QStringLiteral("Provider=SQLite;Data Source=") + file + QStringLiteral(";Persist Security Info=False");
+    }
+
+    // Whether another copy would find the lock taken.
+    static bool lockTaken()
+    {
+        InstanceLock other(InstanceName);
+        const InstanceLock::State state = other.Take();
+        other.Release();
+        return state == InstanceLock::State::HeldElsewhere;
+    }
+
+    static bool shownWindow() { return ModMain::MainWindow() && ModMain::MainWindow()->isVisible(); }
+
+private slots:
+    void init()
+    {
+        runtime_.emplace();
+        qputenv("XDG_RUNTIME_DIR", runtime_->path().toUtf8());
+        folder_.emplace();
+    }
+
+    void cleanup()
+    {
+        ModMain::Unload();
+        FrmDataLink::SetPromptForTests({});
+        folder_.reset();
+        runtime_.reset();
+    }
+
+    void firstStartCreatesTheSettingsWithoutAQuestion()
+    {
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main({});
+        QCOMPARE(boxes.Texts(), QStringList());
+        QCOMPARE(storedLocation(), DefaultConnectionText());
+        QVERIFY(ModMain::DbConnection && ModMain::DbConnection->IsOpen());
+        QVERIFY(shownWindow());
+        QVERIFY(lockTaken());
+    }
+
+    void movedDataBaseWithYesStoresTheDefault()
+    {
+        placeShippedDataBase();
+        storeLocation(textFor(folder_->File(QStringLiteral("Moved/DataB.db"))));
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        ModMain::Main({});
+        QCOMPARE(boxes.Asked.size(), 1);
+        const MsgBox::Request& asked = boxes.Asked.first();
+        QCOMPARE(asked.text, MovedQuestion);
+        QCOMPARE(asked.title, DataBaseTitle);
+        QCOMPARE(asked.buttons, MsgBox::Buttons::YesNo);
+        QCOMPARE(asked.icon, MsgBox::Icon::Error);
+        QVERIFY(asked.rightToLeft);
+        QCOMPARE(storedLocation(), DefaultConnectionText());
+        QVERIFY(ModMain::DbConnection->IsOpen());
+        QVERIFY(shownWindow());
+    }
+
+    // Yes stores the default without looking for it; the open then fails
+    // into the guard, and a skip goes on without a connection.
+    void yesWithTheDefaultMissingTooFailsAtTheOpen()
+    {
+        storeLocation(textFor(folder_->File(QStringLiteral("Moved/DataB.db"))));
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        ScriptedErrorDialog errors(ActionCode::Skip);
+        ModMain::Main({});
+        QCOMPARE(storedLocation(), DefaultConnectionText());
+        QCOMPARE(errors.Texts.size(), 1);
+        QVERIFY(errors.Texts.first().contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 24")));
+        QVERIFY(!ModMain::DbConnection->IsOpen());
+        QVERIFY(shownWindow());
+    }
+
+    void noLeadsToTheConnectionDialog_data()
+    {
+        QTest::addColumn<QString>("prompt"); // "throw" makes the dialog fail
+        QTest::addColumn<bool>("saveAnswer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("runs");
+        const QString chosen = QStringLiteral("chosen");
+        QTest::newRow("cancelled") << "" << false << QStringList{MovedQuestion, NotFound} << false;
+        QTest::newRow("only blanks") << "   " << false << QStringList{MovedQuestion, NotFound} << false;
+        QTest::newRow("dialog failed") << "throw" << false << QStringList{MovedQuestion, NotFound} << false;
+        QTest::newRow("not stored") << chosen << false << QStringList{MovedQuestion, SaveQuestion, NotFound} << false;
+        QTest::newRow("stored") << chosen << true << QStringList{MovedQuestion, SaveQuestion} << true;
+    }
+    void noLeadsToTheConnectionDialog()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(bool, saveAnswer);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, runs);
+        const QString moved = textFor(folder_->File(QStringLiteral("Moved/DataB.db")));
+        storeLocation(moved);
+        QDir().mkpath(folder_->File(QStringLiteral("Elsewhere")));
+        const QString elsewhere = folder_->File(QStringLiteral("Elsewhere/Book.db"));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), elsewhere));
+        FrmDataLink::SetPromptForTests([&]() -> QString {
+            if (prompt == u"throw")
+                throw Failure(429, QStringLiteral("ActiveX component can't create object"));
+            return prompt == u"chosen" ? textFor(elsewhere) : prompt;
+        });
+        ScriptedMsgBox boxes({MsgBox::Answer::No, saveAnswer ? MsgBox::Answer::Yes : MsgBox::Answer::No});
+        ScriptedErrorDialog errors(Leave);
+
+        ModMain::Main({});
+
+        QCOMPARE(errors.Texts, QStringList());
+        QCOMPARE(boxes.Texts(), texts);
+        for (const MsgBox::Request& asked : boxes.Asked) {
+            QCOMPARE(asked.title, DataBaseTitle);
+            QVERIFY(asked.rightToLeft);
+            QCOMPARE(asked.icon, asked.text == SaveQuestion ? MsgBox::Icon::Question : MsgBox::Icon::Error);
+        }
+        QCOMPARE(storedLocation(), runs ? textFor(elsewhere) : moved);
+        QCOMPARE(ModMain::MainWindow() != nullptr, runs);
+        QCOMPARE(ModMain::DbConnection != nullptr, runs);
+        QCOMPARE(lockTaken(), runs);
+    }
+
+    // The path is taken between the first "Source=" and the first ";Persist",
+    // exactly as written.
+    void pathMarkersAreExact_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("failedLine"); // 0: no failure
+        QTest::newRow("without ;Persist") << "Provider=SQLite;Data Source=%1" << 12;
+        QTest::newRow("source= in small letters") << "Provider=SQLite;Data source=%1;Persist Security Info=False" << 0;
+        QTest::newRow(";persist in small letters") << "Provider=SQLite;Data Source=%1;persist Security Info=False" << 12;
+    }
+    void pathMarkersAreExact()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, failedLine);
+        placeShippedDataBase();
+        storeLocation(location.arg(shippedDataBase()));
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        ScriptedErrorDialog errors(ActionCode::Skip);
+        ModMain::Main({});
+        // The file exists, yet it is not found where the markers point.
+        QCOMPARE(boxes.Texts(), QStringList{MovedQuestion});
+        QCOMPARE(errors.Texts.size(), failedLine ? 1 : 0);
+        if (failedLine)
+            QVERIFY(errors.Texts.first().contains(QStringLiteral("Line: %1\r\n").arg(failedLine)));
+        QCOMPARE(storedLocation(), DefaultConnectionText());
+        QVERIFY(ModMain::DbConnection->IsOpen());
+    }
+
+    void fileExists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << "DataBase/DataB.db" << true;
+        QTest::newRow("empty file") << "empty.db" << true;
+        QTest::newRow("missing") << "missing.db" << false;
+        QTest::newRow("folder") << "DataBase" << false;
+        QTest::newRow("empty path") << "" << false;
+    }
+    void fileExists()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        placeShippedDataBase();
+        QFile empty(folder_->File(QStringLiteral("empty.db")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(ModMain::FileExists(name.isEmpty() ? name : folder_->File(name)), exists);
+    }
+
+    void onlyTheExactSwitchStartsHidden_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("-auto") << QStringList{QStringLiteral("-auto")} << false;
+        QTest::newRow("none") << QStringList{} << true;
+        QTest::newRow("-AUTO") << QStringList{QStringLiteral("-AUTO")} << true;
+        QTest::newRow("-auto and another") << QStringList{QStringLiteral("-auto"), QStringLiteral("/trace")} << true;
+        QTest::newRow("another and -auto") << QStringList{QStringLiteral("x"), QStringLiteral("-auto")} << true;
+    }
+    void onlyTheExactSwitchStartsHidden()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main(arguments);
+        QVERIFY(ModMain::MainWindow());
+        QCOMPARE(ModMain::MainWindow()->isVisible(), shown);
+        QVERIFY(lockTaken());
+    }
+
+    // Another copy holds the lock: this one says so, asks that copy to show
+    // itself and loads no window. Settings, database and connection come first.
+    void secondCopyAsksTheFirstToShowItself()
+    {
+        InstanceLock first(InstanceName);
+        QCOMPARE(first.Take(), InstanceLock::State::Owned);
+        QSignalSpy shows(&first, &InstanceLock::ShowRequested);
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+
+        ModMain::Main({});
+
+        QCOMPARE(boxes.Asked.size(), 1);
+        QCOMPARE(boxes.Asked.first().text, Running);
+        QCOMPARE(boxes.Asked.first().title, QStringLiteral("دفترچه تلفن..."));
+        QCOMPARE(boxes.Asked.first().icon, MsgBox::Icon::Information);
+        QCOMPARE(boxes.Asked.first().buttons, MsgBox::Buttons::Ok);
+        QVERIFY(boxes.Asked.first().rightToLeft);
+        QVERIFY(!ModMain::MainWindow());
+        QVERIFY(QFile::exists(SettingsPath()));
+        QVERIFY(ModMain::DbConnection->IsOpen());
+        QTRY_COMPARE(shows.count(), 1);
+        first.Release();
+    }
+
+    void showRequestRestoresTheMainWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("hidden") << QStringList{QStringLiteral("-auto")} << false;
+        QTest::newRow("minimised") << QStringList{} << true;
+    }
+    void showRequestRestoresTheMainWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, minimise);
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main(arguments);
+        QWidget* window = ModMain::MainWindow();
+        QVERIFY(window);
+        if (minimise)
+            window->showMinimized();
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_VERIFY(window->isVisible() && !window->isMinimized());
+    }
+
+    // The exit question runs without the lock; a declined exit takes it back,
+    // and the running copy answers show requests again.
+    void declinedExitTakesTheLockAgain()
+    {
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main({QStringLiteral("-auto")});
+        ModMain::ReleaseInstanceMutex();
+        QVERIFY(!lockTaken());
+        ModMain::RetakeInstanceMutex();
+        QVERIFY(lockTaken());
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_VERIFY(shownWindow());
+    }
+
+    void staleLockOfAKilledCopyDoesNotBlock()
+    {
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ModMain::IsFirstInstance();
+            raise(SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(QFile::exists(runtime_->filePath(InstanceName + QStringLiteral(".lock"))));
+
+        ModMain::Main({QStringLiteral("-auto")});
+        QCOMPARE(boxes.Texts(), QStringList());
+        QVERIFY(ModMain::MainWindow());
+        // The socket file the killed copy left is replaced: requests arrive.
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_VERIFY(shownWindow());
+    }
+
+    void lockThatCannotBeMadeRunsUnprotected()
+    {
+        // Neither the runtime folder nor its fallback in the temporary folder
+        // can be made below a plain file.
+        QFile blocker(runtime_->filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const auto restoreTmp = qScopeGuard([&] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        placeShippedDataBase();
+        qputenv("XDG_RUNTIME_DIR", (blocker.fileName() + QStringLiteral("/runtime")).toUtf8());
+        qputenv("TMPDIR", blocker.fileName().toUtf8());
+        ScriptedMsgBox boxes;
+        ModMain::Main({});
+        QCOMPARE(boxes.Asked.size(), 1);
+        const MsgBox::Request& asked = boxes.Asked.first();
+        QCOMPARE(asked.text,
+                 QStringLiteral("The mechanism to ensure only one instance of this app has failed for unknown reasons."));
+        QCOMPARE(asked.title, QStringLiteral("Error"));
+        QCOMPARE(asked.icon, MsgBox::Icon::Error);
+        QCOMPARE(asked.buttons, MsgBox::Buttons::Ok);
+        QVERIFY(!asked.rightToLeft);
+        QVERIFY(shownWindow());
+    }
+};
+
+QTEST_MAIN(TstModMain)
+#include "tst_ModMain.moc"

@@ -1,0 +1,98 @@
+#include "app/MsgBox.h"
+#include "ScriptedMsgBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class TstMsgBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxIsLaidOutAsAsked_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<int>("standardButtons");
+        QTest::addColumn<int>("boxIcon");
+        QTest::newRow("Persian question")
+            << int(MsgBox::Buttons::YesNo) << int(MsgBox::Icon::Question) << true
+            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question);
+        QTest::newRow("Persian refusal") << int(MsgBox::Buttons::Ok) << int(MsgBox::Icon::Error) << true
+                                         << int(QMessageBox::Ok) << int(QMessageBox::Critical);
+        QTest::newRow("English notice") << int(MsgBox::Buttons::Ok) << int(MsgBox::Icon::Information) << false
+                                        << int(QMessageBox::Ok) << int(QMessageBox::Information);
+    }
+    void boxIsLaidOutAsAsked()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, icon);
+        QFETCH(bool, rightToLeft);
+        QFETCH(int, standardButtons);
+        QFETCH(int, boxIcon);
+        const auto box = MsgBox::Build({.text = QStringLiteral("متن پيام"),
+                                        .title = QStringLiteral("عنوان"),
+                                        .buttons = MsgBox::Buttons(buttons),
+                                        .icon = MsgBox::Icon(icon),
+                                        .rightToLeft = rightToLeft});
+        QCOMPARE(box->windowTitle(), QStringLiteral("عنوان"));
+        QCOMPARE(box->text(), QStringLiteral("متن پيام"));
+        QCOMPARE(int(box->standardButtons()), standardButtons);
+        QCOMPARE(int(box->icon()), boxIcon);
+        QCOMPARE(box->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask,
+                 (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    }
+
+    void boxWithoutTitleCarriesTheProgramTitle()
+    {
+        const auto box = MsgBox::Build({.text = QStringLiteral("x")});
+        QCOMPARE(box->windowTitle(), AppInfo::Title);
+    }
+
+    void realBoxReportsTheButtonPressed_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::Yes) << int(MsgBox::Answer::Yes);
+        QTest::newRow("no") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::No) << int(MsgBox::Answer::No);
+        QTest::newRow("closed without a choice")
+            << int(MsgBox::Buttons::YesNo) << int(QMessageBox::NoButton) << int(MsgBox::Answer::No);
+        QTest::newRow("ok") << int(MsgBox::Buttons::Ok) << int(QMessageBox::Ok) << int(MsgBox::Answer::Ok);
+    }
+    void realBoxReportsTheButtonPressed()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QTimer::singleShot(0, this, [press] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (press == QMessageBox::NoButton)
+                box->reject();
+            else
+                box->button(QMessageBox::StandardButton(press))->click();
+        });
+        QCOMPARE(int(MsgBox::Show({.text = QStringLiteral("؟"), .buttons = MsgBox::Buttons(buttons)})), answer);
+    }
+
+    void responderAnswersInPlaceOfTheUser()
+    {
+        ScriptedMsgBox script({MsgBox::Answer::Yes});
+        QCOMPARE(MsgBox::Show({.text = QStringLiteral("الف"), .buttons = MsgBox::Buttons::YesNo}), MsgBox::Answer::Yes);
+        QCOMPARE(MsgBox::Show({.text = QStringLiteral("ب")}), MsgBox::Answer::Ok);
+        QCOMPARE(script.Texts(), (QStringList{QStringLiteral("الف"), QStringLiteral("ب")}));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(TstMsgBox)
+#include "tst_MsgBox.moc"

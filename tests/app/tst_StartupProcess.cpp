@@ -1,0 +1,169 @@
+#include "app/AppInfo.h"
+#include "app/ModrwINI.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Patience = 20000; // ms for a window or a process to appear or end
+
+const QString MainWindowName = QLatin1Char('^') + QRegularExpression::escape(AppInfo::Title) + QLatin1Char('$');
+const QString RunningBoxName = QStringLiteral("^دفترچه تلفن\\.\\.\\.$");
+const QString DataBaseBoxName = QStringLiteral("^اتصال به بانک$");
+
+// Runs xdotool; its standard output, empty when it failed or found nothing.
+QString xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString findWindow(const QString& name, bool visibleOnly)
+{
+    QStringList arguments{QStringLiteral("search")};
+    if (visibleOnly)
+        arguments << QStringLiteral("--onlyvisible");
+    arguments << QStringLiteral("--name") << name;
+    return xdotool(arguments).section(QLatin1Char('\n'), 0, 0);
+}
+
+// Waits for a window of that name; its id, or empty after the wait.
+QString waitForWindow(const QString& name, bool visibleOnly = true)
+{
+    const QDeadlineTimer deadline(Patience);
+    while (!deadline.hasExpired()) {
+        const QString id = findWindow(name, visibleOnly);
+        if (!id.isEmpty())
+            return id;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+} // namespace
+
+// The real program, copied with the shipped database into a fresh program
+// folder, each run with its own runtime and configuration folders.
+class TstStartupProcess : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> runtime_;
+    std::unique_ptr<QTemporaryDir> config_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+
+    QProcess* start(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program_->filePath(QStringLiteral("phonebook")), arguments);
+        processes_.push_back(std::move(process));
+        return processes_.back().get();
+    }
+
+    QString socketFile() const { return runtime_->filePath(QStringLiteral("KelvadDataProcessingZaduzIrav2.7.socket")); }
+
+    static bool waitForFile(const QString& path)
+    {
+        const QDeadlineTimer deadline(Patience);
+        while (!QFile::exists(path) && !deadline.hasExpired())
+            QTest::qWait(50);
+        return QFile::exists(path);
+    }
+
+    // Presses Return in the box until its process ends: a box that is mapped
+    // may not take keys yet.
+    static bool answerBox(const QString& id, QProcess* owner)
+    {
+        const QDeadlineTimer deadline(Patience);
+        while (!deadline.hasExpired()) {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            if (owner->waitForFinished(500))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        program_ = std::make_unique<QTemporaryDir>();
+        runtime_ = std::make_unique<QTemporaryDir>();
+        config_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_EXECUTABLE), program_->filePath(QStringLiteral("phonebook"))));
+        QVERIFY(QDir(program_->path()).mkdir(QStringLiteral("DataBase")));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), program_->filePath(QStringLiteral("DataBase/DataB.db"))));
+    }
+
+    void cleanup()
+    {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(Patience);
+        }
+        processes_.clear();
+    }
+
+    void firstStartShowsTheWindowWithoutAQuestion()
+    {
+        QProcess* program = start({});
+        QVERIFY2(!waitForWindow(MainWindowName).isEmpty(), "the main window did not appear");
+        QCOMPARE(findWindow(DataBaseBoxName, false), QString());
+        QCOMPARE(program->state(), QProcess::Running);
+        QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"),
+                             program_->filePath(QStringLiteral("Settings.ini"))),
+                 QStringLiteral("Provider=SQLite;Data Source=") + program_->path()
+                     + QStringLiteral("/DataBase/DataB.db;Persist Security Info=False"));
+    }
+
+    // A second copy says the program runs, brings the hidden first copy to
+    // the front and ends; once the first is killed, its stale lock does not
+    // stop the next start.
+    void secondCopyShowsTheFirstAndEnds()
+    {
+        QProcess* first = start({QStringLiteral("-auto")});
+        QVERIFY(waitForFile(socketFile()));
+        QCOMPARE(findWindow(MainWindowName, true), QString());
+
+        QProcess* second = start({});
+        const QString box = waitForWindow(RunningBoxName);
+        QVERIFY2(!box.isEmpty(), "the second copy did not say that the program runs");
+        QVERIFY2(answerBox(box, second), "the second copy did not end");
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY2(!waitForWindow(MainWindowName).isEmpty(), "the first copy did not show itself");
+        QCOMPARE(first->state(), QProcess::Running);
+
+        first->kill();
+        QVERIFY(first->waitForFinished(Patience));
+        QVERIFY(QFile::exists(socketFile()));
+        QProcess* third = start({});
+        QVERIFY2(!waitForWindow(MainWindowName).isEmpty(), "a new start after a killed copy showed no window");
+        QCOMPARE(findWindow(RunningBoxName, false), QString());
+        QCOMPARE(third->state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartupProcess)
+#include "tst_StartupProcess.moc"
