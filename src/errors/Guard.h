@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -50,7 +51,8 @@ public:
     template <class Statement>
     void operator()(int line, Statement&& statement)
     {
-        Run(line, &call<std::remove_reference_t<Statement>>, &statement);
+        Run(line, &call<std::remove_reference_t<Statement>>,
+            const_cast<void*>(static_cast<const void*>(std::addressof(statement))));
     }
 
     // A condition: true when it holds, and also when it failed and was

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "errors/Guard.h"
+#include "errors/StatementFrame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,72 @@ namespace vbwErrHandler {
 namespace {
 ErrorDialog* dialog = nullptr;
 TimerControl* timers = nullptr;
+bool dialogOpen = false;
 
-const QChar Nul(QChar(0));
-const QChar One(QChar(1));
+QString errorKeyOf(const QString& module, qint32 number, qint32 line)
+{
+    const QChar nul(0);
+    const QChar one(1);
+    return nul + module + one + QString::number(number) + one + QString::number(line) + nul;
+}
+
+void writeOut(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// Shows the dialog and stores the choice in ErrorState. While it is open a
+// crash signal must not jump out of its event loop into the statement that
+// called the failing procedure: a crash outside any statement that runs
+// behind the dialog ends the program instead.
+void showDialog()
+{
+    if (!dialog) {
+        // Without a dialog (a program without windows) the failure is written
+        // out and the procedure is left.
+        writeOut(ErrorText);
+        ErrorState = 0;
+        return;
+    }
+    StatementFrame* const frames = CurrentStatementFrame();
+    CurrentStatementFrame() = nullptr;
+    dialogOpen = true;
+    ErrorState = dialog->Show();
+    dialogOpen = false;
+    CurrentStatementFrame() = frames;
+    if (ErrorState == 0) // closed without a choice
+        ErrorState = ActionCode::Retry;
+}
+
+int commonEnd()
+{
+    if (ErrorState == ActionCode::Ignore) {
+        IgnoredErrors += ErrorKey;
+        ErrorState = ActionCode::Skip;
+    }
+    const int result = ErrorState;
+    if (ErrorState != ActionCode::SendReport && ErrorState != ActionCode::End && timers)
+        timers->vbwResumeTimers();
+    return result;
+}
+
+int reportCall()
+{
+    ReportSent = true;
+    showDialog();
+    return commonEnd();
+}
+
+int nestedFailure(qint32 number, const QString& description, const QString& project, const QString& module,
+                  const QString& procedure, qint32 line)
+{
+    if (IgnoredErrors.contains(errorKeyOf(module, number, line)))
+        return ActionCode::Skip;
+    writeOut(ComposeErrorText(number, description, project, module, procedure, line));
+    return 0;
+}
+
 } // namespace
 
 void SetErrorDialog(ErrorDialog* d)
@@ -43,36 +107,38 @@ QString ComposeErrorText(qint32 number, const QString& description, const QStrin
 int vbwDispatchError(qint32 number, const QString& description, const QString& project, const QString& module,
                      const QString& procedure, qint32 line)
 {
+    if (dialogOpen)
+        return nestedFailure(number, description, project, module, procedure, line);
+    if (number == -1)
+        return reportCall();
+
     ErrorState = 0;
-    ErrorKey = Nul + module + One + QString::number(number) + One + QString::number(line) + Nul;
+    ErrorKey = errorKeyOf(module, number, line);
     if (IgnoredErrors.contains(ErrorKey))
         return ActionCode::Skip;
     if (timers)
         timers->vbwPauseTimers();
+    ForegroundWindow = dialog ? dialog->ForegroundWindow() : nullptr;
     ErrorText = ComposeErrorText(number, description, project, module, procedure, line);
     ReportSent = false;
-    if (dialog) {
-        ErrorState = dialog->Show();
-        if (ErrorState == 0) // closed without a choice
-            ErrorState = ActionCode::Retry;
-    } else {
-        // Without a dialog (a program without windows) the failure is written
-        // out and the procedure is left.
-        std::fputs(ErrorText.toLocal8Bit().constData(), stderr);
-    }
-    if (ErrorState == ActionCode::Ignore) {
-        IgnoredErrors += ErrorKey;
-        ErrorState = ActionCode::Skip;
-    }
-    const int result = ErrorState;
-    if (ErrorState != ActionCode::SendReport && ErrorState != ActionCode::End && timers)
-        timers->vbwResumeTimers();
-    return result;
+    showDialog();
+    return commonEnd();
 }
 
 void vbwEndProgram()
 {
     std::_Exit(0);
+}
+
+void ResetDispatcherForTests()
+{
+    ErrorState = 0;
+    ErrorKey.clear();
+    IgnoredErrors.clear();
+    ErrorText.clear();
+    UserDescription.clear();
+    ReportSent = false;
+    ForegroundWindow.clear();
 }
 
 } // namespace vbwErrHandler

@@ -26,9 +26,29 @@ inline QStringList CallStack;
 inline int StackDepth = 0;
 inline int TraceDepth = 0;
 
-// Entry hook of a guarded procedure.
+// Sets the settings once; a second call returns at once. Tracing is on when
+// the command line contains "/trace" (case-sensitive) or the per-user setting
+// "vbwTrace" of section "Init" is "1". The command line defaults to the
+// program's arguments joined by spaces.
+void vbwInitializeProtector();
+void vbwInitializeProtector(const QString& commandLine);
+
+// Entry hook of a guarded procedure: keeps the call stack and writes the
+// trace line when the log is on.
 void vbwProcIn(const QString& name, const QString& parameters);
 // Exit hook of a guarded procedure.
 void vbwProcOut(const QString& name);
+
+// Writes one line to the trace log, creating the log afresh and writing its
+// header first in a run's first call. Failures are passed over: tracing
+// never disturbs the program.
+void vbwSendLog(const QString& text);
+
+// Writes the text and CR LF at the log's next offset; true when written.
+bool WriteToLogFile(const QString& text);
+
+// Back to the state at process start: settings cleared, stack empty, log
+// closed and to be created afresh.
+void ResetProtectorForTests();
 
 } // namespace vbwProtector

@@ -1,0 +1,119 @@
+#include "errors/FrmErrHandler.h"
+
+#include "app/AppInfo.h"
+#include "errors/Guard.h"
+#include "errors/vbwErrHandler.h"
+#include "ui_FrmErrHandler.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+namespace {
+
+const QString ReportRequest = QStringLiteral("با عرض پوزش براي اين خطا؛ ما براي اصلاح اين خطا آماده هستيم. ") + QStringLiteral("شما مي توانيد با ارسال اين گزارش از طريق ايميل ما را در اصلاح اين خطا ياري نماييد. ") + QStringLiteral("اگر آماده مي باشيد، لطفا فرم زير را تکميل نماييد و دکمه 'ارسال  گزارش خطا' را کليک نماييد. ")
+    + QStringLiteral("با تشکر از شما به خاطر وقتي که در اختيار ما گذاشتيد.");
+const QString DescribePrompt = QStringLiteral("< لطفا در اينجا براي توضيح دهيد که در حال انجام چه کاري بوديد که اين پيشامد(خطا) روي داد؟ >");
+const QString ReportThanks = QStringLiteral("براي ارسال گزارش خطا از شما سپاسگزاريم.") + QStringLiteral("\r\n") + QStringLiteral("لطفا براي ادامه يکي از دکمه هاي زير را کليک نماييد...");
+const QString CollectingNotice = QStringLiteral("برنامه در حال جمع آوري اطلاعات مورد نياز از کامپيوتر شما براي رفع اين خطا مي باشد. بعد از باز شدن پنجره ايميل، موارد را بررسي و دکمه ارسال را بزنيد.") + QStringLiteral("\r\n") + QStringLiteral("اين عمليات مدتي زماني طول مي کشد.")
+    + QStringLiteral("\r\n") + QStringLiteral("منتظر بمانيد...");
+
+// 260 twips of margin right of the error text.
+constexpr int TextMargin = 17;
+// Room under the action buttons when a long error text pushes them down.
+constexpr int BottomMargin = 12;
+
+// Labels and the text box break lines at LF.
+QString shownText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+FrmErrHandler::FrmErrHandler(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , ui_(std::make_unique<Ui::FrmErrHandler>())
+{
+    ui_->setupUi(this);
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+        QFont tahoma(QStringLiteral("Tahoma"));
+        tahoma.setPointSizeF(8.25);
+        setFont(tahoma);
+    }
+    ui_->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    const std::pair<QPushButton*, int> actions[] = {
+        {ui_->cmdAction3, ActionCode::End},
+        {ui_->cmdAction4, ActionCode::Retry},
+        {ui_->cmdAction5, ActionCode::Skip},
+        {ui_->cmdAction6, ActionCode::Ignore},
+    };
+    for (const auto& [button, code] : actions)
+        connect(button, &QPushButton::clicked, this, [this, code = code] { done(code); });
+    connect(ui_->cmdSendMail, &QPushButton::clicked, this, &FrmErrHandler::cmdSendMail_Click);
+    ui_->txtDescribe->installEventFilter(this);
+    Form_Load();
+}
+
+FrmErrHandler::~FrmErrHandler() = default;
+
+void FrmErrHandler::Form_Load()
+{
+    setWindowTitle(AppInfo::Title);
+    ui_->lblErrorString->setText(shownText(vbwErrHandler::ErrorText));
+    if (vbwErrHandler::ReportSent) {
+        ui_->lblReport->setText(shownText(ReportThanks));
+        ui_->txtDescribe->clear();
+        ui_->cmdSendMail->setEnabled(false);
+    } else {
+        ui_->lblReport->setText(ReportRequest);
+        ui_->txtDescribe->setPlainText(DescribePrompt + QLatin1Char('\n'));
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    ArrangeControls();
+    QApplication::beep();
+}
+
+void FrmErrHandler::ArrangeControls()
+{
+    QLabel* text = ui_->lblErrorString;
+    QWidget* buttons = ui_->picButtons;
+    text->adjustSize();
+    const int width = qMax(text->x() + text->width() + TextMargin, buttons->width());
+    buttons->move((width - buttons->width()) / 2, text->y() + text->height());
+    const int contentBottom = buttons->y() + ui_->cmdAction3->geometry().bottom() + BottomMargin;
+    setFixedSize(width, qMax(height(), contentBottom));
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+// While the description box has the focus, Enter makes a new line there
+// instead of sending, and typing replaces the whole prompt.
+bool FrmErrHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->txtDescribe) {
+        if (event->type() == QEvent::FocusIn) {
+            ui_->cmdSendMail->setDefault(false);
+            ui_->txtDescribe->selectAll();
+        } else if (event->type() == QEvent::FocusOut) {
+            ui_->cmdSendMail->setDefault(true);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmErrHandler::cmdSendMail_Click()
+{
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, false);
+    vbwErrHandler::UserDescription = ui_->txtDescribe->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QMessageBox notice(QMessageBox::Information, AppInfo::Title, shownText(CollectingNotice), QMessageBox::Ok, this);
+    notice.setWindowFlag(Qt::WindowStaysOnTopHint);
+    notice.setLayoutDirection(Qt::RightToLeft);
+    notice.exec();
+    done(ActionCode::SendReport);
+}

@@ -1,0 +1,31 @@
+#include "errors/InstallErrorDialog.h"
+
+#include "errors/FrmErrHandler.h"
+#include "errors/WindowTimers.h"
+#include "errors/vbwErrHandler.h"
+
+#include <QApplication>
+
+namespace {
+
+class ErrorWindow : public vbwErrHandler::ErrorDialog
+{
+public:
+    int Show() override
+    {
+        FrmErrHandler dialog;
+        return dialog.exec();
+    }
+
+    QObject* ForegroundWindow() const override { return QApplication::activeWindow(); }
+};
+
+} // namespace
+
+void InstallErrorDialog()
+{
+    static ErrorWindow dialog;
+    static WindowTimers timers;
+    vbwErrHandler::SetErrorDialog(&dialog);
+    vbwErrHandler::SetTimerControl(&timers);
+}
