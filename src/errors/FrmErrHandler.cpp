@@ -1,6 +1,7 @@
 #include "errors/FrmErrHandler.h"
 
 #include "app/AppInfo.h"
+#include "app/MsgBox.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "ui_FrmErrHandler.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
@@ -40,11 +40,12 @@ FrmErrHandler::FrmErrHandler(QWidget* parent)
     , ui_(std::make_unique<Ui::FrmErrHandler>())
 {
     ui_->setupUi(this);
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-        QFont tahoma(QStringLiteral("Tahoma"));
-        tahoma.setPointSizeF(8.25);
-        setFont(tahoma);
-    }
+    // Tahoma where installed, else the desktop's font, at the designed size.
+    QFont designed = font();
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        designed.setFamily(QStringLiteral("Tahoma"));
+    designed.setPointSizeF(8.25);
+    setFont(designed);
     ui_->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     const std::pair<QPushButton*, int> actions[] = {
         {ui_->cmdAction3, ActionCode::End},
@@ -111,9 +112,6 @@ void FrmErrHandler::cmdSendMail_Click()
     if (QWindow* window = windowHandle())
         window->setFlag(Qt::WindowStaysOnTopHint, false);
     vbwErrHandler::UserDescription = ui_->txtDescribe->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QMessageBox notice(QMessageBox::Information, AppInfo::Title, shownText(CollectingNotice), QMessageBox::Ok, this);
-    notice.setWindowFlag(Qt::WindowStaysOnTopHint);
-    notice.setLayoutDirection(Qt::RightToLeft);
-    notice.exec();
+    MsgBox::Show({shownText(CollectingNotice), AppInfo::Title, MsgBox::Buttons::Ok, MsgBox::Icon::Information});
     done(ActionCode::SendReport);
 }

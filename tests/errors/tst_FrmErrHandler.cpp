@@ -1,4 +1,5 @@
 #include "app/AppInfo.h"
+#include "app/MsgBox.h"
 #include "errors/Failure.h"
 #include "errors/FrmErrHandler.h"
 #include "errors/Guard.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -160,16 +160,18 @@ private slots:
     {
         InstallErrorDialog();
         const QString typed = QStringLiteral("line one\nline two");
-        QString notice;
+        MsgBox::Request notice;
+        MsgBox::SetResponder([&](const MsgBox::Request& request) {
+            notice = request;
+            // The first dialog closes once the notice is answered; the
+            // report call shows the second one.
+            whenShown<FrmErrHandler>([](FrmErrHandler* second) {
+                QTest::mouseClick(child<QPushButton>(second, "cmdAction5"), Qt::LeftButton);
+            });
+            return MsgBox::Answer::Ok;
+        });
         whenShown<FrmErrHandler>([&](FrmErrHandler* first) {
             child<QPlainTextEdit>(first, "txtDescribe")->setPlainText(typed);
-            whenShown<QMessageBox>([&](QMessageBox* box) {
-                notice = box->text();
-                box->accept();
-                whenShown<FrmErrHandler>([](FrmErrHandler* second) {
-                    QTest::mouseClick(child<QPushButton>(second, "cmdAction5"), Qt::LeftButton);
-                });
-            });
             QTest::mouseClick(child<QPushButton>(first, "cmdSendMail"), Qt::LeftButton);
         });
         Guard g(QStringLiteral("ClsDataBase"), QStringLiteral("GetAllCats(Function)"));
@@ -178,11 +180,14 @@ private slots:
         g(10, [&] { next = true; });
         vbwErrHandler::SetErrorDialog(nullptr);
         vbwErrHandler::SetTimerControl(nullptr);
+        MsgBox::SetResponder({});
 
         QVERIFY(next);
         QVERIFY(vbwErrHandler::ReportSent);
         QCOMPARE(vbwErrHandler::UserDescription, QStringLiteral("line one\r\nline two"));
-        QCOMPARE(notice, QStringLiteral("برنامه در حال جمع آوري اطلاعات مورد نياز از کامپيوتر شما براي رفع اين خطا مي باشد. بعد از باز شدن پنجره ايميل، موارد را بررسي و دکمه ارسال را بزنيد.\nاين عمليات مدتي زماني طول مي کشد.\nمنتظر بمانيد..."));
+        QCOMPARE(notice.icon, MsgBox::Icon::Information);
+        QCOMPARE(notice.title, AppInfo::Title);
+        QCOMPARE(notice.text, QStringLiteral("برنامه در حال جمع آوري اطلاعات مورد نياز از کامپيوتر شما براي رفع اين خطا مي باشد. بعد از باز شدن پنجره ايميل، موارد را بررسي و دکمه ارسال را بزنيد.\nاين عمليات مدتي زماني طول مي کشد.\nمنتظر بمانيد..."));
     }
 
     void timersBehindTheDialogArePausedAndExactlyThoseResumed()
