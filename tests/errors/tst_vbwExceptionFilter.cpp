@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "ScriptedDialog.h"
 
+#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwExceptionFilter.h"
@@ -175,6 +176,24 @@ private slots:
         });
         QVERIFY(WIFEXITED(child.status));
         QVERIFY2(child.errors.contains("Description: Exception: Stack Overflow\r\n"), child.errors.constData());
+    }
+
+    void crashBehindTheOpenDialogDoesNotJumpIntoTheCaller()
+    {
+        const ChildResult child = RunInChild([] {
+            ScriptedDialog dialog({ActionCode::Skip, ActionCode::Skip});
+            // Unguarded code that runs behind the dialog and crashes.
+            dialog.whileOpen = [] { dereferenceNull(); };
+            Guard outer(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
+            outer(8, [] {
+                Guard inner(QStringLiteral("ClsDataBase"), QStringLiteral("GetAllCats(Function)"));
+                inner(9, [] { throw Failure(3021, QStringLiteral("Either BOF or EOF is True")); });
+            });
+            std::fputs("went on\n", stderr);
+        });
+        QVERIFY(WIFSIGNALED(child.status));
+        QVERIFY2(child.errors.contains("outside any guarded statement"), child.errors.constData());
+        QVERIFY(!child.errors.contains("went on"));
     }
 
     void faultOutsideAnyGuardEndsTheProgramWithAReport()
