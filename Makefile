@@ -3,7 +3,7 @@
 BUILD_DIR := build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench bench-1m clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -21,6 +21,14 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+# make bench     phone books of 10,000 and 100,000 contacts
+# make bench-1m  the same and 1,000,000 contacts (takes several minutes)
+bench: build
+	./$(BUILD_DIR)/benchmarks/bench_data
+
+bench-1m: build
+	./$(BUILD_DIR)/benchmarks/bench_data --with-1m
 
 clean:
 	rm -rf $(BUILD_DIR)

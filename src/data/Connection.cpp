@@ -81,6 +81,9 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
             throw EngineFailure(db_.lastError());
         // The engine reads the file only when asked something.
         RunStatement(db_, QStringLiteral("select count(*) from sqlite_master"), {});
+        // The connection lives as long as the program: keeping up to 64 MiB of
+        // the file in memory lets every search after the first run from memory.
+        RunStatement(db_, QStringLiteral("PRAGMA cache_size = -65536"), {});
     } catch (const Failure& failure) {
         Drop();
         throw Failure(failure.Number(), QStringLiteral("The file \"%1\" could not be opened as a phone-book "
