@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -74,6 +75,17 @@ private slots:
         QCOMPARE(rowCount(*connection, QStringLiteral("tblPhones")), 0);
     }
 
+    void opensAPathWithSpecialCharacters()
+    {
+        TestFolder folder;
+        const QString odd = folder.File(QStringLiteral("دفترچه تلفن #1 50% ?x=y"));
+        QVERIFY(QDir().mkpath(odd));
+        QVERIFY(QFile::copy(folder.CopyShippedDatabase(), odd + QStringLiteral("/DataB.db")));
+        Connection connection;
+        connection.Open(connectionText(odd + QStringLiteral("/DataB.db")));
+        QVERIFY(rowCount(connection, QStringLiteral("tblFieldName")) == 1);
+    }
+
     void refusesWhatIsNotAPhoneBook_data()
     {
         QTest::addColumn<QString>("text");
@@ -105,10 +117,11 @@ private slots:
 
         Connection connection;
         try {
-            connection.Open(text.arg(folder.Path()));
+            connection.Open(text.replace(QStringLiteral("%1"), folder.Path()));
             QFAIL("the connection opened");
         } catch (const Failure& failure) {
-            QVERIFY2(failure.Description().contains(named.arg(folder.Path())), qPrintable(failure.Description()));
+            QVERIFY2(failure.Description().contains(named.replace(QStringLiteral("%1"), folder.Path())),
+                     qPrintable(failure.Description()));
         }
         QVERIFY(!connection.IsOpen());
         // Nothing was created or changed on disk.
@@ -176,6 +189,7 @@ private slots:
         auto connection = folder.OpenShippedDatabase();
         Recordset rs;
         rs.Open(QStringLiteral("select * from tblCategory"), *connection);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still in use")));
         connection.reset();
         QVERIFY_THROWS_EXCEPTION(Failure, rs.RecordCount());
     }
