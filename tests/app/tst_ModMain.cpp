@@ -6,6 +6,7 @@
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "ScriptedMsgBox.h"
+#include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -30,24 +31,6 @@ const QString MovedQuestion = QStringLiteral("برنامه توانايي اتص
 const QString NotFound = QStringLiteral("بانک يافت نشد...");
 const QString SaveQuestion = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟");
 const QString Running = QStringLiteral("برنامه در حال اجرا مي باشد.");
-constexpr int Leave = 2; // any code but end, retry, skip and report leaves the procedure
-
-// Answers every failure with one action and keeps the error texts.
-class ScriptedErrorDialog : public vbwErrHandler::ErrorDialog
-{
-public:
-    explicit ScriptedErrorDialog(int answer) : answer_(answer) { vbwErrHandler::SetErrorDialog(this); }
-    ~ScriptedErrorDialog() override { vbwErrHandler::SetErrorDialog(nullptr); }
-    int Show() override
-    {
-        Texts << vbwErrHandler::ErrorText;
-        return answer_;
-    }
-    QStringList Texts;
-
-private:
-    int answer_;
-};
 
 } // namespace
 
@@ -145,11 +128,11 @@ private slots:
     {
         storeLocation(textFor(folder_->File(QStringLiteral("Moved/DataB.db"))));
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
-        ScriptedErrorDialog errors(ActionCode::Skip);
+        ScriptedErrorDialog errors({}, ActionCode::Skip);
         ModMain::Main({});
         QCOMPARE(storedLocation(), DefaultConnectionText());
-        QCOMPARE(errors.Texts.size(), 1);
-        QVERIFY(errors.Texts.first().contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 24")));
+        QCOMPARE(errors.Reports.size(), 1);
+        QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 24")));
         QVERIFY(!ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
     }
@@ -184,11 +167,11 @@ private slots:
             return prompt == u"chosen" ? textFor(elsewhere) : prompt;
         });
         ScriptedMsgBox boxes({MsgBox::Answer::No, saveAnswer ? MsgBox::Answer::Yes : MsgBox::Answer::No});
-        ScriptedErrorDialog errors(Leave);
+        ScriptedErrorDialog errors;
 
         ModMain::Main({});
 
-        QCOMPARE(errors.Texts, QStringList());
+        QVERIFY(errors.Reports.isEmpty());
         QCOMPARE(boxes.Texts(), texts);
         for (const MsgBox::Request& asked : boxes.Asked) {
             QCOMPARE(asked.title, DataBaseTitle);
@@ -218,13 +201,13 @@ private slots:
         placeShippedDataBase();
         storeLocation(location.arg(shippedDataBase()));
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
-        ScriptedErrorDialog errors(ActionCode::Skip);
+        ScriptedErrorDialog errors({}, ActionCode::Skip);
         ModMain::Main({});
         // The file exists, yet it is not found where the markers point.
         QCOMPARE(boxes.Texts(), QStringList{MovedQuestion});
-        QCOMPARE(errors.Texts.size(), failedLine ? 1 : 0);
+        QCOMPARE(errors.Reports.size(), failedLine ? 1 : 0);
         if (failedLine)
-            QVERIFY(errors.Texts.first().contains(QStringLiteral("Line: %1\r\n").arg(failedLine)));
+            QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Line: %1\r\n").arg(failedLine)));
         QCOMPARE(storedLocation(), DefaultConnectionText());
         QVERIFY(ModMain::DbConnection->IsOpen());
     }

@@ -303,7 +303,7 @@ private slots:
     void categoryIdOfAMissingNameFails()
     {
         QFETCH(int, answer);
-        dialog_->Answer = answer;
+        dialog_->Afterwards = answer;
         QCOMPARE(data_.GetCatID(QStringLiteral("همه"), *db_), 0);
         QCOMPARE(dialog_->Reports.size(), 1);
         const ReportedFailure report = dialog_->Reports.takeFirst();

@@ -1,5 +1,5 @@
 #include "ChildProcess.h"
-#include "ScriptedDialog.h"
+#include "ScriptedErrorDialog.h"
 
 #include "errors/Failure.h"
 #include "errors/Guard.h"
@@ -89,20 +89,20 @@ private slots:
     void retryRunsTheFailingStatementAgain()
     {
         QFETCH(int, retries);
-        ScriptedDialog dialog(QList<int>(retries, ActionCode::Retry));
+        ScriptedErrorDialog dialog(QList<int>(retries, ActionCode::Retry));
         Steps steps;
         runFailingProcedure(steps, retries);
         QCOMPARE(steps.first, 1);
         QCOMPARE(steps.attempts, retries + 1);
         QCOMPARE(steps.third, 1);
-        QCOMPARE(dialog.shown.size(), retries);
-        for (const auto& showing : dialog.shown)
-            QVERIFY(showing.errorText.contains(QStringLiteral("\r\nLine: 9\r\n")));
+        QCOMPARE(dialog.Reports.size(), retries);
+        for (const auto& showing : dialog.Reports)
+            QVERIFY(showing.ErrorText.contains(QStringLiteral("\r\nLine: 9\r\n")));
     }
 
     void closingWithoutChoiceRetries()
     {
-        ScriptedDialog dialog({0});
+        ScriptedErrorDialog dialog({0});
         Steps steps;
         runFailingProcedure(steps, 1);
         QCOMPARE(steps.attempts, 2);
@@ -111,7 +111,7 @@ private slots:
 
     void skipGoesOnWithTheNextStatement()
     {
-        ScriptedDialog dialog({ActionCode::Skip, ActionCode::Skip});
+        ScriptedErrorDialog dialog({ActionCode::Skip, ActionCode::Skip});
         Steps steps;
         runFailingProcedure(steps, 100);
         QCOMPARE(steps.attempts, 1);
@@ -127,7 +127,7 @@ private slots:
     void leaveReturnsThePartialResultAndMatchesTheHooks()
     {
         vbwProtector::TraceProcedures = true;
-        ScriptedDialog dialog({ScriptedDialog::Leave});
+        ScriptedErrorDialog dialog({ScriptedErrorDialog::Leave});
         QStringList depths;
         {
             Guard outer(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
@@ -138,12 +138,12 @@ private slots:
         }
         QCOMPARE(vbwProtector::StackDepth, 0);
         QCOMPARE(depths, QStringList{QStringLiteral("2")});
-        QCOMPARE(dialog.shown.size(), 1);
+        QCOMPARE(dialog.Reports.size(), 1);
     }
 
     void withoutTracingNoHookRuns()
     {
-        ScriptedDialog dialog({ScriptedDialog::Leave});
+        ScriptedErrorDialog dialog({ScriptedErrorDialog::Leave});
         QStringList depths;
         QCOMPARE(partialResult(depths), 7);
         QCOMPARE(depths, QStringList{QStringLiteral("0")});
@@ -155,7 +155,7 @@ private slots:
     {
         const ChildResult child = RunInChild([] {
             CountingTimers timers;
-            ScriptedDialog dialog({ActionCode::End});
+            ScriptedErrorDialog dialog({ActionCode::End});
             {
                 Guard g(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
                 g(8, [] { throw Missing; });
@@ -175,7 +175,7 @@ private slots:
         QTest::addColumn<int>("third");
         QTest::newRow("then retry") << int(ActionCode::Retry) << 2 << 1;
         QTest::newRow("then skip") << int(ActionCode::Skip) << 1 << 1;
-        QTest::newRow("then leave") << ScriptedDialog::Leave << 1 << 0;
+        QTest::newRow("then leave") << ScriptedErrorDialog::Leave << 1 << 0;
     }
     void sendReportAsksAgainWithTheReportCall()
     {
@@ -183,16 +183,16 @@ private slots:
         QFETCH(int, attempts);
         QFETCH(int, third);
         CountingTimers timers;
-        ScriptedDialog dialog({ActionCode::SendReport, finalChoice});
-        dialog.whileOpen = [&] { QCOMPARE(timers.resumed, 0); };
+        ScriptedErrorDialog dialog({ActionCode::SendReport, finalChoice});
+        dialog.WhileOpen = [&] { QCOMPARE(timers.resumed, 0); };
         Steps steps;
         runFailingProcedure(steps, 1);
         QCOMPARE(steps.attempts, attempts);
         QCOMPARE(steps.third, third);
-        QCOMPARE(dialog.shown.size(), 2);
-        QVERIFY(!dialog.shown[0].reportSent);
-        QVERIFY2(dialog.shown[1].reportSent, "the second showing belongs to the report call");
-        QCOMPARE(dialog.shown[1].errorText, dialog.shown[0].errorText);
+        QCOMPARE(dialog.Reports.size(), 2);
+        QVERIFY(!dialog.Reports[0].ReportSent);
+        QVERIFY2(dialog.Reports[1].ReportSent, "the second showing belongs to the report call");
+        QCOMPARE(dialog.Reports[1].ErrorText, dialog.Reports[0].ErrorText);
         QCOMPARE(timers.paused, 1);
         QCOMPARE(timers.resumed, 1);
     }
@@ -200,7 +200,7 @@ private slots:
     void ignoredFailureNeverShowsTheDialogAgain()
     {
         CountingTimers timers;
-        ScriptedDialog dialog({ActionCode::Ignore, ActionCode::Skip, ActionCode::Skip});
+        ScriptedErrorDialog dialog({ActionCode::Ignore, ActionCode::Skip, ActionCode::Skip});
         auto fail = [](const QString& procedure, int line) {
             Guard g(QStringLiteral("ClsDataBase"), procedure);
             bool next = false;
@@ -209,16 +209,16 @@ private slots:
             return next;
         };
         QVERIFY(fail(QStringLiteral("GetAllCats(Function)"), 9));
-        QCOMPARE(dialog.shown.size(), 1);
+        QCOMPARE(dialog.Reports.size(), 1);
         // Same module, number and line, even in another procedure: skipped.
         QVERIFY(fail(QStringLiteral("GetCatID(Function)"), 9));
         QVERIFY(fail(QStringLiteral("GetAllCats(Function)"), 9));
-        QCOMPARE(dialog.shown.size(), 1);
+        QCOMPARE(dialog.Reports.size(), 1);
         QCOMPARE(timers.paused, 1);
         QCOMPARE(timers.resumed, 1);
         // Another line is another failure.
         QVERIFY(fail(QStringLiteral("GetAllCats(Function)"), 12));
-        QCOMPARE(dialog.shown.size(), 2);
+        QCOMPARE(dialog.Reports.size(), 2);
         QCOMPARE(vbwErrHandler::IgnoredErrors, QStringLiteral("%1ClsDataBase%2%3%2%4%1")
                                                    .arg(QChar(0), QChar(1), QStringLiteral("3021"), QStringLiteral("9")));
     }
@@ -226,8 +226,8 @@ private slots:
     void timersArePausedBehindTheDialogAndResumed()
     {
         CountingTimers timers;
-        ScriptedDialog dialog({ActionCode::Retry, ActionCode::Skip});
-        dialog.whileOpen = [&] { QCOMPARE(timers.paused, timers.resumed + 1); };
+        ScriptedErrorDialog dialog({ActionCode::Retry, ActionCode::Skip});
+        dialog.WhileOpen = [&] { QCOMPARE(timers.paused, timers.resumed + 1); };
         Steps steps;
         runFailingProcedure(steps, 2);
         QCOMPARE(timers.paused, 2);
@@ -236,11 +236,11 @@ private slots:
 
     void errorTextNamesTheFailureAndItsPlace()
     {
-        ScriptedDialog dialog({ActionCode::Skip});
+        ScriptedErrorDialog dialog({ActionCode::Skip});
         Guard g(QStringLiteral("FrmSetting"), QStringLiteral("CmdAddCat_Click(Sub)"));
         g(14, [] { unguardedHelper(); });
-        QCOMPARE(dialog.shown.size(), 1);
-        QCOMPARE(dialog.shown[0].errorText,
+        QCOMPARE(dialog.Reports.size(), 1);
+        QCOMPARE(dialog.Reports[0].ErrorText,
                  QStringLiteral("An unexpected error has occurred in this application: \r\n\r\n"
                                 "Error 13\r\n"
                                 "Description: Type mismatch\r\n"
@@ -254,38 +254,38 @@ private slots:
     void protectorProceduresReportTheirOwnProject()
     {
         vbwProtector::TraceProcedures = true;
-        ScriptedDialog dialog({ScriptedDialog::Leave});
+        ScriptedErrorDialog dialog({ScriptedErrorDialog::Leave});
         {
             Guard g(Guard::Protector{}, QStringLiteral("vbwSendLog"));
             g(21, [] { throw Missing; });
             QCOMPARE(vbwProtector::StackDepth, 0);
         }
         QCOMPARE(vbwProtector::StackDepth, 0);
-        QVERIFY(dialog.shown[0].errorText.contains(
+        QVERIFY(dialog.Reports[0].ErrorText.contains(
             QStringLiteral("Project: سلام\r\nModule: vbwProtector\r\nProcedure: vbwSendLog\r\nLine: 21\r\n")));
     }
 
     void skipRegionPassesFailuresOverUntilArmed()
     {
-        ScriptedDialog dialog({ActionCode::Skip});
+        ScriptedErrorDialog dialog({ActionCode::Skip});
         Guard g(QStringLiteral("ModMain"), QStringLiteral("Main(Sub)"));
         bool after = false;
         g.SkipErrors();
         g(8, [] { throw Missing; });
         g(9, [&] { after = true; });
         QVERIFY(after);
-        QVERIFY(dialog.shown.isEmpty());
+        QVERIFY(dialog.Reports.isEmpty());
         g.Arm();
         g(10, [] { throw Missing; });
-        QCOMPARE(dialog.shown.size(), 1);
+        QCOMPARE(dialog.Reports.size(), 1);
     }
 
     void failureBehindTheOpenDialogLeavesItsStateAlone()
     {
-        ScriptedDialog dialog({ActionCode::Ignore});
+        ScriptedErrorDialog dialog({ActionCode::Ignore});
         bool behindWentOn = false;
         int stateWhileOpen = -1;
-        dialog.whileOpen = [&] {
+        dialog.WhileOpen = [&] {
             // A window procedure that fails while the dialog is open.
             Guard g(QStringLiteral("FrmMain"), QStringLiteral("TmrMessage_Timer(Sub)"));
             g(8, [] { throw Failure(91, QStringLiteral("Object variable not set")); });
@@ -294,7 +294,7 @@ private slots:
         };
         Steps steps;
         runFailingProcedure(steps, 1);
-        QCOMPARE(dialog.shown.size(), 1);
+        QCOMPARE(dialog.Reports.size(), 1);
         QVERIFY2(!behindWentOn, "the procedure behind the dialog is left");
         QCOMPARE(stateWhileOpen, 0);
         QVERIFY(vbwErrHandler::ErrorText.contains(QStringLiteral("Error 3021")));

@@ -1,5 +1,5 @@
 #include "ChildProcess.h"
-#include "ScriptedDialog.h"
+#include "ScriptedErrorDialog.h"
 
 #include "errors/Failure.h"
 #include "errors/Guard.h"
@@ -125,18 +125,18 @@ private slots:
         QFETCH(quintptr, fault);
         QFETCH(QString, description);
         constexpr int Repeats = 20;
-        ScriptedDialog dialog(QList<int>(Repeats, ActionCode::Skip));
+        ScriptedErrorDialog dialog(QList<int>(Repeats, ActionCode::Skip));
         for (int i = 0; i < Repeats; ++i)
             QVERIFY(faultingProcedure(reinterpret_cast<Fault>(fault)));
-        QCOMPARE(dialog.shown.size(), Repeats);
-        QVERIFY(dialog.shown.last().errorText.contains(QStringLiteral("\r\nError 65535\r\nDescription: ") + description
+        QCOMPARE(dialog.Reports.size(), Repeats);
+        QVERIFY(dialog.Reports.last().ErrorText.contains(QStringLiteral("\r\nError 65535\r\nDescription: ") + description
                                                        + QStringLiteral("\r\n")));
-        QVERIFY(dialog.shown.last().errorText.contains(QStringLiteral("Procedure: Form_Load(Sub)\r\nLine: 12\r\n")));
+        QVERIFY(dialog.Reports.last().ErrorText.contains(QStringLiteral("Procedure: Form_Load(Sub)\r\nLine: 12\r\n")));
     }
 
     void retryRunsTheFaultingStatementAgain()
     {
-        ScriptedDialog dialog({ActionCode::Retry, ActionCode::Retry});
+        ScriptedErrorDialog dialog({ActionCode::Retry, ActionCode::Retry});
         static int attempts = 0;
         attempts = 0;
         Guard g(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
@@ -145,13 +145,13 @@ private slots:
                 dereferenceNull();
         });
         QCOMPARE(attempts, 3);
-        QCOMPARE(dialog.shown.size(), 2);
+        QCOMPARE(dialog.Reports.size(), 2);
     }
 
     void faultAbandoningInnerProceduresRestoresTheStack()
     {
         vbwProtector::TraceProcedures = true;
-        ScriptedDialog dialog({ActionCode::Skip});
+        ScriptedErrorDialog dialog({ActionCode::Skip});
         {
             Guard outer(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
             outer(8, [] {
@@ -163,16 +163,16 @@ private slots:
             QCOMPARE(vbwProtector::StackDepth, 1);
         }
         QCOMPARE(vbwProtector::StackDepth, 0);
-        QVERIFY(dialog.shown[0].errorText.contains(QStringLiteral("Module: FrmMain\r\n")));
+        QVERIFY(dialog.Reports[0].ErrorText.contains(QStringLiteral("Module: FrmMain\r\n")));
     }
 
     void stackOverflowIsReported()
     {
         const ChildResult child = RunInChild([] {
-            ScriptedDialog dialog({ActionCode::Skip});
+            ScriptedErrorDialog dialog({ActionCode::Skip});
             Guard g(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
             g(8, [] { recurseForever(0); });
-            std::fputs(dialog.shown.value(0).errorText.toUtf8().constData(), stderr);
+            std::fputs(dialog.Reports.value(0).ErrorText.toUtf8().constData(), stderr);
         });
         QVERIFY(WIFEXITED(child.status));
         QVERIFY2(child.errors.contains("Description: Exception: Stack Overflow\r\n"), child.errors.constData());
@@ -181,9 +181,9 @@ private slots:
     void crashBehindTheOpenDialogDoesNotJumpIntoTheCaller()
     {
         const ChildResult child = RunInChild([] {
-            ScriptedDialog dialog({ActionCode::Skip, ActionCode::Skip});
+            ScriptedErrorDialog dialog({ActionCode::Skip, ActionCode::Skip});
             // Unguarded code that runs behind the dialog and crashes.
-            dialog.whileOpen = [] { dereferenceNull(); };
+            dialog.WhileOpen = [] { dereferenceNull(); };
             Guard outer(QStringLiteral("FrmMain"), QStringLiteral("Form_Load(Sub)"));
             outer(8, [] {
                 Guard inner(QStringLiteral("ClsDataBase"), QStringLiteral("GetAllCats(Function)"));

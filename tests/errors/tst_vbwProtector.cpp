@@ -1,4 +1,4 @@
-#include "ScriptedDialog.h"
+#include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include "app/AppInfo.h"
@@ -177,13 +177,13 @@ private slots:
     {
         TestFolder folder;
         SetProgramFolderForTests(folder.File(QStringLiteral("missing")));
-        ScriptedDialog dialog({});
+        ScriptedErrorDialog dialog;
         vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
         bool ran = false;
         procedure(QStringLiteral("A"), [&] { ran = true; });
         procedure(QStringLiteral("B"));
         QVERIFY(ran);
-        QVERIFY(dialog.shown.isEmpty());
+        QVERIFY(dialog.Reports.isEmpty());
         QCOMPARE(vbwProtector::LogFileName, logName(folder.File(QStringLiteral("missing")), QStringLiteral("1000")));
         QVERIFY(!QFile::exists(folder.File(QStringLiteral("missing"))));
     }
@@ -192,13 +192,13 @@ private slots:
     {
         TestFolder folder;
         vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
-        ScriptedDialog dialog({ActionCode::SendReport, ActionCode::Skip});
-        dialog.whileOpen = [] { procedure(QStringLiteral("Behind")); };
+        ScriptedErrorDialog dialog({ActionCode::SendReport, ActionCode::Skip});
+        dialog.WhileOpen = [] { procedure(QStringLiteral("Behind")); };
         procedure(QStringLiteral("Failing"), [] { throw Failure(3021, QStringLiteral("Either BOF or EOF is True")); });
 
-        QCOMPARE(dialog.shown.size(), 2);
-        QCOMPARE(dialog.shown[1].errorText, dialog.shown[0].errorText);
-        QVERIFY(dialog.shown[0].errorText.contains(QStringLiteral("Error 3021")));
+        QCOMPARE(dialog.Reports.size(), 2);
+        QCOMPARE(dialog.Reports[1].ErrorText, dialog.Reports[0].ErrorText);
+        QVERIFY(dialog.Reports[0].ErrorText.contains(QStringLiteral("Error 3021")));
         QVERIFY(readAll(logName(folder.Path())).endsWith("\r\nClsDataBase.Failing()\r\n\tClsDataBase.Behind()\r\n"
                                                          "\tClsDataBase.Behind()\r\n"));
     }

@@ -2,8 +2,10 @@
 
 #include <QStringList>
 
-ScriptedErrorDialog::ScriptedErrorDialog(int answer) : Answer(answer)
+ScriptedErrorDialog::ScriptedErrorDialog(QList<int> answers, int afterwards)
+    : Answers(std::move(answers)), Afterwards(afterwards)
 {
+    vbwErrHandler::ResetDispatcherForTests();
     vbwErrHandler::SetErrorDialog(this);
 }
 
@@ -15,7 +17,9 @@ ScriptedErrorDialog::~ScriptedErrorDialog()
 int ScriptedErrorDialog::Show()
 {
     ReportedFailure report;
-    for (const QString& line : vbwErrHandler::ErrorText.split(QStringLiteral("\r\n"))) {
+    report.ErrorText = vbwErrHandler::ErrorText;
+    report.ReportSent = vbwErrHandler::ReportSent;
+    for (const QString& line : report.ErrorText.split(QStringLiteral("\r\n"))) {
         const auto after = [&line](const char* prefix) { return line.mid(qsizetype(qstrlen(prefix))); };
         if (line.startsWith(QLatin1String("Error ")))
             report.Number = after("Error ").toInt();
@@ -29,5 +33,10 @@ int ScriptedErrorDialog::Show()
             report.Line = after("Line: ").toInt();
     }
     Reports << report;
-    return Answer;
+    if (WhileOpen && !open_) {
+        open_ = true;
+        WhileOpen();
+        open_ = false;
+    }
+    return Answers.isEmpty() ? Afterwards : Answers.takeFirst();
 }

@@ -5,9 +5,14 @@
 #include <QList>
 #include <QString>
 
-// One failure as the dispatcher showed it.
+#include <functional>
+
+// One showing of the error dialog: the text it showed, read back into its
+// parts, and whether it was the report call's thank-you form.
 struct ReportedFailure
 {
+    QString ErrorText;
+    bool ReportSent = false;
     qint32 Number = 0;
     QString Description;
     QString Module;
@@ -15,21 +20,29 @@ struct ReportedFailure
     qint32 Line = 0;
 };
 
-// An error dialog that answers every failure with Answer and keeps what each
-// one reported. Installed for its lifetime.
+// Stands in for the error dialog while it lives: answers each showing with
+// the next of Answers, then with Afterwards, and keeps what each showing saw.
+// Starts from a dispatcher with nothing ignored.
 class ScriptedErrorDialog : public vbwErrHandler::ErrorDialog
 {
 public:
-    // An answer that no dialog choice gives: the guard leaves the procedure.
+    // No button gives it; a guard leaves its procedure on any such code.
     static constexpr int Leave = 1;
 
-    explicit ScriptedErrorDialog(int answer = Leave);
+    explicit ScriptedErrorDialog(QList<int> answers = {}, int afterwards = Leave);
     ~ScriptedErrorDialog() override;
     ScriptedErrorDialog(const ScriptedErrorDialog&) = delete;
     ScriptedErrorDialog& operator=(const ScriptedErrorDialog&) = delete;
 
     int Show() override;
 
-    int Answer;
+    QList<int> Answers;
+    int Afterwards;
     QList<ReportedFailure> Reports;
+    // Runs behind the open dialog, as a window's event would (not again
+    // behind a second dialog it raises).
+    std::function<void()> WhileOpen;
+
+private:
+    bool open_ = false;
 };
