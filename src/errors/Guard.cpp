@@ -22,10 +22,10 @@ Guard::Guard(QString module, QString procedure)
     : project_(AppInfo::ProjectText)
     , module_(std::move(module))
     , procedure_(std::move(procedure))
-    , traceName_(module_ + QLatin1Char('.') + bareName(procedure_))
 {
     if (vbwProtector::TraceProcedures) {
         hooked_ = true;
+        traceName_ = module_ + QLatin1Char('.') + bareName(procedure_);
         vbwProtector::vbwProcIn(traceName_, vbwProtector::TraceParameters ? QStringLiteral("()") : QString());
     }
 }
@@ -34,7 +34,6 @@ Guard::Guard(Protector, QString procedure)
     : project_(QStringLiteral("سلام"))
     , module_(QStringLiteral("vbwProtector"))
     , procedure_(std::move(procedure))
-    , traceName_(module_ + QLatin1Char('.') + procedure_)
 {
 }
 

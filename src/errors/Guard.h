@@ -77,9 +77,6 @@ public:
     // True once a leave answer was obeyed.
     bool Left() const { return left_; }
 
-    // The trace name, "ClsDataBase.GetAllCats".
-    const QString& TraceName() const { return traceName_; }
-
 private:
     enum class Outcome { Completed, Skipped, Left };
 
@@ -94,7 +91,7 @@ private:
     QString project_;
     QString module_;
     QString procedure_;
-    QString traceName_;
+    QString traceName_;   // "ClsDataBase.GetAllCats", made only for the hooks
     bool hooked_ = false; // the entry hook ran, so the exit hook must
     bool skipping_ = false;
     bool left_ = false;
