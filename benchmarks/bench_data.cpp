@@ -4,6 +4,7 @@
 #include "PhoneBookGenerator.h"
 
 #include "data/ClsDataBase.h"
+#include "data/ConnectionParts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,8 +56,7 @@ Connection& phoneBook(int contacts)
             GeneratePhoneBook(shipped.filePath(), path, contacts);
         }
         connection = std::make_unique<Connection>();
-        connection->Open(QStringLiteral("Provider=SQLite;Data Source=") + path
-                         + QStringLiteral(";Persist Security Info=False"));
+        connection->Open(ConnectionTextFor(path));
     }
     return *connection;
 }

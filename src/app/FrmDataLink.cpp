@@ -1,5 +1,6 @@
 #include "app/FrmDataLink.h"
 
+#include "data/ConnectionParts.h"
 #include "ui_FrmDataLink.h"
 
 #include <QFileDialog>
@@ -78,8 +79,7 @@ QString FrmDataLink::ConnectionText() const
     const QString file = ui->TxtFile->text().trimmed();
     if (file.isEmpty())
         return {};
-    return QStringLiteral("Provider=SQLite;Data Source=") + QFileInfo(file).absoluteFilePath()
-        + QStringLiteral(";Persist Security Info=False");
+    return ConnectionTextFor(QFileInfo(file).absoluteFilePath());
 }
 
 QString FrmDataLink::PromptNew(QWidget* parent)
@@ -111,9 +111,10 @@ void FrmDataLink::CmdTest_Click()
 
 void FrmDataLink::TxtFile_Change()
 {
-    ui->TxtConnection->setText(ConnectionText());
+    const QString text = ConnectionText();
+    ui->TxtConnection->setText(text);
     ui->LblResult->clear();
-    const bool chosen = !ConnectionText().isEmpty();
+    const bool chosen = !text.isEmpty();
     ui->CmdTest->setEnabled(chosen);
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(chosen);
 }

@@ -1,6 +1,7 @@
 #include "app/ModrwINI.h"
 
 #include "app/ProgramFolder.h"
+#include "data/ConnectionParts.h"
 #include "errors/Guard.h"
 
 #include <QFile>
@@ -33,8 +34,7 @@ QString SettingsPath()
 
 QString DefaultConnectionText()
 {
-    return QStringLiteral("Provider=SQLite;Data Source=") + ProgramFolder()
-        + QStringLiteral("/DataBase/DataB.db;Persist Security Info=False");
+    return ConnectionTextFor(ProgramFolder() + QStringLiteral("/DataBase/DataB.db"));
 }
 
 QString ReadFromINI(const QString& Section, const QString& Key, const QString& FilePath)

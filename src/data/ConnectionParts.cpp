@@ -18,3 +18,8 @@ ConnectionParts ParseConnectionText(const QString& Text)
     }
     return parts;
 }
+
+QString ConnectionTextFor(const QString& DataSource)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=") + DataSource + QStringLiteral(";Persist Security Info=False");
+}

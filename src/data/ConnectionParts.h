@@ -13,3 +13,6 @@ struct ConnectionParts
 };
 
 ConnectionParts ParseConnectionText(const QString& Text);
+
+// The connection text of the SQLite database file DataSource.
+QString ConnectionTextFor(const QString& DataSource);
