@@ -1,6 +1,6 @@
 #include "app/FrmToday.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "calendar/ClsConvertDate.h"
 
 #include <QDate>

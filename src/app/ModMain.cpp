@@ -1,10 +1,10 @@
 #include "app/ModMain.h"
 
-#include "app/FrmDataLink.h"
+#include "ui/datalink/FrmDataLink.h"
 #include "app/FrmToday.h"
-#include "app/InstanceLock.h"
-#include "app/ModrwINI.h"
-#include "app/MsgBox.h"
+#include "base/InstanceLock.h"
+#include "base/ModrwINI.h"
+#include "ui/common/MsgBox.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 

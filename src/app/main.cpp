@@ -1,5 +1,5 @@
 #include "app/ModMain.h"
-#include "errors/InstallErrorDialog.h"
+#include "ui/errors/InstallErrorDialog.h"
 #include "errors/vbwProtector.h"
 
 #include <QApplication>

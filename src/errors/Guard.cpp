@@ -1,6 +1,6 @@
 #include "errors/Guard.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "errors/StatementFrame.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"

@@ -1,6 +1,6 @@
 #include "errors/vbwErrHandler.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "errors/Guard.h"
 #include "errors/StatementFrame.h"
 

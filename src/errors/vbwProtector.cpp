@@ -1,7 +1,7 @@
 #include "errors/vbwProtector.h"
 
-#include "app/AppInfo.h"
-#include "app/ProgramFolder.h"
+#include "base/AppInfo.h"
+#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwExceptionFilter.h"

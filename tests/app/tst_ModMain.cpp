@@ -1,7 +1,7 @@
-#include "app/FrmDataLink.h"
-#include "app/InstanceLock.h"
+#include "ui/datalink/FrmDataLink.h"
+#include "base/InstanceLock.h"
 #include "app/ModMain.h"
-#include "app/ModrwINI.h"
+#include "base/ModrwINI.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
@@ -46,7 +46,7 @@ class TstModMain : public QObject
     void placeShippedDataBase()
     {
         QDir().mkpath(folder_->File(QStringLiteral("DataBase")));
-        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), shippedDataBase()));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), shippedDataBase()));
     }
 
     static QString storedLocation()
@@ -160,7 +160,7 @@ private slots:
         storeLocation(moved);
         QDir().mkpath(folder_->File(QStringLiteral("Elsewhere")));
         const QString elsewhere = folder_->File(QStringLiteral("Elsewhere/Book.db"));
-        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), elsewhere));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), elsewhere));
         FrmDataLink::SetPromptForTests([&]() -> QString {
             if (prompt == u"throw")
                 throw Failure(429, QStringLiteral("ActiveX component can't create object"));

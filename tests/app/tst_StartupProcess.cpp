@@ -1,5 +1,5 @@
-#include "app/AppInfo.h"
-#include "app/ModrwINI.h"
+#include "base/AppInfo.h"
+#include "base/ModrwINI.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -113,7 +113,7 @@ private slots:
         config_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_EXECUTABLE), program_->filePath(QStringLiteral("phonebook"))));
         QVERIFY(QDir(program_->path()).mkdir(QStringLiteral("DataBase")));
-        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), program_->filePath(QStringLiteral("DataBase/DataB.db"))));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), program_->filePath(QStringLiteral("DataBase/DataB.db"))));
     }
 
     void cleanup()

@@ -1,7 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "app/ModrwINI.h"
+#include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/DataErrors.h"
 #include "errors/Guard.h"

@@ -1,6 +1,6 @@
 #include "TestFolder.h"
 
-#include "app/ModrwINI.h"
+#include "base/ModrwINI.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/Recordset.h"

@@ -1,8 +1,8 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "app/AppInfo.h"
-#include "app/ProgramFolder.h"
+#include "base/AppInfo.h"
+#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MsgBox.h"
+#include "ui/common/MsgBox.h"
 
 #include <QList>
 #include <QStringList>

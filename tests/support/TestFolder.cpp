@@ -1,7 +1,7 @@
 #include "TestFolder.h"
 
-#include "app/ModrwINI.h"
-#include "app/ProgramFolder.h"
+#include "base/ModrwINI.h"
+#include "base/ProgramFolder.h"
 #include "data/Connection.h"
 
 #include <QDir>

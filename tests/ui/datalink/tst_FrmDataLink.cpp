@@ -1,4 +1,4 @@
-#include "app/FrmDataLink.h"
+#include "ui/datalink/FrmDataLink.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -24,7 +24,7 @@ class TstFrmDataLink : public QObject
     {
         const QString path = dir_.filePath(QStringLiteral("دفترچه من.db"));
         if (!QFileInfo::exists(path))
-            QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DB), path);
+            QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), path);
         return path;
     }
 

@@ -1,6 +1,6 @@
-#include "app/ModrwINI.h"
+#include "base/ModrwINI.h"
 
-#include "app/ProgramFolder.h"
+#include "base/ProgramFolder.h"
 #include "data/ConnectionParts.h"
 #include "errors/Guard.h"
 

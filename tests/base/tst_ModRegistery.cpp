@@ -1,6 +1,6 @@
-#include "app/ModRegistery.h"
-#include "app/ModrwINI.h"
-#include "app/ProgramFolder.h"
+#include "base/ModRegistery.h"
+#include "base/ModrwINI.h"
+#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "TestFolder.h"
 

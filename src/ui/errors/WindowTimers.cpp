@@ -1,4 +1,4 @@
-#include "errors/WindowTimers.h"
+#include "ui/errors/WindowTimers.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/FrmDataLink.h"
+#include "ui/datalink/FrmDataLink.h"
 
 #include "data/ConnectionParts.h"
 #include "ui_FrmDataLink.h"

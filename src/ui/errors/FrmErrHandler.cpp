@@ -1,7 +1,7 @@
-#include "errors/FrmErrHandler.h"
+#include "ui/errors/FrmErrHandler.h"
 
-#include "app/AppInfo.h"
-#include "app/MsgBox.h"
+#include "base/AppInfo.h"
+#include "ui/common/MsgBox.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "ui_FrmErrHandler.h"

@@ -1,7 +1,7 @@
-#include "app/ModRegistery.h"
+#include "base/ModRegistery.h"
 
-#include "app/ModrwINI.h"
-#include "app/ProgramFolder.h"
+#include "base/ModrwINI.h"
+#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 
 #include <QCoreApplication>

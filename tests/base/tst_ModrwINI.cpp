@@ -1,4 +1,4 @@
-#include "app/ModrwINI.h"
+#include "base/ModrwINI.h"
 #include "TestFolder.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/InstanceLock.h"
+#include "base/InstanceLock.h"
 
 #include <QLocalSocket>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "errors/WrappingButton.h"
+#include "ui/common/WrappingButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

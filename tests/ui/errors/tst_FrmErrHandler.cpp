@@ -1,10 +1,10 @@
-#include "app/AppInfo.h"
-#include "app/MsgBox.h"
+#include "base/AppInfo.h"
+#include "ui/common/MsgBox.h"
 #include "errors/Failure.h"
-#include "errors/FrmErrHandler.h"
+#include "ui/errors/FrmErrHandler.h"
 #include "errors/Guard.h"
-#include "errors/InstallErrorDialog.h"
-#include "errors/WindowTimers.h"
+#include "ui/errors/InstallErrorDialog.h"
+#include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
 
 #include <QApplication>

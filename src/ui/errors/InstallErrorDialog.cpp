@@ -1,7 +1,7 @@
-#include "errors/InstallErrorDialog.h"
+#include "ui/errors/InstallErrorDialog.h"
 
-#include "errors/FrmErrHandler.h"
-#include "errors/WindowTimers.h"
+#include "ui/errors/FrmErrHandler.h"
+#include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
 
 #include <QApplication>

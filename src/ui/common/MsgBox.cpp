@@ -1,4 +1,4 @@
-#include "app/MsgBox.h"
+#include "ui/common/MsgBox.h"
 
 #include <QLabel>
 #include <QMessageBox>
