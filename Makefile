@@ -3,7 +3,7 @@
 BUILD_DIR := build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench bench-1m clean
+.PHONY: deps configure build run test bench bench-1m screenshot clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -29,6 +29,11 @@ bench: build
 
 bench-1m: build
 	./$(BUILD_DIR)/benchmarks/bench_data --with-1m
+
+# make screenshot  pictures of every window under Xvfb, in build/screenshots/
+screenshot: build
+	rm -rf $(BUILD_DIR)/screenshots
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/tests/screenshots/phonebook_screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR)

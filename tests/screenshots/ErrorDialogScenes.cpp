@@ -1,0 +1,30 @@
+#include "Scene.h"
+
+#include "errors/vbwErrHandler.h"
+#include "ui/errors/FrmErrHandler.h"
+
+namespace {
+
+const QString SampleError = QStringLiteral(
+    "An unexpected error has occurred in this application: \r\n\r\nError 3021\r\nDescription: Either BOF or EOF "
+    "is True\r\nProject: KelvadZaduzIrav\r\nModule: ClsDataBase\r\nProcedure: GetAllCats(Function)\r\nLine: 9\r\n"
+    "Version: 2.9.314\r\n");
+
+} // namespace
+
+PHONEBOOK_SCENE(error_dialog)
+{
+    vbwErrHandler::ErrorText = SampleError;
+    vbwErrHandler::ReportSent = false;
+    FrmErrHandler dialog;
+    camera.Shoot(&dialog, QStringLiteral("error_dialog"));
+}
+
+PHONEBOOK_SCENE(error_dialog_report_sent)
+{
+    vbwErrHandler::ErrorText = SampleError;
+    vbwErrHandler::ReportSent = true;
+    FrmErrHandler dialog;
+    camera.Shoot(&dialog, QStringLiteral("error_dialog_report_sent"));
+    vbwErrHandler::ReportSent = false;
+}
