@@ -1,7 +1,6 @@
 #include "base/ModRegistery.h"
 
 #include "base/ModrwINI.h"
-#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 
 #include <QCoreApplication>
@@ -94,8 +93,7 @@ void DeleteRegistry(RootKey Root, const QString& KeyPath, const QString& ValueNa
 
 QString StartHiddenCommand()
 {
-    return QLatin1Char('"') + ProgramFolder() + QLatin1Char('/')
-        + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("\" -auto");
+    return QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" -auto");
 }
 
 void ApplyStartWithWindows()

@@ -24,8 +24,9 @@ void DeleteRegistry(RootKey Root, const QString& KeyPath, const QString& ValueNa
 // The autostart entry file that stands for the Run value named so.
 QString AutostartEntryPath(const QString& ValueName);
 
-// The command that starts this executable hidden: its path in double quotes, a
-// blank and "-auto".
+// The command that starts this executable hidden: its full path in double
+// quotes, a blank and "-auto". It names the executable itself, wherever the
+// program keeps its files: an installed copy starts from /usr/bin.
 QString StartHiddenCommand();
 
 // At a confirmed exit the Run value follows "Options"/"ChkStartWindows": 1

@@ -2,10 +2,24 @@
 
 #include <QString>
 
-// The folder of the running executable, without a trailing separator. Every
-// reader of Settings.ini, the default database, the trace log and the report
-// folder builds its path from it.
+// The folder that holds Settings.ini, the phone book DataBase/DataB.db, the
+// trace log and the error report folder, without a trailing separator. Every
+// reader and writer of those files builds its path from it.
+//
+// A copy that runs from a folder of its own that it may write to (a portable
+// copy, or the build tree) keeps them beside the executable. An installed copy,
+// or one in a folder it cannot write to, keeps them in the user's data folder
+// for the program; the first start there copies the shipped empty phone book
+// into it. The choice is made once per run.
 QString ProgramFolder();
+
+// The choice above for an executable in ExecutableFolder and the user data
+// folder UserDataFolder; fills UserDataFolder when it is chosen.
+QString ChooseProgramFolder(const QString& ExecutableFolder, const QString& UserDataFolder);
+
+// Where an installed copy finds its shipped files: the data folder of the
+// installation prefix that holds ExecutableFolder as its program folder.
+QString InstalledDataFolder(const QString& ExecutableFolder);
 
 // Tests run the program's procedures against a fresh temporary folder.
 void SetProgramFolderForTests(const QString& folder);

@@ -1,6 +1,5 @@
 #include "base/ModRegistery.h"
 #include "base/ModrwINI.h"
-#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "TestFolder.h"
 
@@ -26,8 +25,6 @@ class TstModRegistery : public QObject
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-
-    static QString exeName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
     static void writeOption(const QString& value)
     {
@@ -57,16 +54,10 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
         QVERIFY(lines.contains(QStringLiteral("Name=Kelvad Phone Book")));
-        QVERIFY2(lines.contains(QStringLiteral("Exec=\"") + folder.Path() + QLatin1Char('/') + exeName()
+        // The program folder is elsewhere; the entry starts the executable itself.
+        QVERIFY2(lines.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()
                                 + QStringLiteral("\" -auto")),
                  qPrintable(lines.join(QLatin1Char('|'))));
-        // Every exit with the option on rewrites it, so a moved folder is corrected.
-        TestFolder moved;
-        WriteNewINI();
-        writeOption(QStringLiteral("1"));
-        ApplyStartWithWindows();
-        QVERIFY(entryLines().contains(QStringLiteral("Exec=\"") + moved.Path() + QLatin1Char('/') + exeName()
-                                      + QStringLiteral("\" -auto")));
     }
 
     void optionOffLeavesNoEntry_data()
@@ -114,11 +105,10 @@ private slots:
     // blanks, quotes, dollars, percents and backslashes must come out whole.
     void unusualProgramPathIsEscaped()
     {
-        TestFolder folder;
-        SetProgramFolderForTests(QStringLiteral("/opt/دفترچه a\"b$c%d\\e`f"));
-        WriteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName, StartHiddenCommand());
-        QVERIFY2(entryLines().contains(QStringLiteral("Exec=\"/opt/دفترچه a\\\\\"b\\\\$c%%d\\\\\\\\e\\\\`f/")
-                                       + exeName() + QStringLiteral("\" -auto")),
+        WriteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName,
+                      QStringLiteral("\"/opt/دفترچه a\"b$c%d\\e`f/phonebook\" -auto"));
+        QVERIFY2(entryLines().contains(
+                     QStringLiteral("Exec=\"/opt/دفترچه a\\\\\"b\\\\$c%%d\\\\\\\\e\\\\`f/phonebook\" -auto")),
                  qPrintable(entryLines().join(QLatin1Char('|'))));
     }
 
