@@ -3,6 +3,7 @@
 #include "errors/vbwProtector.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -27,6 +28,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The user's data folder is named after the program, whatever its file is
+    // called; the menu entry it belongs to, and its icon for every window: the
+    // installed theme icon, else the copy built into the program.
+    QApplication::setApplicationName(QStringLiteral("phonebook"));
+    QApplication::setDesktopFileName(QStringLiteral("com.kelvad.phonebook"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.kelvad.phonebook"),
+                                                 QIcon(QStringLiteral(":/icons/com.kelvad.phonebook.svg"))));
     // The standard buttons (Yes, No, OK...) in Persian.
     QTranslator translator;
     if (translator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
