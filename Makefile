@@ -3,7 +3,7 @@
 BUILD_DIR := build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench bench-1m screenshot clean
+.PHONY: deps configure build run test bench bench-1m screenshot package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -34,6 +34,10 @@ bench-1m: build
 screenshot: build
 	rm -rf $(BUILD_DIR)/screenshots
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/tests/screenshots/phonebook_screenshots $(BUILD_DIR)/screenshots
+
+# make package  a Debian package of the program, build/kelvad-phonebook_<version>_<arch>.deb
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

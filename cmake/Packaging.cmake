@@ -1,0 +1,22 @@
+# `make package`: a Debian package of everything the install rules place.
+# dpkg-shlibdeps finds the libraries the program links; what it loads at run
+# time is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvad-phonebook)
+set(CPACK_PACKAGE_VENDOR Kelvad)
+set(CPACK_PACKAGE_CONTACT "Kelvad <support@kelvad.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Persian phone book for the desktop")
+set(CPACK_PACKAGE_DESCRIPTION "A free, single-user phone book whose whole interface is in Persian, right to left.
+Contacts with up to twenty fields of your own, categories, search as you type,
+export to a text file, the Jalali date, and a place in the notification area.")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://kelvad.com/)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The SQLite driver is a plug-in Qt loads when the phone book is opened.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
+# Persian texts on the standard buttons, a Persian font, and the e-mail
+# hand-off of error reports.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-farsiweb, xdg-utils")
+include(CPack)
