@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SQLite driver is a plug-in Qt loads when the phone book is opened.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
-# Persian texts on the standard buttons, a Persian font, and the e-mail
-# hand-off of error reports.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-farsiweb, xdg-utils")
+# Persian texts on the standard buttons, a Persian font, the e-mail hand-off
+# of error reports, and the SVG plug-ins that draw the built-in window icon
+# where the theme has none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-farsiweb, xdg-utils, libqt6svg6")
 include(CPack)
