@@ -87,7 +87,8 @@ private slots:
         const QString copy = userData() + QLatin1Char('/') + PhoneBook;
         QCOMPARE(checksum(copy), checksum(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE)));
         QVERIFY(QFileInfo(copy).permissions().testFlag(QFile::WriteOwner));
-        QCOMPARE(QDir(userData() + QStringLiteral("/DataBase")).entryList(QDir::Files), QStringList{QStringLiteral("DataB.db")});
+        QCOMPARE(QDir(userData() + QStringLiteral("/DataBase")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("DataB.db")});
         QVERIFY(!QFileInfo::exists(bin + QStringLiteral("/Settings.ini")));
     }
 
@@ -124,7 +125,8 @@ private slots:
         copyShippedPhoneBook(portable);
         QVERIFY(QFile::setPermissions(portable, QFile::ReadOwner | QFile::ExeOwner));
         QCOMPARE(ChooseProgramFolder(portable, userData()), userData());
-        QCOMPARE(checksum(userData() + QLatin1Char('/') + PhoneBook), checksum(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE)));
+        QCOMPARE(checksum(userData() + QLatin1Char('/') + PhoneBook),
+                 checksum(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE)));
     }
 };
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int Patience = 20000; // ms for a process or a file to appear
 
-const QString AppId = QStringLiteral("com.kelvad.phonebook");
-
 // Runs a program to its end; its exit code, or -1 when it did not finish.
 int run(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
@@ -67,6 +65,18 @@ class TstInstall : public QObject
     std::optional<QByteArray> manifestBefore_;
 
     QString installed(const QString& name) const { return prefix_.filePath(name); }
+    QString desktopEntry() const
+    {
+        return installed(QStringLiteral("share/applications/com.kelvad.phonebook.desktop"));
+    }
+    QString metainfo() const
+    {
+        return installed(QStringLiteral("share/metainfo/com.kelvad.phonebook.metainfo.xml"));
+    }
+    QString icon(const QString& size, const QString& type) const
+    {
+        return installed(QStringLiteral("share/icons/hicolor/%1/apps/com.kelvad.phonebook.%2").arg(size, type));
+    }
 
 private slots:
     void initTestCase()
@@ -78,8 +88,8 @@ private slots:
         }
         QString output;
         const int code = run(QStringLiteral(CMAKE_COMMAND),
-                             {QStringLiteral("--install"), QStringLiteral(PHONEBOOK_BUILD_DIR), QStringLiteral("--prefix"),
-                              prefix_.path()},
+                             {QStringLiteral("--install"), QStringLiteral(PHONEBOOK_BUILD_DIR),
+                              QStringLiteral("--prefix"), prefix_.path()},
                              &output);
         QVERIFY2(code == 0, qPrintable(output));
     }
@@ -98,33 +108,26 @@ private slots:
     {
         QVERIFY(QFileInfo(installed(QStringLiteral("bin/phonebook"))).isExecutable());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/phonebook/DataBase/DataB.db"))).isFile());
-        QVERIFY(QFileInfo(installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop"))).isFile());
-        QVERIFY(QFileInfo(installed(QStringLiteral("share/metainfo/") + AppId + QStringLiteral(".metainfo.xml"))).isFile());
-        QVERIFY(QFileInfo(installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg"))).isFile());
+        QVERIFY(QFileInfo(desktopEntry()).isFile());
+        QVERIFY(QFileInfo(metainfo()).isFile());
+        QVERIFY(QFileInfo(icon(QStringLiteral("scalable"), QStringLiteral("svg"))).isFile());
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QString png = installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + AppId + QStringLiteral(".png"));
-            const QImage icon(png);
-            QVERIFY2(icon.size() == QSize(size, size), qPrintable(png));
+            const QString png = icon(QStringLiteral("%1x%1").arg(size), QStringLiteral("png"));
+            const QImage picture(png);
+            QVERIFY2(picture.size() == QSize(size, size), qPrintable(png));
             // A drawn icon, not an empty picture: the corners are clear, the middle is not.
-            QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
-            QVERIFY(qAlpha(icon.pixel(size / 2, size / 2)) > 0);
+            QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+            QVERIFY(qAlpha(picture.pixel(size / 2, size / 2)) > 0);
         }
     }
 
     void menuEntryAndSoftwareCentreDescriptionAreValid()
     {
         QString output;
-        QVERIFY2(run(QStringLiteral("desktop-file-validate"),
-                     {installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop"))}, &output)
-                         == 0
-                     && output.isEmpty(),
+        QVERIFY2(run(QStringLiteral("desktop-file-validate"), {desktopEntry()}, &output) == 0 && output.isEmpty(),
                  qPrintable(output));
-        QVERIFY2(run(QStringLiteral("appstreamcli"),
-                     {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                      installed(QStringLiteral("share/metainfo/") + AppId + QStringLiteral(".metainfo.xml"))},
-                     &output)
-                     == 0,
-                 qPrintable(output));
+        const QStringList validate{QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo()};
+        QVERIFY2(run(QStringLiteral("appstreamcli"), validate, &output) == 0, qPrintable(output));
     }
 
     // A first start from the menu entry, by a user with an empty home folder:
@@ -135,7 +138,7 @@ private slots:
         QTemporaryDir home;
         QTemporaryDir runtime;
         QVERIFY(home.isValid() && runtime.isValid());
-        const QStringList command = execCommand(installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
+        const QStringList command = execCommand(desktopEntry());
         QVERIFY(!command.isEmpty());
         // The desktop finds the program on the PATH, which holds the prefix's bin folder.
         const QString program = QStandardPaths::findExecutable(command.first(), {installed(QStringLiteral("bin"))});
@@ -166,7 +169,8 @@ private slots:
         QVERIFY2(running, "the installed program ended on its own");
 
         QVERIFY(QFileInfo::exists(settings));
-        QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), settings), ConnectionTextFor(phoneBook));
+        QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), settings),
+                 ConnectionTextFor(phoneBook));
         QFile copy(phoneBook);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.read(16), QByteArray("SQLite format 3", 16));
