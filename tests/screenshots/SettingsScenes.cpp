@@ -13,6 +13,7 @@ namespace {
 // The settings window on one tab, over the shipped phone book.
 void shootTab(SceneCamera& camera, int tab, const QString& name, const std::function<void(FrmSetting&)>& arrange = {})
 {
+    WriteNewINI();
     auto db = std::make_shared<Connection>();
     db->Open(DefaultConnectionText());
     FrmSetting window(nullptr, db);

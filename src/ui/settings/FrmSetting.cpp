@@ -11,6 +11,7 @@
 #include "ui/datalink/FrmDataLink.h"
 #include "ui_FrmSetting.h"
 
+#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -149,8 +150,12 @@ FrmSetting::FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnectio
     connect(ui->LstFields->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FrmSetting::LstFields_ItemClick);
     connect(ui->CmdEditField, &QPushButton::clicked, this, &FrmSetting::CmdEditField_Click);
+    // The buttons press and release each other in CmdAlign_Click.
+    auto* alignments = new QButtonGroup(this);
+    alignments->setExclusive(false);
     for (int index = 0; index < 3; ++index)
-        connect(CmdAlign(index), &QToolButton::clicked, this, [this, index] { CmdAlign_Click(index); });
+        alignments->addButton(CmdAlign(index), index);
+    connect(alignments, &QButtonGroup::idClicked, this, &FrmSetting::CmdAlign_Click);
     connect(ui->CmdSaveField, &QPushButton::clicked, this, &FrmSetting::CmdSaveField_Click);
     connect(ui->CmdCancelField, &QPushButton::clicked, this, &FrmSetting::CmdCancelField_Click);
 
@@ -167,6 +172,15 @@ Connection& FrmSetting::Xcon() const
     if (!DbConnection)
         throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
     return *DbConnection;
+}
+
+// The box is narrower than most connection texts: it shows their start, and
+// its tooltip the whole text.
+void FrmSetting::ShowConnectionText(const QString& Text)
+{
+    ui->TxtDataBase->setText(Text);
+    ui->TxtDataBase->setCursorPosition(0);
+    ui->TxtDataBase->setToolTip(Text);
 }
 
 QToolButton* FrmSetting::CmdAlign(int Index) const
@@ -205,7 +219,7 @@ void FrmSetting::Form_Load()
     g(11, [&] { SetRtlLayout(ui->LstFields); });
     g(12, [&] { SetRtlLayout(ui->LstCatNames); });
     g(13, [&] { LstRefreshField(); });
-    g(14, [&] { ui->TxtDataBase->setText(ReadFromINI(DataBaseSection, QStringLiteral("Location"), settings)); });
+    g(14, [&] { ShowConnectionText(ReadFromINI(DataBaseSection, QStringLiteral("Location"), settings)); });
     // A missing or unreadable option leaves its box as it is.
     g.SkipErrors();
     g(16, [&] {
@@ -552,7 +566,7 @@ void FrmSetting::CmdDataBase_Click()
                 == MsgBox::Answer::No;
         }))
         return;
-    g(11, [&] { ui->TxtDataBase->setText(chosen); });
+    g(11, [&] { ShowConnectionText(chosen); });
     g(12, [&] { WriteToINI(DataBaseSection, QStringLiteral("Location"), chosen, SettingsPath()); });
     g(13, [&] { DbConnection = std::make_shared<Connection>(); });
     g(14, [&] { DbConnection->Open(chosen); });

@@ -69,6 +69,7 @@ private:
 
     // Database location.
     void CmdDataBase_Click();
+    void ShowConnectionText(const QString& Text);
 
     // The shared connection; fails while there is none.
     Connection& Xcon() const;
