@@ -421,6 +421,8 @@ private slots:
         owner.show();
         FrmSetting w(&owner, db_);
         QSignalSpy refresh(&w, &FrmSetting::MainWindowRefreshNeeded);
+        // The main window refreshes once the settings window is gone.
+        connect(&w, &FrmSetting::MainWindowRefreshNeeded, this, [&w] { QVERIFY(!w.isVisible()); });
         QTimer::singleShot(0, &w, [&] {
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QWidget* focused = child<QLineEdit>(w, "TxtcompanyName");
