@@ -1,6 +1,7 @@
 #include "ui/datalink/FrmDataLink.h"
 
 #include "data/ConnectionParts.h"
+#include "errors/Guard.h"
 #include "ui_FrmDataLink.h"
 
 #include <QFileDialog>
@@ -22,32 +23,39 @@ std::function<QString()>& promptForTests()
 const QStringList PhoneBookTables = {QStringLiteral("tblPhones"), QStringLiteral("tblCategory"),
                                      QStringLiteral("tblFieldName")};
 
+// Whether a file is a phone book, and what to tell the user about it.
+struct Verdict
+{
+    bool PhoneBook = false;
+    QString Text;
+};
+
 // Opens the file read-only and says in Persian whether it is a phone book.
-QString phoneBookVerdict(const QString& path)
+Verdict phoneBookVerdict(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("فايل بانک پيدا نشد.");
+        return {false, QStringLiteral("فايل بانک پيدا نشد.")};
     const QString name = QUuid::createUuid().toString();
-    QString verdict;
+    Verdict verdict;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.setDatabaseName(path);
         if (!db.open()) {
-            verdict = QStringLiteral("بانک باز نشد: ") + db.lastError().text();
+            verdict.Text = QStringLiteral("بانک باز نشد: ") + db.lastError().text();
         } else {
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-                verdict = QStringLiteral("اين فايل بانک اطلاعات نيست.");
+                verdict.Text = QStringLiteral("اين فايل بانک اطلاعات نيست.");
             } else {
                 QStringList tables;
                 while (query.next())
                     tables << query.value(0).toString().toLower();
-                bool phoneBook = true;
+                verdict.PhoneBook = true;
                 for (const QString& table : PhoneBookTables)
-                    phoneBook = phoneBook && tables.contains(table.toLower());
-                verdict = phoneBook ? QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.")
-                                    : QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
+                    verdict.PhoneBook = verdict.PhoneBook && tables.contains(table.toLower());
+                verdict.Text = verdict.PhoneBook ? QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.")
+                                                 : QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
             }
         }
     }
@@ -106,7 +114,20 @@ void FrmDataLink::CmdBrowse_Click()
 
 void FrmDataLink::CmdTest_Click()
 {
-    ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()));
+    ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text);
+}
+
+// Only a phone book is accepted, so nobody stores a file the program cannot
+// open: any other choice is explained and the dialog stays open.
+void FrmDataLink::accept()
+{
+    Guard g(QStringLiteral("FrmDataLink"), QStringLiteral("CmdOK_Click(Sub)"));
+    Verdict verdict;
+    g(8, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
+    if (g.test(9, [&] { return verdict.PhoneBook; }))
+        g(10, [&] { QDialog::accept(); });
+    else
+        g(11, [&] { ui->LblResult->setText(verdict.Text); });
 }
 
 void FrmDataLink::TxtFile_Change()

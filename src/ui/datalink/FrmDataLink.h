@@ -11,7 +11,8 @@ class FrmDataLink;
 }
 
 // The connection dialog: the user picks a phone-book database file, sees the
-// connection text it makes, may test it, and confirms or cancels.
+// connection text it makes, may test it, and confirms or cancels. It confirms
+// only a file that is a phone book.
 class FrmDataLink : public QDialog
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     // Tests answer PromptNew without a dialog; an empty function brings the
     // dialog back.
     static void SetPromptForTests(std::function<QString()> prompt);
+
+public slots:
+    void accept() override;
 
 private:
     void CmdBrowse_Click();

@@ -124,6 +124,37 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList(QStringList{QStringLiteral("*-journal")}, QDir::Files), QStringList());
     }
 
+    // Ok confirms only a phone book: any other file is explained and the
+    // dialog stays open for another choice.
+    void okConfirmsOnlyAPhoneBook_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("phone book") << "shipped" << true << QString();
+        QTest::newRow("another database")
+            << "other" << false << QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
+        QTest::newRow("not a database") << "text" << false << QStringLiteral("اين فايل بانک اطلاعات نيست.");
+        QTest::newRow("missing file") << "missing" << false << QStringLiteral("فايل بانک پيدا نشد.");
+    }
+    void okConfirmsOnlyAPhoneBook()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QFETCH(QString, verdict);
+        const QString path = kind == u"shipped" ? shippedCopy()
+            : kind == u"other"                 ? otherDatabase()
+            : kind == u"text"                  ? textFile()
+                                               : dir_.filePath(QStringLiteral("gone.db"));
+        FrmDataLink dialog;
+        dialog.show();
+        choose(dialog, path);
+        okButton(dialog)->click();
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("LblResult"))->text(), verdict);
+    }
+
     void promptYieldsTheTextOnOkAndNothingOnCancel_data()
     {
         QTest::addColumn<bool>("accept");

@@ -1,0 +1,573 @@
+#include "ui/settings/FrmSetting.h"
+
+#include "base/ModrwINI.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/Recordset.h"
+#include "errors/Failure.h"
+#include "errors/Guard.h"
+#include "ui/common/ModRtl.h"
+#include "ui/common/MsgBox.h"
+#include "ui/datalink/FrmDataLink.h"
+#include "ui_FrmSetting.h"
+
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <array>
+#include <limits>
+
+// The pictures of the alignment buttons live in a resource of this static
+// library, which must be registered by hand.
+static void registerSettingsResources()
+{
+    Q_INIT_RESOURCE(settings);
+}
+
+namespace {
+
+const QString Module = QStringLiteral("FrmSetting");
+const QString OptionsSection = QStringLiteral("Options");
+const QString DataBaseSection = QStringLiteral("Data Base");
+
+const QString WarningTitle = QStringLiteral("اخطار برنامه...");
+const QString ConfirmTitle = QStringLiteral("تاييد عمليات...");
+const QString SuccessTitle = QStringLiteral("موفقيت عمليات...");
+const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
+
+const QString CatNameMissing = QStringLiteral("براي ادامه فيلد گروه را تکميل نماييد.");
+const QString CatNameTaken =
+    QStringLiteral("اين نام گروه در ليست گروه ها وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد.");
+const QString CatNotEmpty = QStringLiteral("شما قادر به حذف اين گروه نمي باشيد.");
+const QString CatDeleteQuestion = QStringLiteral("آيا از حذف اين گروه مطمئن هستيد؟");
+const QString CatDeleted = QStringLiteral("گروه با موفقيت حذف شد.");
+const QString DataBaseQuestion = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟");
+
+// A row's key ("ID3", "Field12") is kept beside its first-column text.
+constexpr int KeyRole = Qt::UserRole;
+
+// The widths of the lists' columns, in pixels.
+constexpr int CatIdWidth = 36;
+constexpr int FieldNumberWidth = 50;
+
+// The window's client area, in pixels.
+constexpr int DesignedWidth = 361;
+constexpr int DesignedHeight = 369;
+
+// A text read as a whole number between min and max, as a conversion of the
+// settings file's or a row key's text: anything else fails.
+qint64 wholeNumber(const QString& text, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Failure(13, QStringLiteral("Type mismatch"));
+    if (value < min || value > max)
+        throw Failure(6, QStringLiteral("Overflow"));
+    return value;
+}
+
+// A check box state stored as "0" (clear) or "1" (ticked).
+Qt::CheckState checkStateOf(const QString& text)
+{
+    switch (wholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())) {
+    case 0: return Qt::Unchecked;
+    case 1: return Qt::Checked;
+    default: throw Failure(380, QStringLiteral("Invalid property value"));
+    }
+}
+
+QString stateText(const QCheckBox* box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString fieldColumn(int field, const char* part)
+{
+    return QStringLiteral("Field") + QString::number(field) + QLatin1String(part);
+}
+
+// What a mode of the categories tab lets the user do.
+struct CatMode
+{
+    bool nameEditable, add, edit, remove, save, cancel;
+};
+
+// What a mode of the fields tab lets the user do.
+struct FieldMode
+{
+    bool titleEditable, edit, save, cancel, active, align;
+};
+
+} // namespace
+
+FrmSetting::FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnection)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , ui(std::make_unique<Ui::FrmSetting>())
+    , DbConnection(DbConnection)
+    , CatRows(new QStandardItemModel(0, 2, this))
+    , FieldRows(new QStandardItemModel(0, 2, this))
+{
+    registerSettingsResources();
+    ui->setupUi(this);
+    // Tahoma where installed, else the desktop's font, at the designed size.
+    QFont designed = font();
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        designed.setFamily(QStringLiteral("Tahoma"));
+    designed.setPointSizeF(8.25);
+    setFont(designed);
+
+    CatRows->setHorizontalHeaderLabels({QStringLiteral("کد"), QStringLiteral("گروه")});
+    ui->LstCatNames->setModel(CatRows);
+    ui->LstCatNames->header()->resizeSection(0, CatIdWidth);
+    FieldRows->setHorizontalHeaderLabels({QStringLiteral("فيلد ها"), QStringLiteral("عنوان")});
+    ui->LstFields->setModel(FieldRows);
+    ui->LstFields->header()->resizeSection(0, FieldNumberWidth);
+    for (QTreeView* list : {ui->LstCatNames, ui->LstFields})
+        list->header()->setSectionsMovable(false);
+
+    ui->CmdApply->setDefault(true);
+    connect(ui->CmdApply, &QPushButton::clicked, this, &FrmSetting::CmdApply_Click);
+    connect(ui->CmdClose, &QPushButton::clicked, this, &FrmSetting::CmdClose_Click);
+
+    // A click on a row, or a row selected with the keyboard, shows that category.
+    connect(ui->LstCatNames, &QTreeView::clicked, this, &FrmSetting::LstCatNames_Click);
+    connect(ui->LstCatNames->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FrmSetting::LstCatNames_ItemClick);
+    ui->TxtCatName->installEventFilter(this);
+    connect(ui->CmdAddCat, &QPushButton::clicked, this, &FrmSetting::CmdAddCat_Click);
+    connect(ui->CmdEditCat, &QPushButton::clicked, this, &FrmSetting::CmdEditCat_Click);
+    connect(ui->CmdDeleteCat, &QPushButton::clicked, this, &FrmSetting::CmdDeleteCat_Click);
+    connect(ui->CmdSaveCat, &QPushButton::clicked, this, &FrmSetting::CmdSaveCat_Click);
+    connect(ui->CmdCancelCat, &QPushButton::clicked, this, &FrmSetting::CmdCancelCat_Click);
+
+    connect(ui->LstFields, &QTreeView::clicked, this, &FrmSetting::LstFields_Click);
+    connect(ui->LstFields->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FrmSetting::LstFields_ItemClick);
+    connect(ui->CmdEditField, &QPushButton::clicked, this, &FrmSetting::CmdEditField_Click);
+    // The buttons press and release each other in CmdAlign_Click.
+    auto* alignments = new QButtonGroup(this);
+    alignments->setExclusive(false);
+    for (int index = 0; index < 3; ++index)
+        alignments->addButton(CmdAlign(index), index);
+    connect(alignments, &QButtonGroup::idClicked, this, &FrmSetting::CmdAlign_Click);
+    connect(ui->CmdSaveField, &QPushButton::clicked, this, &FrmSetting::CmdSaveField_Click);
+    connect(ui->CmdCancelField, &QPushButton::clicked, this, &FrmSetting::CmdCancelField_Click);
+
+    connect(ui->CmdDataBase, &QPushButton::clicked, this, &FrmSetting::CmdDataBase_Click);
+
+    Form_Load();
+    setFixedSize(QSize(DesignedWidth, DesignedHeight).expandedTo(minimumSizeHint()));
+}
+
+FrmSetting::~FrmSetting() = default;
+
+Connection& FrmSetting::Xcon() const
+{
+    if (!DbConnection)
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    return *DbConnection;
+}
+
+// The box is narrower than most connection texts: it shows their start, and
+// its tooltip the whole text.
+void FrmSetting::ShowConnectionText(const QString& Text)
+{
+    ui->TxtDataBase->setText(Text);
+    ui->TxtDataBase->setCursorPosition(0);
+    ui->TxtDataBase->setToolTip(Text);
+}
+
+QToolButton* FrmSetting::CmdAlign(int Index) const
+{
+    const std::array<QToolButton*, 3> buttons{ui->CmdAlign_0, ui->CmdAlign_1, ui->CmdAlign_2};
+    return buttons.at(Index);
+}
+
+QModelIndex FrmSetting::SelectedRow(const QTreeView* list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    return rows.first();
+}
+
+QString FrmSetting::SelectedKey(const QTreeView* list)
+{
+    return SelectedRow(list).siblingAtColumn(0).data(KeyRole).toString();
+}
+
+QString FrmSetting::SelectedText(const QTreeView* list)
+{
+    return SelectedRow(list).siblingAtColumn(1).data().toString();
+}
+
+// ----- the window -----
+
+void FrmSetting::Form_Load()
+{
+    Guard g(Module, QStringLiteral("Form_Load(Sub)"));
+    const QString settings = SettingsPath();
+    g(8, [&] { FormCatAction(QStringLiteral("View")); });
+    g(9, [&] { FormFieldAction(QStringLiteral("View")); });
+    g(10, [&] { LstRefresh(); });
+    g(11, [&] { SetRtlLayout(ui->LstFields); });
+    g(12, [&] { SetRtlLayout(ui->LstCatNames); });
+    g(13, [&] { LstRefreshField(); });
+    g(14, [&] { ShowConnectionText(ReadFromINI(DataBaseSection, QStringLiteral("Location"), settings)); });
+    // A missing or unreadable option leaves its box as it is.
+    g.SkipErrors();
+    g(16, [&] {
+        ui->ChkStartWindows->setCheckState(
+            checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkStartWindows"), settings)));
+    });
+    g(17, [&] { ui->TxtcompanyName->setText(ReadFromINI(OptionsSection, QStringLiteral("TxtcompanyName"), settings)); });
+    g(18, [&] {
+        ui->ChkCloseProgram->setCheckState(checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkClose"), settings)));
+    });
+}
+
+void FrmSetting::CmdApply_Click()
+{
+    Guard g(Module, QStringLiteral("CmdApply_Click(Sub)"));
+    const QString settings = SettingsPath();
+    g(8, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkStartWindows"), stateText(ui->ChkStartWindows), settings); });
+    g(9, [&] { WriteToINI(OptionsSection, QStringLiteral("TxtcompanyName"), ui->TxtcompanyName->text(), settings); });
+    g(10, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkClose"), stateText(ui->ChkCloseProgram), settings); });
+}
+
+void FrmSetting::CmdClose_Click()
+{
+    Guard g(Module, QStringLiteral("CmdClose_Click(Sub)"));
+    g(8, [&] { done(QDialog::Accepted); });
+    g(9, [&] { emit MainWindowRefreshNeeded(); });
+}
+
+// Esc closes as "بستن" does; the title-bar close box only rejects.
+void FrmSetting::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Guard g(Module, QStringLiteral("Form_KeyDown(Sub)"));
+        g(8, [&] { ui->CmdClose->click(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->TxtCatName && event->type() == QEvent::FocusIn)
+        TxtCatName_GotFocus(static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
+    return QDialog::eventFilter(watched, event);
+}
+
+// ----- categories -----
+
+void FrmSetting::FormCatAction(const QString& ActKey)
+{
+    Guard g(Module, QStringLiteral("FormCatAction(Sub)"));
+    static const QHash<QString, CatMode> Modes{
+        {QStringLiteral("View"), {false, true, false, false, false, false}},
+        {QStringLiteral("Click"), {false, true, true, true, false, false}},
+        {QStringLiteral("New"), {true, false, false, false, true, true}},
+        {QStringLiteral("Edit"), {true, false, false, false, true, true}},
+    };
+    const auto mode = Modes.constFind(ActKey);
+    if (mode == Modes.constEnd())
+        return;
+    g(8, [&] { ui->TxtCatName->setReadOnly(!mode->nameEditable); });
+    g(9, [&] { ui->CmdAddCat->setEnabled(mode->add); });
+    g(10, [&] { ui->CmdEditCat->setEnabled(mode->edit); });
+    g(11, [&] { ui->CmdDeleteCat->setEnabled(mode->remove); });
+    g(12, [&] { ui->CmdSaveCat->setEnabled(mode->save); });
+    g(13, [&] { ui->CmdCancelCat->setEnabled(mode->cancel); });
+}
+
+void FrmSetting::LstRefresh()
+{
+    Guard g(Module, QStringLiteral("LstRefresh(Sub)"));
+    ClsDataBase data;
+    Recordset rows;
+    g(8, [&] { data.GetAllCats(rows, Xcon()); });
+    g(9, [&] { CatRows->removeRows(0, CatRows->rowCount()); });
+    // A read that failed has been reported; it lists nothing.
+    while (g.test(10, [&] { return rows.IsOpen() && !rows.EOF(); })) {
+        g(11, [&] {
+            const QString id = rows.Fields(QStringLiteral("ID")).toString();
+            auto* code = new QStandardItem(id);
+            code->setData(QStringLiteral("ID") + id, KeyRole);
+            CatRows->appendRow({code, new QStandardItem(rows.Fields(QStringLiteral("CatName")).toString())});
+        });
+        g(12, [&] { rows.MoveNext(); });
+        if (g.Left())
+            break;
+    }
+}
+
+void FrmSetting::LstCatNames_Click()
+{
+    Guard g(Module, QStringLiteral("LstCatNames_Click(Sub)"));
+    if (g.test(8, [&] { return CatRows->rowCount() == 0; }))
+        return;
+    g(9, [&] { ui->TxtCatName->setText(SelectedText(ui->LstCatNames)); });
+    g(10, [&] { FormCatAction(QStringLiteral("Click")); });
+}
+
+// A row selected with the keyboard is shown as a clicked one.
+void FrmSetting::LstCatNames_ItemClick(const QItemSelection& Selected)
+{
+    Guard g(Module, QStringLiteral("LstCatNames_ItemClick(Sub)"));
+    if (g.test(8, [&] { return !Selected.isEmpty(); }))
+        g(9, [&] { LstCatNames_Click(); });
+}
+
+void FrmSetting::TxtCatName_GotFocus(bool byMouse)
+{
+    Guard g(Module, QStringLiteral("TxtCatName_GotFocus(Sub)"));
+    g(8, [&] { ui->TxtCatName->selectAll(); });
+    // The click that gave the focus places the cursor after this; select
+    // again once it has.
+    if (g.test(9, [&] { return byMouse; }))
+        g(10, [&] { QTimer::singleShot(0, ui->TxtCatName, &QLineEdit::selectAll); });
+}
+
+void FrmSetting::CmdAddCat_Click()
+{
+    Guard g(Module, QStringLiteral("CmdAddCat_Click(Sub)"));
+    g(8, [&] { FormCatAction(QStringLiteral("New")); });
+    g(9, [&] { CatAction = QStringLiteral("New"); });
+    g(10, [&] { ui->TxtCatName->setFocus(); });
+    g(11, [&] { ui->TxtCatName->clear(); });
+}
+
+void FrmSetting::CmdEditCat_Click()
+{
+    Guard g(Module, QStringLiteral("CmdEditCat_Click(Sub)"));
+    g(8, [&] { FormCatAction(QStringLiteral("Edit")); });
+    g(9, [&] { CatAction = QStringLiteral("Edit"); });
+    g(10, [&] { ui->TxtCatName->setFocus(); });
+}
+
+void FrmSetting::CmdSaveCat_Click()
+{
+    Guard g(Module, QStringLiteral("CmdSaveCat_Click(Sub)"));
+    ClsDataBase data;
+    Recordset found;
+    QString name;
+    QString oldName;
+    if (g.test(8, [&] { return ui->TxtCatName->text().trimmed().isEmpty(); })) {
+        g(9, [&] {
+            MsgBox::Show({.text = CatNameMissing, .title = WarningTitle, .icon = MsgBox::Icon::Error});
+        });
+        g(10, [&] { ui->TxtCatName->setFocus(); });
+        return;
+    }
+    g(11, [&] { name = ui->TxtCatName->text(); });
+    if (g.test(12, [&] { return data.CheckFoundCategory(name, found, Xcon()); })) {
+        g(13, [&] {
+            MsgBox::Show({.text = CatNameTaken, .title = WarningTitle, .icon = MsgBox::Icon::Error});
+        });
+        g(14, [&] { ui->TxtCatName->setFocus(); });
+        return;
+    }
+    // From here a failing step is passed over: with no row selected the old
+    // name stays empty.
+    g.SkipErrors();
+    g(15, [&] { oldName = SelectedText(ui->LstCatNames); });
+    if (g.test(16, [&] { return CatAction == u"New"; })) {
+        g(17, [&] { data.AddCategory(name, Xcon()); });
+        g(18, [&] { LstRefresh(); });
+        g(19, [&] { FormCatAction(QStringLiteral("View")); });
+    }
+    if (g.test(20, [&] { return CatAction == u"Edit"; })) {
+        g(21, [&] { data.EditCategory(name, oldName, Xcon()); });
+        g(22, [&] { LstRefresh(); });
+        g(23, [&] { FormCatAction(QStringLiteral("View")); });
+    }
+}
+
+void FrmSetting::CmdCancelCat_Click()
+{
+    Guard g(Module, QStringLiteral("CmdCancelCat_Click(Sub)"));
+    g(8, [&] { FormCatAction(QStringLiteral("View")); });
+}
+
+void FrmSetting::CmdDeleteCat_Click()
+{
+    Guard g(Module, QStringLiteral("CmdDeleteCat_Click(Sub)"));
+    ClsDataBase data;
+    qint64 id = 0;
+    g(8, [&] {
+        id = wholeNumber(SelectedKey(ui->LstCatNames).remove(QStringLiteral("ID")),
+                         std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+    });
+    // A category that still holds contacts is never deleted.
+    if (g.test(9, [&] { return data.CheckCatEmpty(id, Xcon()); })) {
+        g(10, [&] { MsgBox::Show({.text = CatNotEmpty, .title = WarningTitle, .icon = MsgBox::Icon::Error}); });
+        return;
+    }
+    if (g.test(11, [&] {
+            return MsgBox::Show({.text = CatDeleteQuestion,
+                                 .title = ConfirmTitle,
+                                 .buttons = MsgBox::Buttons::YesNo,
+                                 .icon = MsgBox::Icon::Question})
+                == MsgBox::Answer::No;
+        }))
+        return;
+    g(12, [&] { data.DeleteCategory(id, Xcon()); });
+    g(13, [&] { MsgBox::Show({.text = CatDeleted, .title = SuccessTitle, .icon = MsgBox::Icon::Information}); });
+    g(14, [&] { FormCatAction(QStringLiteral("View")); });
+    g(15, [&] { LstRefresh(); });
+}
+
+// ----- fields -----
+
+void FrmSetting::FormFieldAction(const QString& ActKey)
+{
+    Guard g(Module, QStringLiteral("FormFieldAction(Sub)"));
+    static const QHash<QString, FieldMode> Modes{
+        {QStringLiteral("View"), {false, false, false, false, false, false}},
+        {QStringLiteral("Click"), {false, true, false, false, false, false}},
+        {QStringLiteral("Edit"), {true, false, true, true, true, true}},
+    };
+    const auto mode = Modes.constFind(ActKey);
+    if (mode == Modes.constEnd())
+        return;
+    g(8, [&] { ui->TxtFieldName->setReadOnly(!mode->titleEditable); });
+    g(9, [&] { ui->CmdEditField->setEnabled(mode->edit); });
+    g(10, [&] { ui->CmdSaveField->setEnabled(mode->save); });
+    g(11, [&] { ui->CmdCancelField->setEnabled(mode->cancel); });
+    g(12, [&] { ui->ChkActive->setEnabled(mode->active); });
+    g(13, [&] {
+        for (int index = 0; index < 3; ++index)
+            CmdAlign(index)->setEnabled(mode->align);
+    });
+}
+
+void FrmSetting::LstRefreshField()
+{
+    Guard g(Module, QStringLiteral("LstRefreshField(Sub)"));
+    ClsDataBase data;
+    Recordset rows;
+    g(8, [&] { FieldRows->removeRows(0, FieldRows->rowCount()); });
+    g(9, [&] { data.GetAllFields(rows, Xcon()); });
+    for (int n = 1; n <= 20 && !g.Left(); ++n) {
+        QStandardItem* title = nullptr;
+        g(10, [&] {
+            auto* number = new QStandardItem(QStringLiteral("Field") + QString::number(n));
+            number->setData(number->text(), KeyRole);
+            title = new QStandardItem;
+            FieldRows->appendRow({number, title});
+        });
+        // A read that failed has been reported; its titles stay empty.
+        if (g.test(11, [&] { return title && rows.IsOpen(); }))
+            g(12, [&] { title->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
+    }
+}
+
+void FrmSetting::LstFields_Click()
+{
+    Guard g(Module, QStringLiteral("LstFields_Click(Sub)"));
+    ClsDataBase data;
+    Recordset rows;
+    int n = 0;
+    int code = -1;
+    g(8, [&] { n = int(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
+    g(9, [&] { data.GetAllFields(rows, Xcon()); });
+    g(10, [&] { ui->TxtFieldName->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
+    g(11, [&] { ui->ChkActive->setChecked(rows.Fields(fieldColumn(n, "Active")).toBool()); });
+    g(12, [&] {
+        bool ok = false;
+        code = rows.Fields(fieldColumn(n, "Align")).toInt(&ok);
+        if (!ok)
+            code = -1;
+    });
+    // Another code leaves the buttons as the last field had them.
+    if (g.test(13, [&] { return code >= 0 && code <= 2; }))
+        g(14, [&] { CmdAlign_Click(code); });
+    g(15, [&] { FormFieldAction(QStringLiteral("Click")); });
+}
+
+void FrmSetting::LstFields_ItemClick(const QItemSelection& Selected)
+{
+    Guard g(Module, QStringLiteral("LstFields_ItemClick(Sub)"));
+    if (g.test(8, [&] { return !Selected.isEmpty(); }))
+        g(9, [&] { LstFields_Click(); });
+}
+
+// Unguarded: FormFieldAction reports its own failures.
+void FrmSetting::CmdEditField_Click()
+{
+    FormFieldAction(QStringLiteral("Edit"));
+}
+
+void FrmSetting::CmdAlign_Click(int Index)
+{
+    Guard g(Module, QStringLiteral("CmdAlign_Click(Sub)"));
+    g(8, [&] {
+        for (int index = 0; index < 3; ++index)
+            CmdAlign(index)->setChecked(index == Index);
+    });
+}
+
+void FrmSetting::CmdSaveField_Click()
+{
+    Guard g(Module, QStringLiteral("CmdSaveField_Click(Sub)"));
+    ClsDataBase data;
+    quint8 align = 0;
+    quint8 n = 0;
+    g(8, [&] {
+        for (int index = 0; index < 3; ++index) {
+            if (CmdAlign(index)->isChecked()) {
+                align = quint8(index);
+                break;
+            }
+        }
+    });
+    if (g.test(9, [&] { return ui->TxtFieldName->text().trimmed().isEmpty(); })) {
+        g(10, [&] { ui->TxtFieldName->setFocus(); });
+        return;
+    }
+    g(11, [&] { n = quint8(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
+    g(12, [&] { data.EditFields(ui->TxtFieldName->text(), n, align, ui->ChkActive->isChecked(), Xcon()); });
+    g(13, [&] { FormFieldAction(QStringLiteral("View")); });
+    g(14, [&] { LstRefreshField(); });
+}
+
+void FrmSetting::CmdCancelField_Click()
+{
+    Guard g(Module, QStringLiteral("CmdCancelField_Click(Sub)"));
+    g(8, [&] { FormFieldAction(QStringLiteral("View")); });
+}
+
+// ----- database location -----
+
+void FrmSetting::CmdDataBase_Click()
+{
+    Guard g(Module, QStringLiteral("CmdDataBase_Click(Sub)"));
+    QString chosen;
+    // The connection dialog accepts only a phone book; cancelling it gives
+    // no text.
+    g.SkipErrors();
+    g(8, [&] { chosen = FrmDataLink::PromptNew(this); });
+    g.Arm();
+    if (g.test(9, [&] { return chosen.trimmed().isEmpty(); }))
+        return;
+    if (g.test(10, [&] {
+            return MsgBox::Show({.text = DataBaseQuestion,
+                                 .title = DataBaseTitle,
+                                 .buttons = MsgBox::Buttons::YesNo,
+                                 .icon = MsgBox::Icon::Question})
+                == MsgBox::Answer::No;
+        }))
+        return;
+    g(11, [&] { ShowConnectionText(chosen); });
+    g(12, [&] { WriteToINI(DataBaseSection, QStringLiteral("Location"), chosen, SettingsPath()); });
+    g(13, [&] { DbConnection = std::make_shared<Connection>(); });
+    g(14, [&] { DbConnection->Open(chosen); });
+}

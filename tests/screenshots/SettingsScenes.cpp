@@ -1,0 +1,57 @@
+#include "Scene.h"
+
+#include "base/ModrwINI.h"
+#include "data/Connection.h"
+#include "ui/settings/FrmSetting.h"
+
+#include <QAbstractButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+// The settings window on one tab, over the shipped phone book.
+void shootTab(SceneCamera& camera, int tab, const QString& name, const std::function<void(FrmSetting&)>& arrange = {})
+{
+    WriteNewINI();
+    auto db = std::make_shared<Connection>();
+    db->Open(DefaultConnectionText());
+    FrmSetting window(nullptr, db);
+    window.findChild<QTabWidget*>(QStringLiteral("TabControl1"))->setCurrentIndex(tab);
+    if (arrange)
+        arrange(window);
+    camera.Shoot(&window, name);
+}
+
+// A row of a list clicked, as the user would.
+void chooseRow(FrmSetting& window, const char* list, int row)
+{
+    auto* view = window.findChild<QTreeView*>(QString::fromLatin1(list));
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+} // namespace
+
+PHONEBOOK_SCENE(settings_1_general)
+{
+    shootTab(camera, 0, QStringLiteral("settings_1_general"));
+}
+
+PHONEBOOK_SCENE(settings_2_categories)
+{
+    shootTab(camera, 1, QStringLiteral("settings_2_categories"),
+             [](FrmSetting& window) { chooseRow(window, "LstCatNames", 1); });
+}
+
+PHONEBOOK_SCENE(settings_3_fields)
+{
+    shootTab(camera, 2, QStringLiteral("settings_3_fields"), [](FrmSetting& window) {
+        chooseRow(window, "LstFields", 2);
+        window.findChild<QAbstractButton*>(QStringLiteral("CmdEditField"))->click();
+    });
+}
+
+PHONEBOOK_SCENE(settings_4_database)
+{
+    shootTab(camera, 3, QStringLiteral("settings_4_database"));
+}
