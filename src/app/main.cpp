@@ -1,5 +1,6 @@
 #include "app/ModMain.h"
 #include "ui/errors/InstallErrorDialog.h"
+#include "errors/GuardedApplication.h"
 #include "errors/vbwProtector.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    GuardedApplication<QApplication> app(argc, argv);
     // The standard buttons (Yes, No, OK...) in Persian.
     QTranslator translator;
     if (translator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
