@@ -1,6 +1,7 @@
 #include "ui/datalink/FrmDataLink.h"
 
 #include "data/ConnectionParts.h"
+#include "errors/Guard.h"
 #include "ui_FrmDataLink.h"
 
 #include <QFileDialog>
@@ -12,6 +13,8 @@
 #include <QUuid>
 
 namespace {
+
+const QString Module = QStringLiteral("FrmDataLink");
 
 std::function<QString()>& promptForTests()
 {
@@ -97,24 +100,28 @@ void FrmDataLink::SetPromptForTests(std::function<QString()> prompt)
 
 void FrmDataLink::CmdBrowse_Click()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
-                                                      QFileInfo(ui->TxtFile->text().trimmed()).path(),
-                                                      QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
-    if (!file.isEmpty())
-        ui->TxtFile->setText(file);
+    Guard g(Module, QStringLiteral("CmdBrowse_Click(Sub)"));
+    const QString file = g.value(8, [&] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
+                                            QFileInfo(ui->TxtFile->text().trimmed()).path(),
+                                            QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
+    });
+    if (g.test(9, [&] { return !file.isEmpty(); }))
+        g(10, [&] { ui->TxtFile->setText(file); });
 }
 
 void FrmDataLink::CmdTest_Click()
 {
-    ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()));
+    Guard g(Module, QStringLiteral("CmdTest_Click(Sub)"));
+    g(8, [&] { ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath())); });
 }
 
 void FrmDataLink::TxtFile_Change()
 {
-    const QString text = ConnectionText();
-    ui->TxtConnection->setText(text);
-    ui->LblResult->clear();
-    const bool chosen = !text.isEmpty();
-    ui->CmdTest->setEnabled(chosen);
-    ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(chosen);
+    Guard g(Module, QStringLiteral("TxtFile_Change(Sub)"));
+    const QString text = g.value(8, [&] { return ConnectionText(); });
+    g(9, [&] { ui->TxtConnection->setText(text); });
+    g(10, [&] { ui->LblResult->clear(); });
+    g(11, [&] { ui->CmdTest->setEnabled(!text.isEmpty()); });
+    g(12, [&] { ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty()); });
 }
