@@ -82,6 +82,8 @@ void WriteNewINI()
     const QString path = g.value(8, [] { return SettingsPath(); });
     g(9, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("CHKSTARTWINDOWS"), QStringLiteral("0"), path); });
     g(10, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path); });
-    g(11, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path); });
+    g(11, [&] {
+        WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path);
+    });
     g(12, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), path); });
 }

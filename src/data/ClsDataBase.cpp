@@ -204,7 +204,8 @@ void ClsDataBase::AddCategory(const QString& CatName, Connection& Xcon)
 void ClsDataBase::EditCategory(const QString& NewCatName, const QString& ECategory, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditCategory(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("Update tblCategory SET CatName = ? where CatName = ?"); });
+    const QString sql =
+        g.value(8, [] { return QStringLiteral("Update tblCategory SET CatName = ? where CatName = ?"); });
     g(9, [&] { Xcon.Execute(sql, {NewCatName, ECategory}); });
 }
 
@@ -239,7 +240,8 @@ void ClsDataBase::EditFields(const QString& NewFName, quint8 FieldCode, quint8 F
 {
     Guard g(Module, QStringLiteral("EditFields(Function)"));
     const QString sql = g.value(8, [&] {
-        return QStringLiteral("Update tblFieldName SET %1Name = ?, %1Align = ?, %1Active = ?").arg(fieldColumn(FieldCode));
+        return QStringLiteral("Update tblFieldName SET %1Name = ?, %1Align = ?, %1Active = ?")
+            .arg(fieldColumn(FieldCode));
     });
     g(9, [&] { Xcon.Execute(sql, {NewFName, int(FAlign), FActive}); });
 }
