@@ -54,13 +54,15 @@ inline constexpr int SendReport = 8; // report, then ask again
 // its Retry and Skip.
 //
 // No guard, or a skip-errors region (SkipErrors() up to Arm() or the end of
-// the procedure), only where the program's design names one: ReadFromINI,
-// FileExists, IsFirstInstance and ReleaseInstanceMutex are unguarded (their
-// failures belong to the statement that calls them); the dispatcher and the
-// error dialog with its widgets carry no guard; the connection dialog of
-// start-up (ModMain.Main, line 16) and the trace log's vbwSendLog skip their
-// errors. Small helpers without an event of their own stay unguarded too:
-// their failures are their caller's.
+// the procedure), only where the program's design names one, for example:
+// ReadFromINI, FileExists, IsFirstInstance, ReleaseInstanceMutex,
+// WriteRegistry and DeleteRegistry are unguarded (their failures belong to the
+// statement that calls them); the dispatcher and the error dialog with its
+// widgets carry no guard; the connection dialog of start-up (ModMain.Main,
+// line 16) and the trace log's vbwSendLog skip their errors. An event handler
+// named unguarded whose failing steps are skipped opens a Guard(Silent{}).
+// Small helpers without an event of their own stay unguarded: their failures
+// are their caller's.
 //
 // A failure travels to the nearest statement on its own call chain and never
 // through an event loop. A crash inside a dialog's exec, a message box or
@@ -81,6 +83,13 @@ public:
     // "vbwProtector", the bare procedure name, no entry or exit hooks.
     struct Protector {};
     Guard(Protector, QString procedure);
+
+    // A handler that has no guard but passes over its failing steps (the
+    // banner's timer tick): no where-information, no entry or exit hooks,
+    // every failing statement skipped without a report. Its statements still
+    // give a crash a frame to stop at.
+    struct Silent {};
+    explicit Guard(Silent);
 
     ~Guard();
     Guard(const Guard&) = delete;
