@@ -77,10 +77,7 @@ void InstanceLock::RequestShow(const QString& name)
 void InstanceLock::Server_NewConnection()
 {
     Guard g(Module, QStringLiteral("Server_NewConnection(Sub)"));
-    for (;;) {
-        QLocalSocket* const client = g.value(8, [&] { return server_.nextPendingConnection(); });
-        if (!client)
-            break;
+    while (QLocalSocket* const client = g.value(8, [&] { return server_.nextPendingConnection(); })) {
         g(9, [&] { connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater); });
         g(10, [&] { connect(client, &QLocalSocket::readyRead, this, [this, client] { Client_ReadyRead(client); }); });
     }
