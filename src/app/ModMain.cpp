@@ -4,6 +4,7 @@
 #include "app/FrmToday.h"
 #include "base/InstanceLock.h"
 #include "base/ModrwINI.h"
+#include "data/ConnectionParts.h"
 #include "ui/common/MsgBox.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
@@ -17,21 +18,37 @@ namespace {
 
 const QString InstanceName = QStringLiteral("KelvadDataProcessingZaduzIrav2.7");
 const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
-const QString DataBaseNotFound = QStringLiteral("بانک يافت نشد...");
+
+// The boxes of start-up.
+const MsgBox::Request DataBaseMoved = {
+    .text = QStringLiteral("برنامه توانايي اتصال به بانک را ندارد. محل بانک را مشخص کنيد.") + QStringLiteral("\r\n")
+        + QStringLiteral("آيا شما مايل مي باشيد تنظيمات پايگاه داده به صورت اتوماتيک انجام شود ؟"),
+    .title = DataBaseTitle,
+    .buttons = MsgBox::Buttons::YesNo,
+    .icon = MsgBox::Icon::Error};
+const MsgBox::Request DataBaseNotFound = {
+    .text = QStringLiteral("بانک يافت نشد..."), .title = DataBaseTitle, .icon = MsgBox::Icon::Error};
+const MsgBox::Request StoreConnection = {.text = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟"),
+                                         .title = DataBaseTitle,
+                                         .buttons = MsgBox::Buttons::YesNo,
+                                         .icon = MsgBox::Icon::Question};
+const MsgBox::Request LockFailed = {
+    .text = QStringLiteral("The mechanism to ensure only one instance of this app has failed for unknown reasons."),
+    .title = QStringLiteral("Error"),
+    .icon = MsgBox::Icon::Error,
+    .rightToLeft = false};
+const MsgBox::Request AlreadyRunning = {.text = QStringLiteral("برنامه در حال اجرا مي باشد."),
+                                        .title = QStringLiteral("دفترچه تلفن..."),
+                                        .icon = MsgBox::Icon::Information};
 
 std::unique_ptr<InstanceLock> InstanceMutex;
 std::unique_ptr<QWidget> MainForm;
 
-// The path between the first "Source=" and the first ";Persist", both matched
-// exactly; a text without ";Persist" gives a negative length, which fails.
+// The database file named in the connection text, read as the connection
+// reads it when it opens.
 QString DataBaseFile(const QString& ConnectionText)
 {
-    const qsizetype s = ConnectionText.indexOf(QStringLiteral("Source=")) + 1;
-    const qsizetype p = ConnectionText.indexOf(QStringLiteral(";Persist")) + 1;
-    const qsizetype length = p - s - 7;
-    if (length < 0)
-        throw Failure(5, QStringLiteral("Invalid procedure call or argument"));
-    return ConnectionText.mid(s + 7 - 1, length);
+    return ParseConnectionText(ConnectionText).DataSource;
 }
 
 // The windows of a running copy. The main window and its popup menus take the
@@ -48,65 +65,44 @@ void LoadWindows(bool Shown)
 void Main(const QStringList& Arguments)
 {
     Guard g(QStringLiteral("ModMain"), QStringLiteral("Main(Sub)"));
-    QString SettingsFile;
-    QString ConnectionText;
-    QString DataBasePath;
-    g(8, [&] { SettingsFile = SettingsPath(); });
+    const QString SettingsFile = g.value(8, [] { return SettingsPath(); });
     if (g.test(9, [&] { return !FileExists(SettingsFile); }))
-        g(10, [&] { WriteNewINI(); });
-    g(11, [&] { ConnectionText = ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsFile); });
-    g(12, [&] { DataBasePath = DataBaseFile(ConnectionText); });
+        g(10, [] { WriteNewINI(); });
+    QString ConnectionText = g.value(11, [&] {
+        return ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsFile);
+    });
+    const QString DataBasePath = g.value(12, [&] { return DataBaseFile(ConnectionText); });
     if (g.test(13, [&] { return !FileExists(DataBasePath); })) {
-        const bool automatic = g.test(14, [&] {
-            return MsgBox::Show({.text = QStringLiteral("برنامه توانايي اتصال به بانک را ندارد. محل بانک را مشخص کنيد.")
-                                     + QStringLiteral("\r\n")
-                                     + QStringLiteral("آيا شما مايل مي باشيد تنظيمات پايگاه داده به صورت اتوماتيک انجام شود ؟"),
-                                 .title = DataBaseTitle,
-                                 .buttons = MsgBox::Buttons::YesNo,
-                                 .icon = MsgBox::Icon::Error})
-                == MsgBox::Answer::Yes;
-        });
-        if (automatic) {
+        if (g.test(14, [] { return MsgBox::Ask(DataBaseMoved); })) {
             g(15, [&] {
                 WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), SettingsFile);
             });
         } else {
-            QString Chosen;
             g.SkipErrors();
-            g(16, [&] { Chosen = FrmDataLink::PromptNew(); });
+            const QString Chosen = g.value(16, [] { return FrmDataLink::PromptNew(); });
             g.Arm();
-            auto notFound = [&] {
-                MsgBox::Show({.text = DataBaseNotFound, .title = DataBaseTitle, .icon = MsgBox::Icon::Error});
-            };
             if (g.test(17, [&] { return Chosen.trimmed().isEmpty(); })) {
-                g(18, notFound);
+                g(18, [] { MsgBox::Show(DataBaseNotFound); });
                 return;
             }
-            const bool store = g.test(19, [&] {
-                return MsgBox::Show({.text = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟"),
-                                     .title = DataBaseTitle,
-                                     .buttons = MsgBox::Buttons::YesNo,
-                                     .icon = MsgBox::Icon::Question})
-                    == MsgBox::Answer::Yes;
-            });
-            if (store) {
+            if (g.test(19, [] { return MsgBox::Ask(StoreConnection); })) {
                 g(20, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), Chosen, SettingsFile); });
             } else {
-                g(21, notFound);
+                g(21, [] { MsgBox::Show(DataBaseNotFound); });
                 return;
             }
         }
     }
     g(22, [&] { ConnectionText = ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsFile); });
-    g(23, [&] { DbConnection = std::make_shared<Connection>(); });
+    g(23, [] { DbConnection = std::make_shared<Connection>(); });
     g(24, [&] { DbConnection->Open(ConnectionText, QString(), QString()); });
-    if (g.test(25, [&] { return IsFirstInstance(); })) {
+    if (g.test(25, [] { return IsFirstInstance(); })) {
         if (g.test(26, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))
-            g(27, [&] { LoadWindows(false); });
+            g(27, [] { LoadWindows(false); });
         else
-            g(28, [&] { LoadWindows(true); });
+            g(28, [] { LoadWindows(true); });
     } else {
-        g(29, [&] { InstanceLock::RequestShow(InstanceName); });
+        g(29, [] { InstanceLock::RequestShow(InstanceName); });
     }
 }
 
@@ -124,18 +120,12 @@ bool IsFirstInstance()
     case InstanceLock::State::Owned:
         return true;
     case InstanceLock::State::Failed:
-        MsgBox::Show({.text = QStringLiteral(
-                          "The mechanism to ensure only one instance of this app has failed for unknown reasons."),
-                      .title = QStringLiteral("Error"),
-                      .icon = MsgBox::Icon::Error,
-                      .rightToLeft = false});
+        MsgBox::Show(LockFailed);
         return true;
     case InstanceLock::State::HeldElsewhere:
         break;
     }
-    MsgBox::Show({.text = QStringLiteral("برنامه در حال اجرا مي باشد."),
-                  .title = QStringLiteral("دفترچه تلفن..."),
-                  .icon = MsgBox::Icon::Information});
+    MsgBox::Show(AlreadyRunning);
     InstanceMutex.reset();
     return false;
 }
@@ -148,8 +138,18 @@ void ReleaseInstanceMutex()
 
 void RetakeInstanceMutex()
 {
-    if (InstanceMutex)
-        InstanceMutex->Take();
+    if (!InstanceMutex)
+        return;
+    switch (InstanceMutex->Take()) {
+    case InstanceLock::State::Owned:
+        return;
+    case InstanceLock::State::HeldElsewhere:
+        throw Failure(70, QStringLiteral("Another copy of the program started while the exit question was open and "
+                                         "now holds the lock that lets only one copy run: both copies run."));
+    case InstanceLock::State::Failed:
+        throw Failure(70, QStringLiteral("The lock that lets only one copy of the program run could not be taken "
+                                         "back: later starts run beside this copy."));
+    }
 }
 
 QWidget* MainWindow()
@@ -159,11 +159,12 @@ QWidget* MainWindow()
 
 void RestoreMainWindow()
 {
-    if (!MainForm)
+    Guard g(QStringLiteral("ModMain"), QStringLiteral("RestoreMainWindow(Sub)"));
+    if (g.test(8, [] { return !MainForm; }))
         return;
-    MainForm->showNormal();
-    MainForm->raise();
-    MainForm->activateWindow();
+    g(9, [] { MainForm->showNormal(); });
+    g(10, [] { MainForm->raise(); });
+    g(11, [] { MainForm->activateWindow(); });
 }
 
 void Unload()

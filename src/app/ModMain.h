@@ -29,7 +29,8 @@ bool FileExists(const QString& Path);
 bool IsFirstInstance();
 // Gives the lock up: the main window does so before it asks the exit question.
 void ReleaseInstanceMutex();
-// Takes the lock again after the user declined to exit.
+// Takes the lock again after the user declined to exit. Fails when it cannot,
+// for example because a copy started during the exit question took it.
 void RetakeInstanceMutex();
 
 // The main window that Main loaded; null when it loaded none.

@@ -1,5 +1,6 @@
 #include "app/ModMain.h"
 #include "ui/errors/InstallErrorDialog.h"
+#include "errors/GuardedApplication.h"
 #include "errors/vbwProtector.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    GuardedApplication<QApplication> app(argc, argv);
     // The user's data folder is named after the program, whatever its file is
     // called; the menu entry it belongs to, and its icon for every window: the
     // installed theme icon, else the copy built into the program.

@@ -1,10 +1,13 @@
 #include "base/InstanceLock.h"
 
-#include <QLocalSocket>
+#include "errors/Failure.h"
+#include "errors/Guard.h"
+
 #include <QStandardPaths>
 
 namespace {
 
+const QString Module = QStringLiteral("InstanceLock");
 constexpr int AnswerWait = 1000; // ms
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
 
@@ -26,7 +29,7 @@ InstanceLock::InstanceLock(const QString& name, QObject* parent)
     , folder_(runtimeFolder())
     , name_(name)
 {
-    connect(&server_, &QLocalServer::newConnection, this, &InstanceLock::Accept);
+    connect(&server_, &QLocalServer::newConnection, this, &InstanceLock::Server_NewConnection);
 }
 
 InstanceLock::State InstanceLock::Take()
@@ -44,7 +47,10 @@ InstanceLock::State InstanceLock::Take()
     // copy can go.
     const QString path = socketPath(folder_, name_);
     QLocalServer::removeServer(path);
-    server_.listen(path);
+    if (!server_.listen(path))
+        throw Failure(75, QStringLiteral("This copy of the program runs, but a later start cannot bring its window "
+                                         "to the front: listening on \"%1\" failed: %2")
+                              .arg(path, server_.errorString()));
     return State::Owned;
 }
 
@@ -68,16 +74,21 @@ void InstanceLock::RequestShow(const QString& name)
         socket.waitForDisconnected(AnswerWait);
 }
 
-void InstanceLock::Accept()
+void InstanceLock::Server_NewConnection()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < ShowRequest.size())
-                return;
-            if (socket->read(ShowRequest.size()) == ShowRequest)
-                emit ShowRequested();
-            socket->disconnectFromServer();
-        });
+    Guard g(Module, QStringLiteral("Server_NewConnection(Sub)"));
+    while (QLocalSocket* const client = g.value(8, [&] { return server_.nextPendingConnection(); })) {
+        g(9, [&] { connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater); });
+        g(10, [&] { connect(client, &QLocalSocket::readyRead, this, [this, client] { Client_ReadyRead(client); }); });
     }
+}
+
+void InstanceLock::Client_ReadyRead(QLocalSocket* Client)
+{
+    Guard g(Module, QStringLiteral("Client_ReadyRead(Sub)"));
+    if (g.test(8, [&] { return Client->bytesAvailable() < ShowRequest.size(); }))
+        return;
+    if (g.test(9, [&] { return Client->read(ShowRequest.size()) == ShowRequest; }))
+        g(10, [&] { emit ShowRequested(); });
+    g(11, [&] { Client->disconnectFromServer(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -20,7 +21,9 @@ public:
 
     explicit InstanceLock(const QString& name, QObject* parent = nullptr);
 
-    // Takes the lock without waiting and, when it is ours, listens for requests.
+    // Takes the lock without waiting and, when it is ours, listens for
+    // requests. Fails when the lock is ours but nobody can reach it (the lock
+    // is kept: this copy runs, yet a later copy cannot bring it forward).
     State Take();
     // Gives the lock up and stops listening.
     void Release();
@@ -33,7 +36,8 @@ signals:
     void ShowRequested();
 
 private:
-    void Accept();
+    void Server_NewConnection();
+    void Client_ReadyRead(QLocalSocket* Client);
 
     QString folder_;
     QString name_;

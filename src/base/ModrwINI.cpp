@@ -2,6 +2,7 @@
 
 #include "base/ProgramFolder.h"
 #include "data/ConnectionParts.h"
+#include "errors/Failure.h"
 #include "errors/Guard.h"
 
 #include <QFile>
@@ -23,6 +24,16 @@ void load(CSimpleIniA& ini, const QString& path)
         return;
     const QByteArray text = file.readAll();
     ini.LoadData(text.constData(), size_t(text.size()));
+}
+
+// The file holds one value per line: a line break would end the value there
+// and let the rest pose as keys or sections of its own.
+void requireSingleLine(const QString& Section, const QString& Key, const QString& Value)
+{
+    if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
+        throw Failure(5, QStringLiteral("The value for %1 in [%2] holds a line break; a settings value is one line, "
+                                        "so it was not written.")
+                             .arg(Key.toUpper(), Section));
 }
 
 } // namespace
@@ -50,12 +61,13 @@ void WriteToINI(const QString& Section, const QString& Key, const QString& Value
     Guard g(QStringLiteral("ModrwINI"), QStringLiteral("WriteToINI(Sub)"));
     CSimpleIniA ini;
     std::string text;
-    g(0, [&] { load(ini, FilePath); });
-    g(0, [&] {
+    g(8, [&] { load(ini, FilePath); });
+    g(9, [&] {
+        requireSingleLine(Section, Key, Value);
         ini.SetValue(Section.toUtf8().constData(), Key.toUpper().toUtf8().constData(), Value.toUtf8().constData());
     });
-    g(0, [&] { ini.Save(text); });
-    g(0, [&] {
+    g(10, [&] { ini.Save(text); });
+    g(11, [&] {
         QSaveFile file(FilePath);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(text.data(), qint64(text.size()));
@@ -67,9 +79,11 @@ void WriteToINI(const QString& Section, const QString& Key, const QString& Value
 void WriteNewINI()
 {
     Guard g(QStringLiteral("ModrwINI"), QStringLiteral("WriteNewINI(Sub)"));
-    const QString path = SettingsPath();
-    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("CHKSTARTWINDOWS"), QStringLiteral("0"), path); });
-    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path); });
-    g(0, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path); });
-    g(0, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), path); });
+    const QString path = g.value(8, [] { return SettingsPath(); });
+    g(9, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("CHKSTARTWINDOWS"), QStringLiteral("0"), path); });
+    g(10, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path); });
+    g(11, [&] {
+        WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path);
+    });
+    g(12, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), path); });
 }

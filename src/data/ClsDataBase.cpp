@@ -47,67 +47,67 @@ void contactColumns(const QString& Name, const QString& Desc, const FieldValues&
     }
 }
 
-// Lines 8 to 10 of a method that reads: the query text, opening it with its
-// values, handing the rows back.
-void openRows(Guard& g, const QString& query, const QVariantList& values, Recordset& Records, Connection& Xcon)
+// The rows of query with values bound. Runs inside the statement that calls it.
+Recordset opened(const QString& query, const Connection& Xcon, const QVariantList& values = {})
 {
-    QString sql;
     Recordset rs;
-    g(8, [&] { sql = query; });
-    g(9, [&] { rs.Open(sql, Xcon, values); });
-    g(10, [&] { Records = std::move(rs); });
-}
-
-// Lines 11 and 12 of an existence check: true when the rows are not empty.
-bool anyRow(Guard& g, const Recordset& rows)
-{
-    bool found = false;
-    if (g.test(11, [&] { return !rows.EOF(); }))
-        g(12, [&] { found = true; });
-    return found;
-}
-
-// Lines 8 and 9 of a method that changes data: the statement, running it.
-void change(Guard& g, const QString& statement, const QVariantList& values, Connection& Xcon)
-{
-    QString sql;
-    g(8, [&] { sql = statement; });
-    g(9, [&] { Xcon.Execute(sql, values); });
+    rs.Open(query, Xcon, values);
+    return rs;
 }
 
 } // namespace
 
+// Each method spells out its own statements, so that the line a report names
+// is found in the method it names. The methods that read give the same three
+// statements (the query text, opening it, handing the rows back), the
+// existence checks two more (the test and its result), the changes two (the
+// statement, running it).
+
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    openRows(g, QStringLiteral("select * from tblPhones order by name asc"), {}, Records, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones order by name asc"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
+    g(10, [&] { Records = std::move(rs); });
 }
 
 void ClsDataBase::GetAllPhonesByCat(Recordset& Records, qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhonesByCat(Function)"));
-    openRows(g, QStringLiteral("select * from tblPhones where CatID=?"), {CatID}, Records, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where CatID=?"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
+    g(10, [&] { Records = std::move(rs); });
 }
 
 void ClsDataBase::GetNameInfo(qint64 NameID, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetNameInfo(Function)"));
-    openRows(g, QStringLiteral("select * from tblPhones where ID=?"), {NameID}, Records, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where ID=?"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {NameID}); });
+    g(10, [&] { Records = std::move(rs); });
 }
 
 bool ClsDataBase::CheckFoundName(const QString& CName, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckFoundName(Function)"));
-    openRows(g, QStringLiteral("select * from tblPhones where Name = ?"), {CName}, Records, Xcon);
-    return anyRow(g, Records);
+    bool found = false;
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where Name = ?"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CName}); });
+    g(10, [&] { Records = std::move(rs); });
+    if (g.test(11, [&] { return !Records.EOF(); }))
+        g(12, [&] { found = true; });
+    return found;
 }
 
 bool ClsDataBase::CheckFoundContactForEdit(const QString& ContactName, qint64 ID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckFoundContactForEdit(Function)"));
-    Recordset rows;
-    openRows(g, QStringLiteral("select * from tblPhones where Name = ? and id <> ?"), {ContactName, ID}, rows, Xcon);
-    return anyRow(g, rows);
+    bool found = false;
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where Name = ? and id <> ?"); });
+    const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {ContactName, ID}); });
+    if (g.test(10, [&] { return !rs.EOF(); }))
+        g(11, [&] { found = true; });
+    return found;
 }
 
 void ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
@@ -148,7 +148,8 @@ void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString&
 void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeletePhone(Function)"));
-    change(g, QStringLiteral("Delete from tblPhones where ID = ?"), {PItem}, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("Delete from tblPhones where ID = ?"); });
+    g(9, [&] { Xcon.Execute(sql, {PItem}); });
 }
 
 bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connection& Xcon)
@@ -156,72 +157,91 @@ bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connectio
     Guard g(Module, QStringLiteral("SearchName(Function)"));
     static const QString statement = searchStatement();
     static const qsizetype placeholders = searchedColumns().size();
-    openRows(g, statement, QVariantList(placeholders, SName), Records, Xcon);
-    return anyRow(g, Records);
+    bool found = false;
+    const QString sql = g.value(8, [] { return statement; });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, QVariantList(placeholders, SName)); });
+    g(10, [&] { Records = std::move(rs); });
+    if (g.test(11, [&] { return !Records.EOF(); }))
+        g(12, [&] { found = true; });
+    return found;
 }
 
 void ClsDataBase::GetAllCats(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllCats(Function)"));
-    openRows(g, QStringLiteral("select * from tblCategory"), {}, Records, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblCategory"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
+    g(10, [&] { Records = std::move(rs); });
 }
 
 qint64 ClsDataBase::GetCatID(const QString& CatName, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetCatID(Function)"));
-    qint64 id = 0;
-    QString sql;
-    Recordset rs;
-    g(8, [&] { sql = QStringLiteral("select ID from tblCategory where CatName = ?"); });
-    g(9, [&] { rs.Open(sql, Xcon, {CatName}); });
-    g(10, [&] { id = rs.Fields(QStringLiteral("ID")).toLongLong(); });
-    return id;
+    const QString sql = g.value(8, [] { return QStringLiteral("select ID from tblCategory where CatName = ?"); });
+    const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatName}); });
+    return g.value(10, [&] { return rs.Fields(QStringLiteral("ID")).toLongLong(); });
 }
 
 bool ClsDataBase::CheckFoundCategory(const QString& CatName, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckFoundCategory(Function)"));
-    openRows(g, QStringLiteral("select * from tblCategory where CatName = ?"), {CatName}, Records, Xcon);
-    return anyRow(g, Records);
+    bool found = false;
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblCategory where CatName = ?"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatName}); });
+    g(10, [&] { Records = std::move(rs); });
+    if (g.test(11, [&] { return !Records.EOF(); }))
+        g(12, [&] { found = true; });
+    return found;
 }
 
 void ClsDataBase::AddCategory(const QString& CatName, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddCategory(Function)"));
-    change(g, QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"), {CatName}, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"); });
+    g(9, [&] { Xcon.Execute(sql, {CatName}); });
 }
 
 void ClsDataBase::EditCategory(const QString& NewCatName, const QString& ECategory, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditCategory(Function)"));
-    change(g, QStringLiteral("Update tblCategory SET CatName = ? where CatName = ?"), {NewCatName, ECategory}, Xcon);
+    const QString sql =
+        g.value(8, [] { return QStringLiteral("Update tblCategory SET CatName = ? where CatName = ?"); });
+    g(9, [&] { Xcon.Execute(sql, {NewCatName, ECategory}); });
 }
 
 void ClsDataBase::DeleteCategory(qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeleteCategory(Function)"));
-    change(g, QStringLiteral("Delete from tblCategory where ID = ?"), {CatID}, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("Delete from tblCategory where ID = ?"); });
+    g(9, [&] { Xcon.Execute(sql, {CatID}); });
 }
 
 bool ClsDataBase::CheckCatEmpty(qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckCatEmpty(Function)"));
-    Recordset rows;
-    openRows(g, QStringLiteral("select * from tblPhones where CatID = ?"), {CatID}, rows, Xcon);
-    return anyRow(g, rows);
+    bool found = false;
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where CatID = ?"); });
+    const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
+    if (g.test(10, [&] { return !rs.EOF(); }))
+        g(11, [&] { found = true; });
+    return found;
 }
 
 void ClsDataBase::GetAllFields(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllFields(Function)"));
-    openRows(g, QStringLiteral("select * from tblFieldName"), {}, Records, Xcon);
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblFieldName"); });
+    Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
+    g(10, [&] { Records = std::move(rs); });
 }
 
 void ClsDataBase::EditFields(const QString& NewFName, quint8 FieldCode, quint8 FAlign, bool FActive,
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditFields(Function)"));
-    change(g,
-           QStringLiteral("Update tblFieldName SET %1Name = ?, %1Align = ?, %1Active = ?").arg(fieldColumn(FieldCode)),
-           {NewFName, int(FAlign), FActive}, Xcon);
+    const QString sql = g.value(8, [&] {
+        return QStringLiteral("Update tblFieldName SET %1Name = ?, %1Align = ?, %1Active = ?")
+            .arg(fieldColumn(FieldCode));
+    });
+    g(9, [&] { Xcon.Execute(sql, {NewFName, int(FAlign), FActive}); });
 }

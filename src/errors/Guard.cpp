@@ -37,6 +37,11 @@ Guard::Guard(Protector, QString procedure)
 {
 }
 
+Guard::Guard(Silent)
+    : skipping_(true)
+{
+}
+
 Guard::~Guard()
 {
     if (hooked_)

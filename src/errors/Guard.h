@@ -19,19 +19,59 @@ inline constexpr int SendReport = 8; // report, then ask again
 // number; a failing statement is reported to vbwDispatchError with the
 // procedure's where-information, and the answer is obeyed:
 //
-//     QString ClsDataBase::Example()
+//     bool ClsDataBase::CheckCatEmpty(qint64 CatID, Connection& Xcon)
 //     {
-//         Guard g(QStringLiteral("ClsDataBase"), QStringLiteral("Example(Function)"));
-//         QString result;
-//         g(8, [&] { sql = ...; });
-//         if (g.test(9, [&] { return !rs.EOF(); }))
-//             g(10, [&] { result = ...; });
-//         return result;
+//         Guard g(Module, QStringLiteral("CheckCatEmpty(Function)"));
+//         bool found = false;
+//         const QString sql = g.value(8, [] { return QStringLiteral("select ..."); });
+//         const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
+//         if (g.test(10, [&] { return !rs.EOF(); }))
+//             g(11, [&] { found = true; });
+//         return found;
 //     }
 //
 // After a leave answer every later statement of the procedure is passed over
 // and test() is false, so the procedure returns what its result holds. The
 // exit hook runs once, when the guard goes out of scope.
+//
+// The rules every procedure follows
+//
+// Line numbers. A report names the procedure and the line of the failing
+// statement, and the reader finds that number written at the statement itself:
+// g(9, ...), g.test(11, ...), g.value(8, ...). A helper never runs statements
+// of its caller's guard, since its numbers would then stand away from the
+// procedure they belong to. Numbers restart in each procedure: line 1 arms the
+// guard and lines 2 to 7 are the entry hook (the constructor), so a
+// procedure's own statements are numbered from 8, one number per statement in
+// source order; a statement repeated in a loop keeps its one number. The
+// protection module (vbwProtector) numbers on through the whole module.
+//
+// Every event handler is a guarded procedure: each slot, each lambda
+// connected to a signal, each timer tick and each event override opens a
+// Guard of its own, named after its window or class and itself, for example
+// ("FrmDataLink", "CmdTest_Click(Sub)"). Its failures are then reported with
+// its own names, and a failure inside a dialog stays inside the dialog with
+// its Retry and Skip.
+//
+// No guard, or a skip-errors region (SkipErrors() up to Arm() or the end of
+// the procedure), only where the program's design names one, for example:
+// ReadFromINI, FileExists, IsFirstInstance, ReleaseInstanceMutex,
+// WriteRegistry and DeleteRegistry are unguarded (their failures belong to the
+// statement that calls them); the dispatcher and the error dialog with its
+// widgets carry no guard; the connection dialog of start-up (ModMain.Main,
+// line 16) and the trace log's vbwSendLog skip their errors. An event handler
+// named unguarded whose failing steps are skipped opens a Guard(Silent{}).
+// Small helpers without an event of their own stay unguarded: their failures
+// are their caller's.
+//
+// A failure travels to the nearest statement on its own call chain and never
+// through an event loop. A crash inside a dialog's exec, a message box or
+// QEventLoop::exec whose nearest statement began outside that loop is reported
+// and ends the program (see StatementFrame.h); so does an exception that
+// leaves an event handler (GuardedApplication.h). A statement therefore waits
+// for events with a QEventLoop or a dialog, never with
+// QCoreApplication::processEvents, whose events the guard cannot tell apart
+// from the statement's own call chain.
 class Guard
 {
 public:
@@ -43,6 +83,13 @@ public:
     // "vbwProtector", the bare procedure name, no entry or exit hooks.
     struct Protector {};
     Guard(Protector, QString procedure);
+
+    // A handler that has no guard but passes over its failing steps (the
+    // banner's timer tick): no where-information, no entry or exit hooks,
+    // every failing statement skipped without a report. Its statements still
+    // give a crash a frame to stop at.
+    struct Silent {};
+    explicit Guard(Silent);
 
     ~Guard();
     Guard(const Guard&) = delete;
@@ -68,6 +115,19 @@ public:
         case Outcome::Left: return false;
         }
         return false;
+    }
+
+    // A statement that gives a value: the value, or an empty one (T{}) when
+    // the statement failed and was skipped or the procedure was left. It suits
+    // a new variable, whose value before the statement is empty too:
+    //     const QString sql = g.value(8, [&] { return ...; });
+    template <class Statement>
+    auto value(int line, Statement&& statement) -> std::decay_t<decltype(statement())>
+    {
+        std::decay_t<decltype(statement())> result{};
+        auto evaluate = [&] { result = statement(); };
+        Run(line, &call<decltype(evaluate)>, &evaluate);
+        return result;
     }
 
     // From here on failing statements are passed over silently, until Arm().

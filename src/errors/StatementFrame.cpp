@@ -3,6 +3,8 @@
 #include "errors/vbwExceptionFilter.h"
 #include "errors/vbwProtector.h"
 
+#include <QThread>
+
 #include <new>
 
 StatementFrame*& CurrentStatementFrame()
@@ -11,12 +13,19 @@ StatementFrame*& CurrentStatementFrame()
     return top;
 }
 
+bool ReachableFromHere(const StatementFrame& frame)
+{
+    return frame.thread->loopLevel() == frame.loopLevel;
+}
+
 std::optional<Failure> AttemptStatement(void (*call)(void*), void* statement)
 {
     StatementFrame frame;
     frame.previous = CurrentStatementFrame();
     frame.stackDepth = vbwProtector::StackDepth;
     frame.traceDepth = vbwProtector::TraceDepth;
+    frame.thread = QThread::currentThread();
+    frame.loopLevel = frame.thread->loopLevel();
     CurrentStatementFrame() = &frame;
 
     // The mask is not saved: the crash handler runs with SA_NODEFER, so a jump

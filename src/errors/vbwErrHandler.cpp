@@ -28,9 +28,11 @@ void writeOut(const QString& text)
 }
 
 // Shows the dialog and stores the choice in ErrorState. While it is open a
-// crash signal must not jump out of its event loop into the statement that
-// called the failing procedure: a crash outside any statement that runs
-// behind the dialog ends the program instead.
+// crash signal must not jump out of it into the statement that called the
+// failing procedure: a crash outside any statement that runs behind the
+// dialog ends the program instead. The dialog's event loop alone would see to
+// that (StatementFrame); the frames are also hidden, so that it holds for a
+// dialog that runs no event loop of its own.
 void showDialog()
 {
     if (!dialog) {

@@ -96,7 +96,8 @@ void crashHandler(int signal, siginfo_t* info, void*)
     const bool overflow = signal == SIGSEGV && nearStackLimit(info->si_addr);
     const quint32 code = vbwExceptionCode(signal, info->si_code, overflow);
 
-    if (StatementFrame* frame = CurrentStatementFrame()) {
+    StatementFrame* const frame = CurrentStatementFrame();
+    if (frame && ReachableFromHere(*frame)) {
         frame->exceptionCode = code;
         siglongjmp(frame->jump, 1);
     }
@@ -108,7 +109,9 @@ void crashHandler(int signal, siginfo_t* info, void*)
     writeAll(exceptionText(code));
     writeAll(" (");
     writeAll(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
-    writeAll(") outside any guarded statement; the program ends\n");
+    writeAll(frame ? ") inside an event loop that a guarded statement opened, outside any guarded statement of its own; "
+                     "the program ends\n"
+                   : ") outside any guarded statement; the program ends\n");
 
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;

@@ -2,6 +2,7 @@
 #include "base/InstanceLock.h"
 #include "app/ModMain.h"
 #include "base/ModrwINI.h"
+#include "data/ConnectionParts.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
@@ -184,32 +185,32 @@ private slots:
         QCOMPARE(lockTaken(), runs);
     }
 
-    // The path is taken between the first "Source=" and the first ";Persist",
-    // exactly as written.
-    void pathMarkersAreExact_data()
+    // Start-up looks for the database file where the connection will open it.
+    void fileTestReadsTheTextAsTheConnectionDoes_data()
     {
-        QTest::addColumn<QString>("location");
-        QTest::addColumn<int>("failedLine"); // 0: no failure
-        QTest::newRow("without ;Persist") << "Provider=SQLite;Data Source=%1" << 12;
-        QTest::newRow("source= in small letters") << "Provider=SQLite;Data source=%1;Persist Security Info=False" << 0;
-        QTest::newRow(";persist in small letters") << "Provider=SQLite;Data Source=%1;persist Security Info=False" << 12;
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("location"); // %1 is the file; empty: the text the program writes
+        QTest::newRow("as the program writes it") << "DataBase" << "";
+        QTest::newRow("without ;Persist") << "DataBase" << "Provider=SQLite;Data Source=%1";
+        QTest::newRow("keys in small letters") << "DataBase" << "provider=SQLite;data source=%1;persist security info=False";
+        QTest::newRow("path holding ;") << "Data;Base" << "";
+        QTest::newRow("path holding ; and quotes") << "Data;\"Base\"" << "";
     }
-    void pathMarkersAreExact()
+    void fileTestReadsTheTextAsTheConnectionDoes()
     {
+        QFETCH(QString, folder);
         QFETCH(QString, location);
-        QFETCH(int, failedLine);
-        placeShippedDataBase();
-        storeLocation(location.arg(shippedDataBase()));
-        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
-        ScriptedErrorDialog errors({}, ActionCode::Skip);
+        QVERIFY(QDir().mkpath(folder_->File(folder)));
+        const QString file = folder_->File(folder + QStringLiteral("/Book.db"));
+        QVERIFY(QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), file));
+        storeLocation(location.isEmpty() ? ConnectionTextFor(file) : location.arg(file));
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
         ModMain::Main({});
-        // The file exists, yet it is not found where the markers point.
-        QCOMPARE(boxes.Texts(), QStringList{MovedQuestion});
-        QCOMPARE(errors.Reports.size(), failedLine ? 1 : 0);
-        if (failedLine)
-            QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Line: %1\r\n").arg(failedLine)));
-        QCOMPARE(storedLocation(), DefaultConnectionText());
+        QCOMPARE(boxes.Texts(), QStringList());
+        QVERIFY(errors.Reports.isEmpty());
         QVERIFY(ModMain::DbConnection->IsOpen());
+        QVERIFY(shownWindow());
     }
 
     void fileExists_data()
@@ -315,6 +316,53 @@ private slots:
         QVERIFY(lockTaken());
         InstanceLock::RequestShow(InstanceName);
         QTRY_VERIFY(shownWindow());
+    }
+
+    // A copy started during the exit question took the lock: the declined
+    // exit cannot take it back and says so through the caller's guard.
+    void retakeFindingTheLockTakenFails()
+    {
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main({QStringLiteral("-auto")});
+        ModMain::ReleaseInstanceMutex();
+        InstanceLock later(InstanceName);
+        QCOMPARE(later.Take(), InstanceLock::State::Owned);
+
+        ScriptedErrorDialog errors({ActionCode::Skip});
+        Guard g(QStringLiteral("FrmMain"), QStringLiteral("Form_QueryUnload(Sub)"));
+        g(9, [] { ModMain::RetakeInstanceMutex(); });
+        QCOMPARE(errors.Reports.size(), 1);
+        QCOMPARE(errors.Reports.first().Line, 9);
+        QVERIFY2(errors.Reports.first().Description.contains(QLatin1String("both copies run")),
+                 qPrintable(errors.Reports.first().Description));
+
+        // Once the later copy has gone, the lock comes back.
+        later.Release();
+        g(10, [] { ModMain::RetakeInstanceMutex(); });
+        QCOMPARE(errors.Reports.size(), 1);
+        QVERIFY(lockTaken());
+    }
+
+    // The lock is ours but no later start could reach this copy (the socket's
+    // path is too long): said through Main's guard; a skip runs this copy.
+    void lockThatNobodyCanReachIsReported()
+    {
+        const QString deep = runtime_->filePath(QString(120, QLatin1Char('r')));
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", deep.toUtf8());
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors({ActionCode::Skip});
+        ModMain::Main({});
+        QCOMPARE(errors.Reports.size(), 1);
+        QCOMPARE(errors.Reports.first().Procedure, QStringLiteral("Main(Sub)"));
+        QCOMPARE(errors.Reports.first().Line, 25);
+        QVERIFY2(errors.Reports.first().Description.contains(QLatin1String("cannot bring its window to the front")),
+                 qPrintable(errors.Reports.first().Description));
+        QVERIFY(shownWindow());
+        QVERIFY(lockTaken());
     }
 
     void staleLockOfAKilledCopyDoesNotBlock()

@@ -1,4 +1,6 @@
 #include "base/ModrwINI.h"
+#include "errors/Guard.h"
+#include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include <QFile>
@@ -111,6 +113,39 @@ private slots:
         QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("NewKey"), path), QStringLiteral("x"));
         QCOMPARE(ReadFromINI(QStringLiteral("Extra"), QStringLiteral("Key"), path), QStringLiteral("y"));
         QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), path), QStringLiteral("0"));
+    }
+
+    // A value is one line: a line break would let the rest of the value pose
+    // as keys of its own, here a second connection text.
+    void valueWithALineBreakIsRefusedAndNothingWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("answer");
+        const QString injected = QStringLiteral("Ali\n[Data Base]\nLocation=Provider=SQLite;Data Source=/tmp/x.db");
+        QTest::newRow("LF, skip") << injected << int(ActionCode::Skip);
+        QTest::newRow("LF, leave") << injected << ScriptedErrorDialog::Leave;
+        QTest::newRow("CR LF") << QStringLiteral("Ali\r\nLOCATION=x") << int(ActionCode::Skip);
+        QTest::newRow("CR") << QStringLiteral("Ali\rCHKCLOSE=1") << int(ActionCode::Skip);
+    }
+    void valueWithALineBreakIsRefusedAndNothingWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, answer);
+        TestFolder folder;
+        WriteNewINI();
+        const QString path = SettingsPath();
+        const QString before = fileText(path);
+        ScriptedErrorDialog errors({answer});
+        WriteToINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), value, path);
+        QCOMPARE(errors.Reports.size(), 1);
+        const ReportedFailure& report = errors.Reports.first();
+        QCOMPARE(report.Module, QStringLiteral("ModrwINI"));
+        QCOMPARE(report.Procedure, QStringLiteral("WriteToINI(Sub)"));
+        QCOMPARE(report.Line, 9);
+        QVERIFY2(report.Description.contains(QLatin1String("TXTCOMPANYNAME in [Options] holds a line break")),
+                 qPrintable(report.Description));
+        QCOMPARE(fileText(path), before);
+        QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), path), DefaultConnectionText());
     }
 
     void everyReadGoesBackToTheFile()

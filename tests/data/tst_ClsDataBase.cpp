@@ -415,16 +415,20 @@ private slots:
         QCOMPARE(hashOf(path), before);
     }
 
-    void identifiersBeyondSixteenBits()
+    // Beyond 32 bits, so neither a 16-bit nor a 32-bit id would do.
+    void identifiersBeyondThirtyTwoBits()
     {
+        constexpr qint64 Far = 5'000'000'000;
+        static_assert(Far > (qint64(1) << 32));
         db_->Execute(QStringLiteral("DELETE FROM sqlite_sequence"));
-        db_->Execute(QStringLiteral("INSERT INTO sqlite_sequence VALUES ('tblPhones', 70000), ('tblCategory', 70000)"));
+        db_->Execute(QStringLiteral("INSERT INTO sqlite_sequence VALUES ('tblPhones', ?), ('tblCategory', ?)"),
+                     {Far, Far});
         data_.AddCategory(QStringLiteral("بزرگ"), *db_);
         const qint64 cat = data_.GetCatID(QStringLiteral("بزرگ"), *db_);
-        QVERIFY(cat > 70000);
+        QCOMPARE(cat, Far + 1);
         data_.AddContact(cat, QStringLiteral("Far"), QString(), {}, *db_);
         const qint64 id = idOf(QStringLiteral("Far"));
-        QVERIFY(id > 70000);
+        QCOMPARE(id, Far + 1);
         QVERIFY(data_.CheckCatEmpty(cat, *db_));
         QVERIFY(!data_.CheckFoundContactForEdit(QStringLiteral("Far"), id, *db_));
         data_.EditContact(QStringLiteral("Farther"), id, QString(), {}, *db_);

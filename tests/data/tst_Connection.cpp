@@ -51,6 +51,38 @@ private slots:
                                                   << "sqlite" << "/b c/x.db";
         QTest::newRow("no data source") << "Provider=SQLite" << "SQLite" << "";
         QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("without ;Persist") << "Provider=SQLite;Data Source=/a/DataB.db" << "SQLite" << "/a/DataB.db";
+        QTest::newRow("quoted ;") << "Provider=SQLite;Data Source=\"/a;b/x.db\";Persist Security Info=False"
+                                  << "SQLite" << "/a;b/x.db";
+        QTest::newRow("doubled quote") << "Data Source=\"/a;\"\"b\"\"/x.db\" ;Provider=SQLite"
+                                       << "SQLite" << "/a;\"b\"/x.db";
+        QTest::newRow("single quotes") << "Data Source='/a;b/x.db';Provider=SQLite" << "SQLite" << "/a;b/x.db";
+        QTest::newRow("quote inside") << "Provider=SQLite;Data Source=/a\"b/x.db" << "SQLite" << "/a\"b/x.db";
+        QTest::newRow("item without =") << "junk;Provider=SQLite;;Data Source=/a=b/x.db" << "SQLite" << "/a=b/x.db";
+    }
+
+    // A plain path gives the text settings files have always held; any path
+    // comes back out of its text unchanged.
+    void connectionTextOfAPathReadsBack_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "/a/DataBase/DataB.db"
+                               << "Provider=SQLite;Data Source=/a/DataBase/DataB.db;Persist Security Info=False";
+        QTest::newRow("semicolon") << "/home/ali/a;b/DataB.db"
+                                   << "Provider=SQLite;Data Source=\"/home/ali/a;b/DataB.db\";Persist Security Info=False";
+        QTest::newRow("semicolon and quote") << "/x;\"y\"/DataB.db"
+                                             << "Provider=SQLite;Data Source=\"/x;\"\"y\"\"/DataB.db\";Persist Security Info=False";
+        QTest::newRow("leading quote") << "'q/DataB.db" << "Provider=SQLite;Data Source=\"'q/DataB.db\";Persist Security Info=False";
+        QTest::newRow("trailing blank") << "/a/DataB.db " << "Provider=SQLite;Data Source=\"/a/DataB.db \";Persist Security Info=False";
+    }
+    void connectionTextOfAPathReadsBack()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        QCOMPARE(ConnectionTextFor(path), text);
+        QCOMPARE(ParseConnectionText(text).DataSource, path);
+        QCOMPARE(ParseConnectionText(text).Provider, QStringLiteral("SQLite"));
     }
     void parsesConnectionText()
     {
@@ -78,11 +110,11 @@ private slots:
     void opensAPathWithSpecialCharacters()
     {
         TestFolder folder;
-        const QString odd = folder.File(QStringLiteral("دفترچه تلفن #1 50% ?x=y"));
+        const QString odd = folder.File(QStringLiteral("دفترچه تلفن #1 50% ?x=y; \"z\""));
         QVERIFY(QDir().mkpath(odd));
         QVERIFY(QFile::copy(folder.CopyShippedDatabase(), odd + QStringLiteral("/DataB.db")));
         Connection connection;
-        connection.Open(connectionText(odd + QStringLiteral("/DataB.db")));
+        connection.Open(ConnectionTextFor(odd + QStringLiteral("/DataB.db")));
         QVERIFY(rowCount(connection, QStringLiteral("tblFieldName")) == 1);
     }
 

@@ -280,6 +280,19 @@ private slots:
         QCOMPARE(dialog.Reports.size(), 1);
     }
 
+    void silentGuardPassesFailuresOverWithoutHooks()
+    {
+        vbwProtector::TraceProcedures = true;
+        ScriptedErrorDialog dialog({ActionCode::Retry});
+        Guard g(Guard::Silent{});
+        int ran = 0;
+        g(8, [] { throw Missing; });
+        g(9, [&] { ran = vbwProtector::StackDepth + 1; });
+        QCOMPARE(ran, 1);
+        QVERIFY(dialog.Reports.isEmpty());
+        QVERIFY(vbwProtector::CallStack.isEmpty());
+    }
+
     void failureBehindTheOpenDialogLeavesItsStateAlone()
     {
         ScriptedErrorDialog dialog({ActionCode::Ignore});

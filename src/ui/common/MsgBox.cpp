@@ -58,6 +58,11 @@ Answer Show(const Request& request)
     }
 }
 
+bool Ask(const Request& request)
+{
+    return Show(request) == Answer::Yes;
+}
+
 void SetResponder(Responder r)
 {
     responder() = std::move(r);

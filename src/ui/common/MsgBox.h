@@ -31,6 +31,9 @@ struct Request
 // without a choice answers No.
 Answer Show(const Request& request);
 
+// Shows a Yes/No box; true when the user answered Yes.
+bool Ask(const Request& request);
+
 // The box that Show presents for a request.
 std::unique_ptr<QMessageBox> Build(const Request& request);
 

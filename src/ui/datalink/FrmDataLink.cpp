@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString Module = QStringLiteral("FrmDataLink");
+
 std::function<QString()>& promptForTests()
 {
     static std::function<QString()> prompt;
@@ -105,23 +107,27 @@ void FrmDataLink::SetPromptForTests(std::function<QString()> prompt)
 
 void FrmDataLink::CmdBrowse_Click()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
-                                                      QFileInfo(ui->TxtFile->text().trimmed()).path(),
-                                                      QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
-    if (!file.isEmpty())
-        ui->TxtFile->setText(file);
+    Guard g(Module, QStringLiteral("CmdBrowse_Click(Sub)"));
+    const QString file = g.value(8, [&] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
+                                            QFileInfo(ui->TxtFile->text().trimmed()).path(),
+                                            QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
+    });
+    if (g.test(9, [&] { return !file.isEmpty(); }))
+        g(10, [&] { ui->TxtFile->setText(file); });
 }
 
 void FrmDataLink::CmdTest_Click()
 {
-    ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text);
+    Guard g(Module, QStringLiteral("CmdTest_Click(Sub)"));
+    g(8, [&] { ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text); });
 }
 
 // Only a phone book is accepted, so nobody stores a file the program cannot
 // open: any other choice is explained and the dialog stays open.
 void FrmDataLink::accept()
 {
-    Guard g(QStringLiteral("FrmDataLink"), QStringLiteral("CmdOK_Click(Sub)"));
+    Guard g(Module, QStringLiteral("CmdOK_Click(Sub)"));
     Verdict verdict;
     g(8, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
     if (g.test(9, [&] { return verdict.PhoneBook; }))
@@ -132,10 +138,10 @@ void FrmDataLink::accept()
 
 void FrmDataLink::TxtFile_Change()
 {
-    const QString text = ConnectionText();
-    ui->TxtConnection->setText(text);
-    ui->LblResult->clear();
-    const bool chosen = !text.isEmpty();
-    ui->CmdTest->setEnabled(chosen);
-    ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(chosen);
+    Guard g(Module, QStringLiteral("TxtFile_Change(Sub)"));
+    const QString text = g.value(8, [&] { return ConnectionText(); });
+    g(9, [&] { ui->TxtConnection->setText(text); });
+    g(10, [&] { ui->LblResult->clear(); });
+    g(11, [&] { ui->CmdTest->setEnabled(!text.isEmpty()); });
+    g(12, [&] { ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty()); });
 }

@@ -115,7 +115,9 @@ private slots:
         QVERIFY(wide.width() > wideButtons->width());
         QVERIFY(qAbs(wideButtons->x() - (wide.width() - wideButtons->width()) / 2) <= 1);
         QCOMPARE(wideButtons->y(), text->y() + text->height());
-        QCOMPARE(wide.frameGeometry().center().x() / 8, wide.screen()->availableGeometry().center().x() / 8);
+        const QPoint offCentre = wide.frameGeometry().center() - wide.screen()->availableGeometry().center();
+        QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2 pixels off the centre").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void descriptionBoxTakesTheDefaultRoleWhileFocused()
