@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "errors/Guard.h"
 #include "errors/StatementFrame.h"
+#include "errors/vbwReport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +63,13 @@ int commonEnd()
     return result;
 }
 
-int reportCall()
+int reportCall(const QString& project)
 {
     ReportSent = true;
+    // A failure behind the report's own questions must not start a second report.
+    dialogOpen = true;
+    SendReport(project);
+    dialogOpen = false;
     showDialog();
     return commonEnd();
 }
@@ -110,7 +115,7 @@ int vbwDispatchError(qint32 number, const QString& description, const QString& p
     if (dialogOpen)
         return nestedFailure(number, description, project, module, procedure, line);
     if (number == -1)
-        return reportCall();
+        return reportCall(project);
 
     ErrorState = 0;
     ErrorKey = errorKeyOf(module, number, line);
@@ -122,6 +127,8 @@ int vbwDispatchError(qint32 number, const QString& description, const QString& p
     ErrorText = ComposeErrorText(number, description, project, module, procedure, line);
     ReportSent = false;
     showDialog();
+    if (ErrorState == ActionCode::SendReport)
+        PrepareReport();
     return commonEnd();
 }
 
@@ -139,6 +146,7 @@ void ResetDispatcherForTests()
     UserDescription.clear();
     ReportSent = false;
     ForegroundWindow.clear();
+    ResetReportForTests();
 }
 
 } // namespace vbwErrHandler
