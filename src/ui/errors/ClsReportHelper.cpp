@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPixmap>
@@ -82,9 +83,9 @@ QString screens()
 int ClsReportHelper::ZipDirectory(const QString& Folder, const QString& ArchiveName)
 {
     const QDir folder(Folder);
+    const QString path = folder.filePath(ArchiveName);
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(folder.filePath(ArchiveName)).constData(), ZIP_CREATE | ZIP_TRUNCATE,
-                              &error);
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return error != 0 ? error : -1;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
@@ -101,7 +102,8 @@ int ClsReportHelper::ZipDirectory(const QString& Folder, const QString& ArchiveN
         zip_discard(archive);
         return -1;
     }
-    return 0;
+    // libzip writes no archive of an empty or missing folder.
+    return QFileInfo(path).isFile() ? 0 : -1;
 }
 
 QString ClsReportHelper::GetVersionInfo()
