@@ -23,7 +23,12 @@ QString chooseFile(QWidget* parent)
 {
     if (chooser())
         return chooser()(parent);
-    return QFileDialog::getSaveFileName(parent, DialogTitle, ProposedName, Filter);
+    QFileDialog dialog(parent, DialogTitle, QString(), Filter);
+    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
+    dialog.setAccessibleName(DialogTitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(ProposedName);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 } // namespace
