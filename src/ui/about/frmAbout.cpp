@@ -74,15 +74,21 @@ frmAbout::frmAbout(QWidget* parent)
     for (QLabel* label : {ui_->LblKelvad, ui_->Label1, ui_->Label3})
         label->setFont(tahoma(font(), 11.25));
     for (QLabel* link : {ui_->LblKelvad, ui_->Label1}) {
+        QPalette blue = link->palette();
+        blue.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+        link->setPalette(blue);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView)
                                                            : QApplication::windowIcon();
     ui_->picIcon->setPixmap(icon.pixmap(32, 32));
-    ui_->LblKelvad->setText(WebSiteCaption + WebSite);
-    ui_->Label1->setText(SupportCaption + SupportAddress);
-    ui_->Label3->setText(SalesCaption + SalesTelephone);
+    // A left-to-right mark keeps the Latin text and the number in their own
+    // order after the Persian caption ("021-88000000", not "88000000-021").
+    const QChar ltr(0x200E);
+    ui_->LblKelvad->setText(WebSiteCaption + ltr + WebSite);
+    ui_->Label1->setText(SupportCaption + ltr + SupportAddress);
+    ui_->Label3->setText(SalesCaption + ltr + SalesTelephone);
     // The one button answers Enter as the default button, and Esc closes
     // the dialog as it does.
     connect(ui_->cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);

@@ -100,6 +100,12 @@ void FrmErrHandler::ArrangeControls()
 {
     QLabel* text = ui_->lblErrorString;
     QWidget* buttons = ui_->picButtons;
+    // The send and review buttons grow into the free margin on their right
+    // when the desktop's font needs more room than designed for their captions.
+    const int room = buttons->width() - ui_->cmdSendMail->x() - 4;
+    const int wanted = qMax(ui_->cmdSendMail->sizeHint().width(), ui_->cmdLook->sizeHint().width()) + 8;
+    for (QPushButton* button : {ui_->cmdSendMail, ui_->cmdLook})
+        button->resize(qBound(button->width(), wanted, room), button->height());
     text->adjustSize();
     const int width = qMax(text->x() + text->width() + TextMargin, buttons->width());
     buttons->move((width - buttons->width()) / 2, text->y() + text->height());
