@@ -66,10 +66,15 @@ int commonEnd()
 int reportCall(const QString& project)
 {
     ReportSent = true;
-    // A failure behind the report's own questions must not start a second report.
+    // While the report is written and sent its questions are open as the
+    // dialog is: a failure behind them starts no second report, and a crash
+    // ends the program rather than jump into the guard that asked for it.
+    StatementFrame* const frames = CurrentStatementFrame();
+    CurrentStatementFrame() = nullptr;
     dialogOpen = true;
     SendReport(project);
     dialogOpen = false;
+    CurrentStatementFrame() = frames;
     showDialog();
     return commonEnd();
 }

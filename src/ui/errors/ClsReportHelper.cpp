@@ -25,7 +25,7 @@ namespace {
 
 // How long the mail hand-off may take before the mail program counts as
 // having taken the message.
-constexpr int HandOffWait = 20000;
+constexpr int HandOffWait = 5000;
 
 QString line(const char* label, const QString& value)
 {
