@@ -18,6 +18,7 @@ constexpr qint32 FileAccessError = 75;
 constexpr qsizetype BlockSize = 1 << 20;
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+constexpr int ColumnCount = 24;
 
 Failure cannotWrite(const QString& path, const QString& reason)
 {
@@ -36,14 +37,31 @@ public:
         file_.setDirectWriteFallback(false);
         if (!file_.open(QIODevice::WriteOnly))
             throw cannotWrite(path, file_.errorString());
+        block_.reserve(BlockSize + BlockSize / 4);
     }
 
     void WriteLine(const QString& line)
     {
         block_ += line.toUtf8();
-        block_ += LineEnd;
-        if (block_.size() >= BlockSize)
-            Flush();
+        EndLine();
+    }
+
+    // A contact's line: its values in the columns' order. A value that
+    // cannot be read leaves nothing of the line behind.
+    void WriteContact(const Recordset& records, const std::array<int, ColumnCount>& columns)
+    {
+        const qsizetype start = block_.size();
+        try {
+            for (int i = 0; i < ColumnCount; ++i) {
+                if (i > 0)
+                    block_ += ',';
+                block_ += ContactExport::ExportValue(records.Value(columns[size_t(i)]).toString()).toUtf8();
+            }
+        } catch (...) {
+            block_.truncate(start);
+            throw;
+        }
+        EndLine();
     }
 
     void Commit()
@@ -54,18 +72,23 @@ public:
     }
 
 private:
+    void EndLine()
+    {
+        block_ += LineEnd;
+        if (block_.size() >= BlockSize)
+            Flush();
+    }
+
     void Flush()
     {
         if (file_.write(block_) != block_.size())
             throw cannotWrite(file_.fileName(), file_.errorString());
-        block_.clear();
+        block_.truncate(0);
     }
 
     QSaveFile file_;
     QByteArray block_;
 };
-
-constexpr int ColumnCount = 24;
 
 // Positions of the header's columns in the contacts' result.
 std::array<int, ColumnCount> exportColumns(const Recordset& records)
@@ -79,17 +102,6 @@ std::array<int, ColumnCount> exportColumns(const Recordset& records)
                           QStringLiteral("The contacts have no column \"%1\".").arg(names[i]));
     }
     return columns;
-}
-
-QString contactLine(const Recordset& records, const std::array<int, ColumnCount>& columns)
-{
-    QString line;
-    for (int i = 0; i < ColumnCount; ++i) {
-        if (i > 0)
-            line += QLatin1Char(',');
-        line += ContactExport::ExportValue(records.Value(columns[size_t(i)]).toString());
-    }
-    return line;
 }
 
 } // namespace
@@ -124,7 +136,7 @@ void LstExport(const QString& FileName, const QString& Category, Connection& Xco
     if (g.test(7, [&] { return records.IsOpen(); }))
         g(8, [&] { columns = exportColumns(records); });
     while (g.test(9, [&] { return records.IsOpen() && !records.EOF(); })) {
-        g(10, [&] { file.WriteLine(contactLine(records, columns)); });
+        g(10, [&] { file.WriteContact(records, columns); });
         g(11, [&] { records.MoveNext(); });
     }
     g(12, [&] { file.Commit(); });
