@@ -26,6 +26,8 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
+    // Every window, dialog and menu reads right to left.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication app(argc, argv);
     // The standard buttons (Yes, No, OK...) in Persian.
     QTranslator translator;
