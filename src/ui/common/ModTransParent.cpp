@@ -16,7 +16,7 @@ void SetTransparent(QWidget* Window, QImage& BackgroundPicture, QRgb Key)
     g.SkipErrors();
     QImage keyMask;
     g(1, [&] {
-        keyMask = BackgroundPicture.createMaskFromColor(Key, Qt::MaskOutColor)
+        keyMask = BackgroundPicture.createMaskFromColor(Key, Qt::MaskInColor)
                       .scaled(Window->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     });
     g(2, [&] { Window->setMask(QRegion(QBitmap::fromImage(keyMask))); });

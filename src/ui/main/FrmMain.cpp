@@ -132,7 +132,7 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->header()->setStretchLastSection(false);
+    list->header()->setStretchLastSection(true);
     list->header()->setSectionsMovable(false);
     list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     ui_->TxtDesc->setTabChangesFocus(true);
@@ -146,6 +146,11 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     SetFonts();
     SetAccessibleNames();
     ui_->LblSupport->adjustSize();
+    ui_->Label1->adjustSize();
+    ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
+    // The field boxes sit on the picture's paper.
+    ui_->ResizerForm->viewport()->setAutoFillBackground(false);
+    ui_->ResizerFormContents->setAutoFillBackground(false);
     ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     LoadBackground();
     ConnectEvents();
@@ -262,7 +267,7 @@ void FrmMain::AddLstColumn()
 {
     Guard g(Module, QStringLiteral("AddLstColumn(Sub)"));
     g(1, [&] { Contacts_->SetColumnTitle(QStringLiteral("نام و نام خانوادگي")); });
-    g(2, [&] { ui_->LstNames->header()->resizeSection(0, pixels(2310)); });
+    g(2, [&] { ui_->LstNames->header()->setMinimumSectionSize(pixels(2310)); });
 }
 
 void FrmMain::LoadCboCategory()

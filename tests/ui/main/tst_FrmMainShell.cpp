@@ -68,6 +68,10 @@ private slots:
         QCOMPARE(f->Window->size(), QSize(469, 536));
         QCOMPARE(f->Window->accessibleName(), Title);
         QCOMPARE(f->TxtSearch()->accessibleName(), QStringLiteral("جستجو"));
+        // The green around the book is outside the window's outline.
+        QVERIFY(!f->Window->mask().contains(QPoint(1, 1)));
+        QVERIFY(f->Window->mask().contains(QPoint(234, 268)));
+        QVERIFY(f->Window->mask().contains(QPoint(460, 530)));
     }
 
     // With field 3 inactive and 1, 2 and 4 active, three boxes at tops 270,
