@@ -88,6 +88,16 @@ QString column(const QString& prefix, int field, const QString& suffix = {})
     return prefix + QString::number(field) + suffix;
 }
 
+// A condition whose failure, once reported, counts as false: loops over
+// records end instead of running on.
+template <class Condition>
+bool holds(Guard& g, int line, Condition&& condition)
+{
+    bool result = false;
+    g(line, [&] { result = condition(); });
+    return result;
+}
+
 void refuse(const QString& text, const QString& title = Refusal)
 {
     MsgBox::Show({.text = text, .title = title, .buttons = MsgBox::Buttons::Ok, .icon = MsgBox::Icon::Error});
@@ -281,9 +291,13 @@ void FrmMain::LoadCboCategory()
         const QSignalBlocker quiet(box);
         g(2, [&] { box->clear(); });
         g(3, [&] { box->addItem(All); });
-        while (g.test(4, [&] { return !rs.EOF(); })) {
+        while (rs.IsOpen() && holds(g, 4, [&] { return !rs.EOF(); })) {
             g(5, [&] { box->addItem(rs.Fields(QStringLiteral("CatName")).toString()); });
-            g(6, [&] { rs.MoveNext(); });
+            if (!holds(g, 6, [&] {
+                    rs.MoveNext();
+                    return true;
+                }))
+                break;
         }
         g(7, [&] { box->setCurrentIndex(0); });
     }
@@ -346,6 +360,9 @@ void FrmMain::LstNames_ItemClick()
         return;
     g(1, [&] { id = SelectedContactID(); });
     g(2, [&] { db.GetNameInfo(id, rs, *Database_); });
+    // A contact that is gone shows nothing.
+    if (!rs.IsOpen() || rs.EOF())
+        return;
     g(3, [&] { ui_->TxtName->setText(rs.Fields(QStringLiteral("Name")).toString()); });
     g(4, [&] { ui_->TxtDesc->setPlainText(rs.Fields(QStringLiteral("Description")).toString()); });
     for (const FieldControl& control : std::as_const(Fields_))
@@ -370,9 +387,11 @@ void FrmMain::LoadFieldsObject()
     const QLineEdit* boxTemplate = ui_->TxtField_0;
     const QLabel* titleTemplate = ui_->LblFieldName_0;
     g(1, [&] { db.GetAllFields(rs, *Database_); });
+    if (!rs.IsOpen() || rs.EOF())
+        return;
     int top = TemplateTop;
     for (int i = 1; i <= 20; ++i) {
-        if (!g.test(2, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
+        if (!holds(g, 2, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
             continue;
         auto* box = new QLineEdit(panel);
         auto* title = new QLabel(panel);
