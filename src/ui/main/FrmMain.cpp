@@ -226,9 +226,9 @@ void FrmMain::SetAccessibleNames()
 
 void FrmMain::ConnectEvents()
 {
+    // Sees every key press and every click first (the window's key preview
+    // and the hot spots).
     qApp->installEventFilter(this);
-    for (QLabel* spot : {ui_->LblHide, ui_->LblSettings, ui_->RunSite, ui_->LblSupport, ui_->Label1})
-        spot->installEventFilter(this);
     connect(ui_->CboCategory, &QComboBox::currentIndexChanged, this, &FrmMain::CboCategory_Click);
     connect(ui_->TxtSearch, &QLineEdit::textChanged, this, &FrmMain::TxtSearch_Change);
     connect(ui_->LstNames, &QAbstractItemView::clicked, this, &FrmMain::LstNames_ItemClick);

@@ -4,6 +4,7 @@
 #include "ScriptedMsgBox.h"
 
 #include <QApplication>
+#include <QLabel>
 
 class TstFrmMainKeys : public QObject
 {
@@ -110,6 +111,17 @@ private slots:
             // Without a notification area hiding only minimises.
             QVERIFY(!f->Window->isVisible() || f->Window->isMinimized());
         }
+    }
+
+    // The hide hot spot with "ChkClose" set asks the exit question once.
+    void hideSpotAsksOnceWhenItCloses()
+    {
+        setChkClose(QStringLiteral("1"));
+        ScriptedMsgBox boxes({MsgBox::Answer::No});
+        auto* spot = f->Child<QLabel>(QStringLiteral("LblHide"));
+        QTest::mouseClick(spot, Qt::LeftButton, {}, spot->rect().center());
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("آيا براي خروج مطمئن هستيد؟")});
+        QVERIFY(f->Window->isVisible());
     }
 };
 

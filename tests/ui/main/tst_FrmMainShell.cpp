@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -144,6 +145,47 @@ private slots:
         QCOMPARE(banner->MessageX() % 6, 0);
         QTRY_VERIFY_WITH_TIMEOUT(banner->MessageX() < 0, 10000);
         QCOMPARE(banner->Message(), FrmMain::BannerMessage());
+    }
+
+    // A click on the tray icon shows the window; the right button opens the
+    // tray menu, whose exit answered No leaves the program running hidden.
+    void trayIconShowsTheWindowAndItsMenu()
+    {
+        f->Load();
+        QVERIFY(!f->Window->isVisible());
+        emit f->Window->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(f->Window->isVisible());
+        f->Window->hide();
+
+        emit f->Window->TrayIcon()->activated(QSystemTrayIcon::Context);
+        QMenu* menu = f->Menus->MnuTray();
+        QTRY_VERIFY(menu->isVisible());
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{QStringLiteral("دفترچه تلفن"), QStringLiteral("اختيارات"), QStringLiteral("-"),
+                                        QStringLiteral("درباره..."), QStringLiteral("خروج")}));
+        menu->close();
+
+        ScriptedMsgBox boxes({MsgBox::Answer::No});
+        QSignalSpy confirmed(f->Window.get(), &FrmMain::ExitConfirmed);
+        menu->actions().last()->trigger();
+        QCOMPARE(boxes.Asked.size(), 1);
+        QCOMPARE(confirmed.size(), 0);
+        QVERIFY(!f->Window->isVisible());
+        menu->actions().first()->trigger();
+        QVERIFY(f->Window->isVisible());
+    }
+
+    void contactMenuShowsItsShortcuts()
+    {
+        f->Load();
+        QStringList entries;
+        for (QAction* action : f->Menus->MnuContact()->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-")
+                                              : action->text() + QLatin1Char('|') + action->shortcut().toString());
+        QCOMPARE(entries, (QStringList{QStringLiteral("جديد|Ctrl+Ins"), QStringLiteral("ويرايش|Ctrl+E"),
+                                       QStringLiteral("-"), QStringLiteral("حذف|Del")}));
     }
 
     // The lock is given up before the exit question and taken again after
