@@ -1,6 +1,7 @@
 #include "ui/main/FrmMnu.h"
 
 #include "errors/Guard.h"
+#include "ui/common/PersianFonts.h"
 #include "ui/main/FrmMain.h"
 #include "ui_FrmMnu.h"
 
@@ -19,6 +20,10 @@ FrmMnu::FrmMnu(QWidget* parent)
     , MnuTray_(new QMenu(this))
 {
     ui_->setupUi(this);
+    setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 8.25));
+    // Menus are windows of their own and take no font from this one.
+    MnuContact_->setFont(font());
+    MnuTray_->setFont(font());
     MnuContact_->setObjectName(QStringLiteral("MnuContact"));
     MnuContact_->setAccessibleName(QStringLiteral("منوي تماس"));
     MnuContact_->addAction(ui_->MnuNew);
