@@ -1,16 +1,18 @@
 #include "app/ModMain.h"
 
 #include "ui/datalink/FrmDataLink.h"
-#include "app/FrmToday.h"
 #include "base/InstanceLock.h"
 #include "base/ModrwINI.h"
 #include "data/ConnectionParts.h"
 #include "ui/common/MsgBox.h"
+#include "ui/main/FrmMain.h"
+#include "ui/main/FrmMnu.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 
+#include <QApplication>
 #include <QFileInfo>
-#include <QWidget>
+#include <QSystemTrayIcon>
 
 namespace ModMain {
 
@@ -42,7 +44,8 @@ const MsgBox::Request AlreadyRunning = {.text = QStringLiteral("برنامه د�
                                         .icon = MsgBox::Icon::Information};
 
 std::unique_ptr<InstanceLock> InstanceMutex;
-std::unique_ptr<QWidget> MainForm;
+std::unique_ptr<FrmMnu> MenuForm;
+std::unique_ptr<FrmMain> MainForm;
 
 // The database file named in the connection text, read as the connection
 // reads it when it opens.
@@ -51,13 +54,22 @@ QString DataBaseFile(const QString& ConnectionText)
     return ParseConnectionText(ConnectionText).DataSource;
 }
 
-// The windows of a running copy. The main window and its popup menus take the
-// date window's place here.
+// The popup menus, then the main window: shown, or only loaded when started
+// with "-auto" (minimised where the desktop has no notification area). The
+// program lives on with its window hidden, until the exit is confirmed.
 void LoadWindows(bool Shown)
 {
-    MainForm = std::make_unique<FrmToday>();
+    QApplication::setQuitOnLastWindowClosed(false);
+    MenuForm = std::make_unique<FrmMnu>();
+    MainForm = std::make_unique<FrmMain>(*MenuForm, DbConnection);
+    MenuForm->SetMainWindow(MainForm.get());
+    QObject::connect(MainForm.get(), &FrmMain::ExitAsking, &ReleaseInstanceMutex);
+    QObject::connect(MainForm.get(), &FrmMain::ExitDeclined, &RetakeInstanceMutex);
+    QObject::connect(MainForm.get(), &FrmMain::ExitConfirmed, [] { QCoreApplication::exit(0); });
     if (Shown)
         MainForm->show();
+    else if (!QSystemTrayIcon::isSystemTrayAvailable())
+        MainForm->showMinimized();
 }
 
 } // namespace
@@ -170,6 +182,7 @@ void RestoreMainWindow()
 void Unload()
 {
     MainForm.reset();
+    MenuForm.reset();
     DbConnection.reset();
     InstanceMutex.reset();
 }

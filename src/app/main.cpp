@@ -28,6 +28,8 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
+    // Every window, dialog and menu reads right to left.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     GuardedApplication<QApplication> app(argc, argv);
     // The user's data folder is named after the program, whatever its file is
     // called; the menu entry it belongs to, and its icon for every window: the

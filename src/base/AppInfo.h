@@ -18,6 +18,10 @@ inline QString VersionText()
     return QStringLiteral("%1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
 }
 
+// The maker's web site (a bare host name) and support e-mail address.
+inline const QString WebSite = QStringLiteral("www.kelvad.example");
+inline const QString SupportMail = QStringLiteral("support@kelvad.example");
+
 // Project text reported by every guarded procedure of the application.
 inline const QString ProjectText = QStringLiteral("KelvadZaduzIrav");
 

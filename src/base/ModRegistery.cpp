@@ -1,7 +1,7 @@
 #include "base/ModRegistery.h"
 
 #include "base/ModrwINI.h"
-#include "errors/Failure.h"
+#include "base/VbConvert.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <cmath>
 
 namespace {
 
@@ -43,19 +41,6 @@ QString execLine(const QString& command)
     exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     exec.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     return exec;
-}
-
-// VB's CInt: banker's rounding, 16-bit range.
-int toInteger(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw Failure(13, QStringLiteral("Type mismatch"));
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768 || rounded > 32767)
-        throw Failure(6, QStringLiteral("Overflow"));
-    return int(rounded);
 }
 
 } // namespace
@@ -98,7 +83,7 @@ QString StartHiddenCommand()
 
 void ApplyStartWithWindows()
 {
-    const int start = toInteger(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkStartWindows"), SettingsPath()));
+    const int start = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkStartWindows"), SettingsPath()));
     WriteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName, StartHiddenCommand());
     if (start != 1)
         DeleteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName);

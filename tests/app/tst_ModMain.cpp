@@ -132,7 +132,8 @@ private slots:
         ScriptedErrorDialog errors({}, ActionCode::Skip);
         ModMain::Main({});
         QCOMPARE(storedLocation(), DefaultConnectionText());
-        QCOMPARE(errors.Reports.size(), 1);
+        // The open fails first; the main window's reads then fail in turn.
+        QVERIFY(!errors.Reports.isEmpty());
         QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 24")));
         QVERIFY(!ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
@@ -252,7 +253,8 @@ private slots:
         ScriptedMsgBox boxes;
         ModMain::Main(arguments);
         QVERIFY(ModMain::MainWindow());
-        QCOMPARE(ModMain::MainWindow()->isVisible(), shown);
+        // Without a notification area a hidden start only minimises.
+        QCOMPARE(ModMain::MainWindow()->isVisible() && !ModMain::MainWindow()->isMinimized(), shown);
         QVERIFY(lockTaken());
     }
 
@@ -363,6 +365,24 @@ private slots:
                  qPrintable(errors.Reports.first().Description));
         QVERIFY(shownWindow());
         QVERIFY(lockTaken());
+    }
+
+    // The main window's close gives the lock up while it asks, and takes it
+    // again when the user stays.
+    void declinedCloseOfTheWindowKeepsTheLock()
+    {
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ModMain::Main({});
+        bool freeWhileAsked = false;
+        MsgBox::SetResponder([&](const MsgBox::Request&) {
+            freeWhileAsked = !lockTaken();
+            return MsgBox::Answer::No;
+        });
+        QVERIFY(!ModMain::MainWindow()->close());
+        QVERIFY(freeWhileAsked);
+        QVERIFY(lockTaken());
+        QVERIFY(shownWindow());
     }
 
     void staleLockOfAKilledCopyDoesNotBlock()

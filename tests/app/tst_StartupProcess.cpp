@@ -15,7 +15,8 @@ namespace {
 
 constexpr int Patience = 20000; // ms for a window or a process to appear or end
 
-const QString MainWindowName = QLatin1Char('^') + QRegularExpression::escape(AppInfo::Title) + QLatin1Char('$');
+// The main window by its caption.
+const QString MainWindowName = QStringLiteral("^نرم افزار دفترچه تلفن کلواد 2\\.9$");
 const QString RunningBoxName = QStringLiteral("^دفترچه تلفن\\.\\.\\.$");
 const QString DataBaseBoxName = QStringLiteral("^اتصال به بانک$");
 

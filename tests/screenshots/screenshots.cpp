@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QRegion>
 #include <QTest>
 
 #include <cstdio>
@@ -36,7 +38,18 @@ void SceneCamera::Shoot(QWidget* window, const QString& name)
     window->activateWindow();
     QTest::qWait(300);
     const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
-    if (!window->grab().save(path))
+    // A shaped window shows nothing outside its outline.
+    QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!window->mask().isEmpty()) {
+        const QRegion outline = window->mask();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (!outline.contains(QPoint(x, y) / picture.devicePixelRatio()))
+                    picture.setPixel(x, y, 0);
+            }
+        }
+    }
+    if (!picture.save(path))
         qFatal("cannot save %s", qPrintable(path));
     std::printf("%s\n", qPrintable(path));
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Fonts of the windows. The designed family comes first; where it is missing
+// (the designed fonts are Windows fonts) the fallbacks render Persian joined
+// and right to left on Debian: Homa and Nazli of fonts-farsiweb, the Noto
+// Arabic fonts of fonts-noto-core, and Vazirmatn where a user has it.
+namespace PersianFonts {
+
+QStringList Families(const QString& Designed);
+
+// The designed family at that point size, with its fallbacks.
+QFont Font(const QString& Designed, qreal PointSize, bool Bold = false);
+
+} // namespace PersianFonts

@@ -1,0 +1,828 @@
+#include "ui/main/FrmMain.h"
+
+#include "base/AppInfo.h"
+#include "base/ModRegistery.h"
+#include "base/ModrwINI.h"
+#include "base/VbConvert.h"
+#include "calendar/ClsConvertDate.h"
+#include "data/ClsDataBase.h"
+#include "errors/Guard.h"
+#include "ui/common/ModTransParent.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
+#include "ui/main/ContactListModel.h"
+#include "ui/main/FrmMnu.h"
+#include "ui_FrmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDate>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+const QString Module = QStringLiteral("FrmMain");
+const QString All = QStringLiteral("همه");
+const QString New = QStringLiteral("New");
+const QString Edit = QStringLiteral("Edit");
+const QString View = QStringLiteral("View");
+const QString None = QStringLiteral("None");
+const QString Refusal = QStringLiteral("اخطار برنامه...");
+
+constexpr QRgb ColourKey = qRgb(0, 255, 0);
+constexpr int TwipsPerPixel = 15;
+// The field boxes: the template's top and height, the gap below each box,
+// the right edge of the titles and the height each pair adds to the panel.
+constexpr int TemplateTop = -315;
+constexpr int BoxHeight = 285;
+constexpr int BoxGap = 300;
+constexpr int TitleRight = 3090;
+constexpr int TitleAbove = 240;
+constexpr int PanelStep = 600;
+// The banner: box width, step per tick and the message's top, in twips.
+constexpr int BannerWidth = 2055;
+constexpr int BannerStep = 6;
+constexpr int BannerTop = 20;
+// The E key whatever the keyboard layout (X11 and Wayland key code).
+constexpr quint32 ScanCodeE = 26;
+
+int pixels(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+
+QString productTitle()
+{
+    return QStringLiteral("نرم افزار دفترچه تلفن کلواد ") + QString::number(AppInfo::VersionMajor) + QLatin1Char('.')
+        + QString::number(AppInfo::VersionMinor);
+}
+
+QString storedCompanyName()
+{
+    return ReadFromINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), SettingsPath());
+}
+
+Qt::Alignment fieldAlignment(int code)
+{
+    switch (code) {
+    case 0: return Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    }
+}
+
+QString column(const QString& prefix, int field, const QString& suffix = {})
+{
+    return prefix + QString::number(field) + suffix;
+}
+
+// A condition whose failure, once reported, counts as false: loops over
+// records end instead of running on.
+template <class Condition>
+bool holds(Guard& g, int line, Condition&& condition)
+{
+    bool result = false;
+    g(line, [&] { result = condition(); });
+    return result;
+}
+
+void refuse(const QString& text, const QString& title = Refusal)
+{
+    MsgBox::Show({.text = text, .title = title, .buttons = MsgBox::Buttons::Ok, .icon = MsgBox::Icon::Error});
+}
+
+} // namespace
+
+// The pictures are compiled into this library, which the linker would
+// otherwise leave out.
+static void loadArtwork()
+{
+    Q_INIT_RESOURCE(artwork);
+}
+
+FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , ui_(std::make_unique<Ui::FrmMain>())
+    , Menus_(Menus)
+    , Database_(Database)
+    , Contacts_(new ContactListModel(this))
+    , TrayIcon_(new QSystemTrayIcon(this))
+    , TmrChangeDate_(new QTimer(this))
+    , TmrMessage_(new QTimer(this))
+{
+    loadArtwork();
+    ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/PhoneBook.svg")));
+    TrayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon_->setIcon(windowIcon());
+    TmrChangeDate_->setObjectName(QStringLiteral("TmrChangeDate"));
+    TmrMessage_->setObjectName(QStringLiteral("TmrMessage"));
+    TmrChangeDate_->setInterval(500);
+    TmrMessage_->setInterval(10);
+
+    QTreeView* list = ui_->LstNames;
+    list->setModel(Contacts_);
+    list->setItemDelegate(new ReadingOrderDelegate(list));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setItemsExpandable(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->header()->setStretchLastSection(true);
+    list->header()->setSectionsMovable(false);
+    list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    ui_->TxtDesc->setTabChangesFocus(true);
+    ui_->TxtDesc->document()->setDefaultTextOption(
+        QTextOption(Qt::AlignRight | Qt::AlignAbsolute));
+    ReadingOrder::Follow(ui_->TxtName);
+    ReadingOrder::Follow(ui_->TxtSearch);
+    ReadingOrder::Follow(ui_->TxtDesc);
+    ui_->LblSupport->setText(QStringLiteral("پشتيباني : ") + AppInfo::SupportMail);
+
+    SetFonts();
+    SetAccessibleNames();
+    ui_->LblSupport->adjustSize();
+    ui_->Label1->adjustSize();
+    ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
+    // The field boxes sit on the picture's paper.
+    ui_->ResizerForm->viewport()->setAutoFillBackground(false);
+    ui_->ResizerFormContents->setAutoFillBackground(false);
+    ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    LoadBackground();
+    ConnectEvents();
+    Form_Load();
+    TrayIcon_->show();
+    TmrChangeDate_->start();
+    TmrMessage_->start();
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+FrmMain::~FrmMain() = default;
+
+// The background picture at the screen's pixel ratio.
+void FrmMain::LoadBackground()
+{
+    const qreal ratio = devicePixelRatioF();
+    Background_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    Background_.fill(Qt::transparent);
+    QSvgRenderer artwork(QStringLiteral(":/artwork/FrmMain.svg"));
+    QPainter painter(&Background_);
+    artwork.render(&painter);
+    painter.end();
+    Background_.setDevicePixelRatio(ratio);
+}
+
+void FrmMain::SetFonts()
+{
+    setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 8.25));
+    ui_->LabelDate->setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 8.25, true));
+    ui_->PicAnimat->setFont(PersianFonts::Font(QStringLiteral("B Homa"), 12));
+    ui_->LblCompanyName->setFont(PersianFonts::Font(QStringLiteral("IranNastaliq"), 18));
+    ui_->LblFieldName_0->setFont(PersianFonts::Font(QStringLiteral("B Traffic"), 8.25, true));
+}
+
+// What screen readers say for each control. A field box and its title say
+// the field's title.
+void FrmMain::SetAccessibleNames()
+{
+    const std::pair<QWidget*, QString> names[] = {
+        {this, productTitle()},
+        {ui_->TxtSearch, QStringLiteral("جستجو")},
+        {ui_->CboCategory, QStringLiteral("دسته بندي")},
+        {ui_->LstNames, QStringLiteral("فهرست تماس ها")},
+        {ui_->TxtName, QStringLiteral("نام و نام خانوادگي")},
+        {ui_->TxtDesc, QStringLiteral("توضيحات")},
+        {ui_->ResizerForm, QStringLiteral("فيلدهاي تماس")},
+        {ui_->CmdSave, ui_->CmdSave->text()},
+        {ui_->CmdCancel, ui_->CmdCancel->text()},
+        {ui_->Label1, ui_->Label1->text()},
+        {ui_->LblHide, ui_->LblHide->toolTip()},
+        {ui_->LblSettings, ui_->LblSettings->toolTip()},
+        {ui_->RunSite, QStringLiteral("سايت اينترنتي")},
+        {ui_->LblSupport, ui_->LblSupport->text()},
+        {ui_->LabelDate, QStringLiteral("تاريخ امروز")},
+        {ui_->LblCompanyName, QStringLiteral("نام شرکت")},
+        {ui_->picbuttom, QStringLiteral("نوار پيام")},
+        {ui_->PicAnimat, QStringLiteral("پيام تبليغاتي")},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(name);
+}
+
+void FrmMain::ConnectEvents()
+{
+    // Sees every key press and every click first (the window's key preview
+    // and the hot spots).
+    qApp->installEventFilter(this);
+    connect(ui_->CboCategory, &QComboBox::currentIndexChanged, this, &FrmMain::CboCategory_Click);
+    connect(ui_->TxtSearch, &QLineEdit::textChanged, this, &FrmMain::TxtSearch_Change);
+    connect(ui_->LstNames, &QAbstractItemView::clicked, this, &FrmMain::LstNames_ItemClick);
+    connect(ui_->LstNames->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    LstNames_ItemClick();
+            });
+    connect(ui_->LstNames, &QWidget::customContextMenuRequested, this, &FrmMain::LstNames_ContextMenu);
+    connect(ui_->CmdSave, &QPushButton::clicked, this, &FrmMain::CmdSave_Click);
+    connect(ui_->CmdCancel, &QPushButton::clicked, this, &FrmMain::CmdCancel_Click);
+    connect(ui_->TxtName, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+    connect(ui_->PicAnimat, &BannerBox::clicked, this, &FrmMain::PicAnimat_Click);
+    connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            TrayIcon_Click();
+        else if (reason == QSystemTrayIcon::Context)
+            TrayIcon_MouseUp();
+    });
+    connect(TmrChangeDate_, &QTimer::timeout, this, &FrmMain::TmrChangeDate_Timer);
+    connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));
+        if (g.test(1, [&] { return manager.allowsInteraction(); }) && g.test(2, [&] { return !close(); }))
+            g(3, [&] { manager.cancel(); });
+        g(4, [&] { manager.release(); });
+    });
+}
+
+void FrmMain::Form_Load()
+{
+    Guard g(Module, QStringLiteral("Form_Load(Sub)"));
+    g(1, [&] { ModTransParent::SetTransparent(this, Background_, ColourKey); });
+    g(5, [&] { AddLstColumn(); });
+    g(6, [&] { LoadCboCategory(); });
+    g(7, [&] { LoadFieldsObject(); });
+    g(8, [&] { TellFieldsAction(None); });
+    g(9, [&] { TrayIcon_->setToolTip(productTitle()); });
+    g(10, [&] { setWindowTitle(productTitle()); });
+    g(11, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+}
+
+// ---- the list and the category box -------------------------------------
+
+void FrmMain::AddLstColumn()
+{
+    Guard g(Module, QStringLiteral("AddLstColumn(Sub)"));
+    g(1, [&] { Contacts_->SetColumnTitle(QStringLiteral("نام و نام خانوادگي")); });
+    g(2, [&] { ui_->LstNames->header()->setMinimumSectionSize(pixels(2310)); });
+}
+
+void FrmMain::LoadCboCategory()
+{
+    Guard g(Module, QStringLiteral("LoadCboCategory(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    QComboBox* box = ui_->CboCategory;
+    g(1, [&] { db.GetAllCats(rs, *Database_); });
+    {
+        const QSignalBlocker quiet(box);
+        g(2, [&] { box->clear(); });
+        g(3, [&] { box->addItem(All); });
+        while (rs.IsOpen() && holds(g, 4, [&] { return !rs.EOF(); })) {
+            g(5, [&] { box->addItem(rs.Fields(QStringLiteral("CatName")).toString()); });
+            if (!holds(g, 6, [&] {
+                    rs.MoveNext();
+                    return true;
+                }))
+                break;
+        }
+        g(7, [&] { box->setCurrentIndex(0); });
+    }
+    g(8, [&] { CboCategory_Click(); });
+}
+
+void FrmMain::CboCategory_Click()
+{
+    Guard g(Module, QStringLiteral("CboCategory_Click(Sub)"));
+    g(1, [&] { LstNameload(); });
+}
+
+void FrmMain::LstNameload()
+{
+    Guard g(Module, QStringLiteral("LstNameload(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    const QString category = ui_->CboCategory->currentText();
+    if (g.test(1, [&] { return category == All; })) {
+        g(2, [&] { db.GetAllPhones(rs, *Database_); });
+    } else {
+        qint64 id = 0;
+        g(3, [&] { id = db.GetCatID(category, *Database_); });
+        g(4, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
+    }
+    g(5, [&] { Contacts_->Clear(); });
+    g(6, [&] { Contacts_->Load(std::move(rs), Database_); });
+}
+
+void FrmMain::TxtSearch_Change()
+{
+    Guard g(Module, QStringLiteral("TxtSearch_Change(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    g(1, [&] { db.SearchName(ui_->TxtSearch->text(), rs, *Database_); });
+    g(2, [&] { Contacts_->Clear(); });
+    g(3, [&] { Contacts_->Load(std::move(rs), Database_); });
+}
+
+bool FrmMain::HasSelection() const
+{
+    return Contacts_->rowCount() > 0 && !ui_->LstNames->selectionModel()->selectedRows().isEmpty();
+}
+
+qint64 FrmMain::SelectedContactID() const
+{
+    if (!HasSelection())
+        return 0;
+    const int row = ui_->LstNames->selectionModel()->selectedRows().first().row();
+    return ContactListModel::ContactID(Contacts_->Key(row));
+}
+
+void FrmMain::LstNames_ItemClick()
+{
+    Guard g(Module, QStringLiteral("LstNames_ItemClick(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    qint64 id = 0;
+    if (!HasSelection())
+        return;
+    g(1, [&] { id = SelectedContactID(); });
+    g(2, [&] { db.GetNameInfo(id, rs, *Database_); });
+    // A contact that is gone shows nothing.
+    if (!rs.IsOpen() || rs.EOF())
+        return;
+    g(3, [&] { ui_->TxtName->setText(rs.Fields(QStringLiteral("Name")).toString()); });
+    g(4, [&] { ui_->TxtDesc->setPlainText(rs.Fields(QStringLiteral("Description")).toString()); });
+    for (const FieldControl& control : std::as_const(Fields_))
+        g(5, [&] { control.box->setText(rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
+    g(6, [&] { TellFieldsAction(View); });
+}
+
+void FrmMain::LstNames_ContextMenu()
+{
+    Guard g(Module, QStringLiteral("LstNames_MouseDown(Sub)"));
+    g(1, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
+}
+
+// ---- the editor ----------------------------------------------------------
+
+void FrmMain::LoadFieldsObject()
+{
+    Guard g(Module, QStringLiteral("LoadFieldsObject(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    QWidget* panel = ui_->ResizerFormContents;
+    const QLineEdit* boxTemplate = ui_->TxtField_0;
+    const QLabel* titleTemplate = ui_->LblFieldName_0;
+    g(1, [&] { db.GetAllFields(rs, *Database_); });
+    if (!rs.IsOpen() || rs.EOF())
+        return;
+    int top = TemplateTop;
+    for (int i = 1; i <= 20; ++i) {
+        if (!holds(g, 2, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
+            continue;
+        auto* box = new QLineEdit(panel);
+        auto* title = new QLabel(panel);
+        const int k = int(Fields_.size()) + 1;
+        Fields_.append({box, title, i});
+        g(3, [&] {
+            box->setObjectName(column(QStringLiteral("TxtField_"), k));
+            box->setFont(boxTemplate->font());
+            top += BoxHeight + BoxGap;
+            box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
+            box->setVisible(true);
+            connect(box, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+        });
+        g(4, [&] {
+            const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
+            box->setAlignment(fieldAlignment(align));
+            if (align == 0)
+                box->setLayoutDirection(Qt::LeftToRight);
+            else
+                ReadingOrder::Follow(box);
+        });
+        g(5, [&] { box->setProperty("FieldNumber", i); });
+        g(6, [&] {
+            title->setObjectName(column(QStringLiteral("LblFieldName_"), k));
+            title->setFont(titleTemplate->font());
+            title->setStyleSheet(titleTemplate->styleSheet());
+            title->setTextFormat(Qt::PlainText);
+            title->setAlignment(titleTemplate->alignment());
+            title->setText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString());
+            box->setAccessibleName(title->text());
+            title->setAccessibleName(title->text());
+            title->setVisible(true);
+        });
+        g(7, [&] {
+            title->adjustSize();
+            title->move(pixels(TitleRight) - title->width(), pixels(top - TitleAbove));
+        });
+        g(8, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
+    }
+}
+
+void FrmMain::Unload_Fields()
+{
+    Guard g(Module, QStringLiteral("Unload_Fields(Sub)"));
+    g.SkipErrors();
+    for (const FieldControl& control : std::as_const(Fields_)) {
+        g(1, [&] { delete control.box; });
+        g(2, [&] { delete control.title; });
+    }
+    Fields_.clear();
+    g(3, [&] { ui_->ResizerFormContents->resize(ui_->ResizerFormContents->width(), 0); });
+}
+
+void FrmMain::ClearFields()
+{
+    Guard g(Module, QStringLiteral("ClearFields(Sub)"));
+    g.SkipErrors();
+    for (const FieldControl& control : std::as_const(Fields_)) {
+        g(1, [&] { control.box->setReadOnly(false); });
+        g(2, [&] { control.box->clear(); });
+    }
+    g(3, [&] { ui_->TxtDesc->clear(); });
+    g(4, [&] { ui_->TxtName->clear(); });
+}
+
+void FrmMain::TellFieldsAction(const QString& ActKey)
+{
+    Guard g(Module, QStringLiteral("TellFieldsAction(Sub)"));
+    g.SkipErrors();
+    if (ActKey != New && ActKey != Edit && ActKey != View && ActKey != None)
+        return;
+    const bool editing = ActKey == New || ActKey == Edit;
+    g(1, [&] { ui_->TxtName->setReadOnly(!editing); });
+    g(2, [&] { ui_->TxtDesc->setReadOnly(!editing); });
+    if (editing)
+        g(3, [&] { ui_->TxtName->setFocus(); });
+    for (const FieldControl& control : std::as_const(Fields_))
+        g(4, [&] { control.box->setReadOnly(!editing); });
+    if (ActKey == New) {
+        for (const FieldControl& control : std::as_const(Fields_))
+            g(5, [&] { control.box->clear(); });
+        g(6, [&] { ui_->TxtDesc->clear(); });
+        g(7, [&] { ui_->TxtName->clear(); });
+    }
+    g(8, [&] { Menus_.SetContactEntries(!editing, ActKey == View, ActKey == View); });
+    g(9, [&] { ui_->CmdSave->setVisible(editing); });
+    g(10, [&] { ui_->CmdCancel->setVisible(editing); });
+    g(11, [&] { ui_->LstNames->setEnabled(!editing); });
+    g(12, [&] { ui_->CboCategory->setEnabled(ActKey != Edit); });
+}
+
+void FrmMain::MnuNew_Click()
+{
+    Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
+    g(1, [&] { ContactAction_ = New; });
+    g(2, [&] { TellFieldsAction(New); });
+}
+
+void FrmMain::MnuEdit_Click()
+{
+    Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
+    g(1, [&] { ContactAction_ = Edit; });
+    g(2, [&] { TellFieldsAction(Edit); });
+}
+
+void FrmMain::CmdCancel_Click()
+{
+    Guard g(Module, QStringLiteral("CmdCancel_Click(Sub)"));
+    g(1, [&] { ClearFields(); });
+    g(2, [&] { TellFieldsAction(View); });
+    g(3, [&] { ContactAction_.clear(); });
+}
+
+::FieldValues FrmMain::ShownFields() const
+{
+    FieldValues values;
+    for (const FieldControl& control : Fields_)
+        values.append({control.field, control.box->text()});
+    return values;
+}
+
+void FrmMain::CmdSave_Click()
+{
+    Guard g(Module, QStringLiteral("CmdSave_Click(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    QLineEdit* name = ui_->TxtName;
+    if (g.test(1, [&] { return name->text().trimmed().isEmpty(); })) {
+        g(2, [&] { refuse(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد.")); });
+        g(3, [&] { name->setFocus(); });
+        return;
+    }
+    if (g.test(4, [&] { return ContactAction_ == New; })) {
+        if (g.test(5, [&] { return ui_->CboCategory->currentText().trimmed() == All; })) {
+            g(6, [&] { refuse(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد.")); });
+            return;
+        }
+        if (g.test(7, [&] { return db.CheckFoundName(name->text(), rs, *Database_); })) {
+            g(8, [&] { refuse(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد.")); });
+            g(9, [&] { name->setFocus(); });
+            return;
+        }
+        qint64 category = 0;
+        g(10, [&] { category = db.GetCatID(ui_->CboCategory->currentText(), *Database_); });
+        g(11, [&] { db.AddContact(category, name->text(), ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+    }
+    if (g.test(12, [&] { return ContactAction_ == Edit; })) {
+        qint64 id = 0;
+        g(13, [&] { id = SelectedContactID(); });
+        if (g.test(14, [&] { return db.CheckFoundContactForEdit(name->text().trimmed(), id, *Database_); })) {
+            g(15, [&] {
+                refuse(QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."),
+                       QStringLiteral("اخطار برنامه ..."));
+            });
+            g(16, [&] { name->setFocus(); });
+            return;
+        }
+        g(17, [&] { db.EditContact(name->text().trimmed(), id, ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+    }
+    g(18, [&] { LstNameload(); });
+    g(19, [&] { TellFieldsAction(None); });
+    g(20, [&] { ContactAction_.clear(); });
+}
+
+void FrmMain::MnuDelete_Click()
+{
+    Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
+    ClsDataBase db;
+    if (g.test(1, [&] { return Contacts_->rowCount() == 0 || !HasSelection(); }))
+        return;
+    qint64 id = 0;
+    g(2, [&] { id = SelectedContactID(); });
+    const bool confirmed = g.test(3, [&] {
+        return MsgBox::Show({.text = QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟"),
+                             .title = QStringLiteral("تاييد عمليات..."),
+                             .buttons = MsgBox::Buttons::YesNo,
+                             .icon = MsgBox::Icon::Question})
+            == MsgBox::Answer::Yes;
+    });
+    if (confirmed) {
+        g(4, [&] { db.DeletePhone(id, *Database_); });
+        g(5, [&] { ClearFields(); });
+        g(6, [&] { TellFieldsAction(View); });
+        g(7, [&] { LstNameload(); });
+        g(8, [&] {
+            MsgBox::Show({.text = QStringLiteral("اطلاعات تماس با موفقيت حذف شد."),
+                          .title = QStringLiteral("موفقيت عمليات..."),
+                          .icon = MsgBox::Icon::Information});
+        });
+    }
+    g(9, [&] { TellFieldsAction(None); });
+}
+
+// ---- the window ------------------------------------------------------------
+
+void FrmMain::LblHide_Click()
+{
+    Guard g(Module, QStringLiteral("LblHide_Click(Sub)"));
+    int closes = 0;
+    g(1, [&] { closes = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath())); });
+    if (g.test(2, [&] { return closes == 0; }))
+        g(3, [&] { HideWindow(); });
+    else
+        g(4, [&] { close(); });
+}
+
+// Behind the tray icon, with a balloon saying how to come back; without a
+// notification area the window only minimises, so that it stays reachable.
+void FrmMain::HideWindow()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    hide();
+    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v") + QString::number(AppInfo::VersionMajor)
+                               + QLatin1Char('.') + QString::number(AppInfo::VersionMinor),
+                           QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
+                           QSystemTrayIcon::Information, 7000);
+}
+
+void FrmMain::ShowWindow()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    Form_Unload();
+}
+
+bool FrmMain::Form_QueryUnload()
+{
+    Guard g(Module, QStringLiteral("Form_QueryUnload(Sub)"));
+    g(1, [&] { emit ExitAsking(); });
+    const bool leave = g.test(2, [&] {
+        return MsgBox::Show({.text = QStringLiteral("آيا براي خروج مطمئن هستيد؟"),
+                             .title = QStringLiteral("خروج..."),
+                             .buttons = MsgBox::Buttons::YesNo,
+                             .icon = MsgBox::Icon::Question})
+            == MsgBox::Answer::Yes;
+    });
+    if (!leave) {
+        if (g.Left())
+            emit ExitDeclined();
+        else
+            g(3, [&] { emit ExitDeclined(); });
+        return false;
+    }
+    g(4, [&] { ApplyStartWithWindows(); });
+    return true;
+}
+
+void FrmMain::Form_Unload()
+{
+    Guard g(Module, QStringLiteral("Form_Unload(Sub)"));
+    g.SkipErrors();
+    g(1, [&] { Menus_.close(); });
+    g(2, [&] { TrayIcon_->hide(); });
+    g(3, [&] { hide(); });
+    g(4, [&] { emit ExitConfirmed(); });
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && (widget == this || isAncestorOf(widget))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (Form_KeyDown(key->key(), key->modifiers(), key->nativeScanCode()))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
+            if (watched == ui_->LblHide)
+                LblHide_Click();
+            else if (watched == ui_->LblSettings)
+                LblSettings_Click();
+            else if (watched == ui_->RunSite)
+                RunSite_Click();
+            else if (watched == ui_->LblSupport)
+                LblSupport_Click();
+            else if (watched == ui_->Label1)
+                Label1_Click();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window's key preview: sees every key pressed in the window before the
+// control that has the focus. True when the key was used here.
+bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 ScanCode)
+{
+    Guard g(Module, QStringLiteral("Form_KeyDown(Sub)"));
+    const Qt::KeyboardModifiers shift =
+        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    bool used = true;
+    if (KeyCode == Qt::Key_Escape && shift == Qt::ShiftModifier)
+        g(1, [&] { CmdCancel_Click(); });
+    else if (KeyCode == Qt::Key_Escape)
+        g(2, [&] { LblHide_Click(); });
+    else if (KeyCode == Qt::Key_Insert && shift == Qt::ControlModifier)
+        g(3, [&] { MnuNew_Click(); });
+    else if ((KeyCode == Qt::Key_E || ScanCode == ScanCodeE) && shift == Qt::ControlModifier)
+        g(4, [&] { MnuEdit_Click(); });
+    else if (KeyCode == Qt::Key_Delete && ContactAction_.isEmpty())
+        g(5, [&] { MnuDelete_Click(); });
+    else
+        used = false;
+    return used;
+}
+
+void FrmMain::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), Background_);
+}
+
+// Dragging the background with the left button alone moves the window.
+void FrmMain::mouseMoveEvent(QMouseEvent* event)
+{
+    Guard g(Module, QStringLiteral("Form_MouseMove(Sub)"));
+    if (g.test(1, [&] { return event->buttons() == Qt::LeftButton && windowHandle(); }))
+        g(2, [&] { windowHandle()->startSystemMove(); });
+}
+
+void FrmMain::TrayIcon_Click()
+{
+    Guard g(Module, QStringLiteral("TrayIcon_Click(Sub)"));
+    g(1, [&] { ShowWindow(); });
+}
+
+void FrmMain::TrayIcon_MouseUp()
+{
+    Guard g(Module, QStringLiteral("TrayIcon_MouseUp(Sub)"));
+    g(1, [&] { Menus_.MnuTray()->popup(QCursor::pos()); });
+}
+
+void FrmMain::LblSettings_Click()
+{
+    Guard g(Module, QStringLiteral("LblSettings_Click(Sub)"));
+    g(1, [&] { ShowSettings(); });
+}
+
+void FrmMain::PicAnimat_Click()
+{
+    Guard g(Module, QStringLiteral("PicAnimat_Click(Sub)"));
+    g(1, [&] { ShowAbout(); });
+}
+
+void FrmMain::Label1_Click()
+{
+    Guard g(Module, QStringLiteral("Label1_Click(Sub)"));
+    g(1, [&] { ExportContacts(); });
+}
+
+void FrmMain::RunSite_Click()
+{
+    Guard g(Module, QStringLiteral("RunSite_Click(Sub)"));
+    g(1, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
+}
+
+void FrmMain::LblSupport_Click()
+{
+    Guard g(Module, QStringLiteral("LblSupport_Click(Sub)"));
+    g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
+}
+
+void FrmMain::ShowSettings()
+{
+}
+
+void FrmMain::ShowAbout()
+{
+}
+
+void FrmMain::ExportContacts()
+{
+}
+
+void FrmMain::SettingsClosed()
+{
+    Guard g(Module, QStringLiteral("SettingsClosed(Sub)"));
+    g(1, [&] { Unload_Fields(); });
+    g(2, [&] { LoadFieldsObject(); });
+    g(3, [&] { LoadCboCategory(); });
+    g(4, [&] { ui_->TxtDesc->clear(); });
+    g(5, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+}
+
+void FrmMain::TmrChangeDate_Timer()
+{
+    Guard g(Module, QStringLiteral("TmrChangeDate_Timer(Sub)"));
+    g(1, [&] { ui_->LabelDate->setText(ClsConvertDate().Mi2Sh(QDate::currentDate(), false)); });
+    g(2, [&] { TmrChangeDate_->setInterval(60000); });
+}
+
+QString FrmMain::BannerMessage()
+{
+    const QString gap15(15, QLatin1Char(' '));
+    const QString gap17(17, QLatin1Char(' '));
+    const QString gap19(19, QLatin1Char(' '));
+    return QStringLiteral("مديران موفق با ابزار مناسب به اهداف خود مي رسند.") + gap17
+        + QStringLiteral("داده پردازي کلواد، مشاوره، طراحي و توليد نرم افزار در خدمت شماست.") + gap15
+        + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19
+        + QStringLiteral("موفق باشيد.") + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
+        + QString::number(AppInfo::VersionMajor) + QLatin1Char(',') + QString::number(AppInfo::VersionMinor);
+}
+
+// Not guarded: a banner step that fails is passed over.
+void FrmMain::TmrMessage_Timer()
+{
+    static const QString message = BannerMessage();
+    BannerBox* box = ui_->PicAnimat;
+    if (BannerX_ > BannerWidth)
+        BannerX_ = -box->MessageWidth(message);
+    BannerX_ += BannerStep;
+    box->Draw(message, BannerX_, BannerTop);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "data/ClsDataBase.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Connection;
+class ContactListModel;
+class FrmMnu;
+class QLabel;
+class QLineEdit;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace Ui {
+class FrmMain;
+}
+
+// The window the user works in: a borderless window in the shape of a phone
+// book, moved by dragging its background. On the right the category box, the
+// search box and the contact list; on the left the contact editor with one
+// box per active field; above them the date, the company name and the hot
+// spots; at the bottom the scrolling banner. An icon in the notification area
+// brings the hidden window back.
+class FrmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Loads the window (hidden). Menus is the window of its popup menus;
+    // Database is the program's shared connection, read afresh by every
+    // operation, so that a connection replaced there is used at once.
+    FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // Pending action of the editor: "New", "Edit" or empty.
+    const QString& ContactAction() const { return ContactAction_; }
+
+    // The list and the category box.
+    void AddLstColumn();
+    void LoadCboCategory();
+    void LstNameload();
+
+    // The editor.
+    void LoadFieldsObject();
+    void Unload_Fields();
+    void ClearFields();
+    // "New", "Edit", "View" or "None"; any other text changes nothing.
+    void TellFieldsAction(const QString& ActKey);
+    void MnuNew_Click();
+    void MnuEdit_Click();
+    void MnuDelete_Click();
+    void CmdSave_Click();
+    void CmdCancel_Click();
+
+    // The hide hot spot and Esc: hides the window, or closes it (asking the
+    // exit question) when "ChkClose" is not 0.
+    void LblHide_Click();
+    // Shows the window, also from hidden or minimised.
+    void ShowWindow();
+    // What closing the settings window refreshes here: the field boxes, the
+    // category box and the list, the description and the company name.
+    void SettingsClosed();
+
+    // Windows of their own, opened from here.
+    void ShowSettings();
+    void ShowAbout();
+    void ExportContacts();
+
+    QSystemTrayIcon* TrayIcon() const { return TrayIcon_; }
+    ContactListModel* Contacts() const { return Contacts_; }
+
+    // The marketing text of the banner, with the version.
+    static QString BannerMessage();
+
+signals:
+    // The close sequence: before the exit question, after No, after Yes.
+    void ExitAsking();
+    void ExitDeclined();
+    void ExitConfirmed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct FieldControl
+    {
+        QLineEdit* box;
+        QLabel* title;
+        int field; // 1 to 20: the contact column Field<n> the box shows
+    };
+
+    void Form_Load();
+    // True when the window may close.
+    bool Form_QueryUnload();
+    void Form_Unload();
+    bool Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 ScanCode);
+    void LoadBackground();
+    void SetAccessibleNames();
+    void SetFonts();
+    void ConnectEvents();
+
+    void CboCategory_Click();
+    void TxtSearch_Change();
+    void LstNames_ItemClick();
+    void LstNames_ContextMenu();
+    void RunSite_Click();
+    void LblSupport_Click();
+    void LblSettings_Click();
+    void PicAnimat_Click();
+    void Label1_Click();
+    void TrayIcon_Click();
+    void TrayIcon_MouseUp();
+    void TmrChangeDate_Timer();
+    void TmrMessage_Timer();
+
+    // The contact id of the list's selected item; 0 without a selection.
+    qint64 SelectedContactID() const;
+    bool HasSelection() const;
+    // The fields the editor shows, for a save.
+    ::FieldValues ShownFields() const;
+    void HideWindow();
+
+    std::unique_ptr<Ui::FrmMain> ui_;
+    FrmMnu& Menus_;
+    std::shared_ptr<Connection>& Database_;
+    ContactListModel* Contacts_;
+    QSystemTrayIcon* TrayIcon_;
+    QTimer* TmrChangeDate_;
+    QTimer* TmrMessage_;
+    QImage Background_;
+    QList<FieldControl> Fields_;
+    QString ContactAction_;
+    int BannerX_ = 0;
+    bool closing_ = false; // the exit is confirmed: every further close goes through
+};

@@ -1,0 +1,104 @@
+#include "ui/main/FrmMnu.h"
+
+#include "errors/Guard.h"
+#include "ui/common/PersianFonts.h"
+#include "ui/main/FrmMain.h"
+#include "ui_FrmMnu.h"
+
+#include <QMenu>
+
+namespace {
+
+const QString Module = QStringLiteral("FrmMnu");
+
+} // namespace
+
+FrmMnu::FrmMnu(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , ui_(std::make_unique<Ui::FrmMnu>())
+    , MnuContact_(new QMenu(this))
+    , MnuTray_(new QMenu(this))
+{
+    ui_->setupUi(this);
+    setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 8.25));
+    // Menus are windows of their own and take no font from this one.
+    MnuContact_->setFont(font());
+    MnuTray_->setFont(font());
+    MnuContact_->setObjectName(QStringLiteral("MnuContact"));
+    MnuContact_->setAccessibleName(QStringLiteral("منوي تماس"));
+    MnuContact_->addAction(ui_->MnuNew);
+    MnuContact_->addAction(ui_->MnuEdit);
+    MnuContact_->addSeparator()->setObjectName(QStringLiteral("MnuLine"));
+    MnuContact_->addAction(ui_->MnuDelete);
+    MnuTray_->setObjectName(QStringLiteral("MnuTray"));
+    MnuTray_->setAccessibleName(QStringLiteral("منوي دفترچه تلفن"));
+    MnuTray_->addAction(ui_->MnuZaduzIrav);
+    MnuTray_->addAction(ui_->MnuOptions);
+    MnuTray_->addSeparator()->setObjectName(QStringLiteral("MnuLine2"));
+    MnuTray_->addAction(ui_->MnuAbout);
+    MnuTray_->addAction(ui_->MnuExit);
+
+    connect(ui_->MnuNew, &QAction::triggered, this, &FrmMnu::MnuNew_Click);
+    connect(ui_->MnuEdit, &QAction::triggered, this, &FrmMnu::MnuEdit_Click);
+    connect(ui_->MnuDelete, &QAction::triggered, this, &FrmMnu::MnuDelete_Click);
+    connect(ui_->MnuZaduzIrav, &QAction::triggered, this, &FrmMnu::MnuZaduzIrav_Click);
+    connect(ui_->MnuOptions, &QAction::triggered, this, &FrmMnu::MnuOptions_Click);
+    connect(ui_->MnuAbout, &QAction::triggered, this, &FrmMnu::MnuAbout_Click);
+    connect(ui_->MnuExit, &QAction::triggered, this, &FrmMnu::MnuExit_Click);
+}
+
+FrmMnu::~FrmMnu() = default;
+
+void FrmMnu::SetMainWindow(FrmMain* main)
+{
+    main_ = main;
+}
+
+void FrmMnu::SetContactEntries(bool New, bool Edit, bool Delete)
+{
+    ui_->MnuNew->setEnabled(New);
+    ui_->MnuEdit->setEnabled(Edit);
+    ui_->MnuDelete->setEnabled(Delete);
+}
+
+void FrmMnu::MnuNew_Click()
+{
+    Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
+    g(1, [&] { main_->MnuNew_Click(); });
+}
+
+void FrmMnu::MnuEdit_Click()
+{
+    Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
+    g(1, [&] { main_->MnuEdit_Click(); });
+}
+
+void FrmMnu::MnuDelete_Click()
+{
+    Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
+    g(1, [&] { main_->MnuDelete_Click(); });
+}
+
+void FrmMnu::MnuZaduzIrav_Click()
+{
+    Guard g(Module, QStringLiteral("MnuZaduzIrav_Click(Sub)"));
+    g(1, [&] { main_->ShowWindow(); });
+}
+
+void FrmMnu::MnuOptions_Click()
+{
+    Guard g(Module, QStringLiteral("MnuOptions_Click(Sub)"));
+    g(1, [&] { main_->ShowSettings(); });
+}
+
+void FrmMnu::MnuAbout_Click()
+{
+    Guard g(Module, QStringLiteral("MnuAbout_Click(Sub)"));
+    g(1, [&] { main_->ShowAbout(); });
+}
+
+void FrmMnu::MnuExit_Click()
+{
+    Guard g(Module, QStringLiteral("MnuExit_Click(Sub)"));
+    g(1, [&] { main_->close(); });
+}

@@ -1,0 +1,116 @@
+#include "Scene.h"
+
+#include "base/ModrwINI.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "ui/main/FrmMain.h"
+#include "ui/main/FrmMnu.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+const QStringList FirstNames = {
+    QStringLiteral("علي"),   QStringLiteral("مريم"),  QStringLiteral("رضا"),   QStringLiteral("سارا"),
+    QStringLiteral("حسين"),  QStringLiteral("زهرا"),  QStringLiteral("مهدي"),  QStringLiteral("نرگس"),
+    QStringLiteral("امير"),  QStringLiteral("فاطمه"), QStringLiteral("بابک"),  QStringLiteral("ليلا"),
+    QStringLiteral("کاوه"),  QStringLiteral("شيرين"), QStringLiteral("پرويز"), QStringLiteral("آزاده"),
+    QStringLiteral("سينا"),  QStringLiteral("مينا"),  QStringLiteral("جواد"),  QStringLiteral("الهام"),
+};
+const QStringList LastNames = {
+    QStringLiteral("احمدي"), QStringLiteral("رضايي"), QStringLiteral("کريمي"), QStringLiteral("محمدي"),
+    QStringLiteral("حسيني"), QStringLiteral("تهراني"), QStringLiteral("صالحي"), QStringLiteral("نوري"),
+    QStringLiteral("موسوي"), QStringLiteral("جعفري"),
+};
+
+// The main window over the scene's phone book, with the contacts given.
+struct MainScene
+{
+    explicit MainScene(int contacts)
+    {
+        WriteNewINI();
+        WriteToINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), QStringLiteral("شرکت بازرگاني نمونه"),
+                   SettingsPath());
+        Database = std::make_shared<Connection>();
+        Database->Open(DefaultConnectionText());
+        ClsDataBase db;
+        const QStringList categories = {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")};
+        Database->Execute(QStringLiteral("begin"));
+        for (int i = 0; i < contacts; ++i) {
+            const QString name = FirstNames[i % FirstNames.size()] + QLatin1Char(' ')
+                + LastNames[(i / FirstNames.size()) % LastNames.size()]
+                + (i >= FirstNames.size() * LastNames.size() ? QStringLiteral(" %1").arg(i) : QString());
+            const FieldValues fields = {
+                {1, QStringLiteral("021 %1 %2").arg(2200 + i * 37 % 7000).arg(1000 + i * 53 % 9000)},
+                {2, QStringLiteral("0912 %1 %2").arg(100 + i % 900).arg(1000 + i * 71 % 9000)},
+                {3, QStringLiteral("تهران، خيابان ولي عصر، کوچه %1").arg(i % 40 + 1)},
+                {4, QStringLiteral("contact%1@mail.example").arg(i)},
+            };
+            db.AddContact(db.GetCatID(categories[i % categories.size()], *Database), name,
+                          QStringLiteral("دوست دوران دانشگاه، هر سال عيد تماس مي گيرد."), fields, *Database);
+        }
+        Database->Execute(QStringLiteral("commit"));
+        Menus = std::make_unique<FrmMnu>();
+        Window = std::make_unique<FrmMain>(*Menus, Database);
+        Menus->SetMainWindow(Window.get());
+        // The date label shows today's date from its first tick on.
+        QTest::qWait(600);
+    }
+    ~MainScene()
+    {
+        Window.reset();
+        Menus.reset();
+    }
+
+    // Shows the contact of that row as a click does.
+    void ShowContact(int row)
+    {
+        auto* list = Window->findChild<QTreeView*>(QStringLiteral("LstNames"));
+        const QModelIndex index = list->model()->index(row, 0);
+        Window->show();
+        list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+
+    std::shared_ptr<Connection> Database;
+    std::unique_ptr<FrmMnu> Menus;
+    std::unique_ptr<FrmMain> Window;
+};
+
+} // namespace
+
+PHONEBOOK_SCENE(main_window_idle)
+{
+    MainScene scene(12);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_idle"));
+}
+
+PHONEBOOK_SCENE(main_window_showing_contact)
+{
+    MainScene scene(12);
+    scene.ShowContact(3);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_showing_contact"));
+}
+
+PHONEBOOK_SCENE(main_window_adding)
+{
+    MainScene scene(12);
+    scene.Window->show();
+    scene.Window->findChild<QComboBox*>(QStringLiteral("CboCategory"))->setCurrentIndex(2);
+    scene.Window->MnuNew_Click();
+    scene.Window->findChild<QLineEdit*>(QStringLiteral("TxtName"))->setText(QStringLiteral("نيما فرهادي"));
+    scene.Window->findChild<QLineEdit*>(QStringLiteral("TxtField_1"))->setText(QStringLiteral("021 6677 8899"));
+    scene.Window->findChild<QLineEdit*>(QStringLiteral("TxtField_2"))->setText(QStringLiteral("0935 123 4567"));
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_adding"));
+}
+
+PHONEBOOK_SCENE(main_window_200_contacts)
+{
+    MainScene scene(200);
+    scene.ShowContact(40);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_200_contacts"));
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "base/ModrwINI.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "ui/main/ContactListModel.h"
+#include "ui/main/FrmMain.h"
+#include "ui/main/FrmMnu.h"
+#include "TestFolder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+// A main window over a fresh copy of the shipped phone book (four categories,
+// fields 1 to 5 active) in a temporary program folder with default settings.
+// Contacts added before Load() are listed when the window loads.
+class MainWindowFixture
+{
+    TestFolder folder_;
+
+public:
+    MainWindowFixture()
+    {
+        WriteNewINI();
+        Database = folder_.OpenShippedDatabase();
+    }
+    ~MainWindowFixture()
+    {
+        Window.reset();
+        Menus.reset();
+    }
+
+    void Load()
+    {
+        Menus = std::make_unique<FrmMnu>();
+        Window = std::make_unique<FrmMain>(*Menus, Database);
+        Menus->SetMainWindow(Window.get());
+    }
+
+    // Adds a contact straight to the phone book; its id.
+    qint64 AddContact(const QString& name, const QString& category = QStringLiteral("دوستان"),
+                      const FieldValues& fields = {}, const QString& description = {})
+    {
+        ClsDataBase db;
+        db.AddContact(db.GetCatID(category, *Database), name, description, fields, *Database);
+        Recordset rs;
+        db.CheckFoundName(name, rs, *Database);
+        return rs.Fields(QStringLiteral("ID")).toLongLong();
+    }
+
+    // The stored record of the contact of that name; EOF when there is none.
+    Recordset Stored(const QString& name)
+    {
+        Recordset rs;
+        ClsDataBase().CheckFoundName(name, rs, *Database);
+        return rs;
+    }
+
+    template <class T>
+    T* Child(const QString& name) const
+    {
+        T* child = Window->findChild<T*>(name);
+        if (!child)
+            qFatal("the main window has no %s", qPrintable(name));
+        return child;
+    }
+
+    QLineEdit* TxtName() const { return Child<QLineEdit>(QStringLiteral("TxtName")); }
+    QPlainTextEdit* TxtDesc() const { return Child<QPlainTextEdit>(QStringLiteral("TxtDesc")); }
+    QLineEdit* TxtSearch() const { return Child<QLineEdit>(QStringLiteral("TxtSearch")); }
+    QComboBox* CboCategory() const { return Child<QComboBox>(QStringLiteral("CboCategory")); }
+    QTreeView* LstNames() const { return Child<QTreeView>(QStringLiteral("LstNames")); }
+    QLineEdit* Field(int k) const { return Child<QLineEdit>(QStringLiteral("TxtField_%1").arg(k)); }
+
+    QStringList Listed() const
+    {
+        QStringList names;
+        const QAbstractItemModel* model = LstNames()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        return names;
+    }
+
+    // Clicks the listed contact of that name, as the user does.
+    void Click(const QString& name) const
+    {
+        const int row = int(Listed().indexOf(name));
+        if (row < 0)
+            qFatal("%s is not listed", qPrintable(name));
+        QTreeView* list = LstNames();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+
+    void ChooseCategory(const QString& name) const { CboCategory()->setCurrentText(name); }
+
+    // Enabled state of the contact menu's entries: new, edit, delete.
+    QList<bool> ContactEntries() const
+    {
+        QList<bool> enabled;
+        for (QAction* action : Menus->MnuContact()->actions()) {
+            if (!action->isSeparator())
+                enabled << action->isEnabled();
+        }
+        return enabled;
+    }
+
+    void Shown()
+    {
+        Window->show();
+        Window->activateWindow();
+        if (!QTest::qWaitForWindowActive(Window.get()))
+            qFatal("the main window did not become active");
+    }
+
+    std::shared_ptr<Connection> Database;
+    std::unique_ptr<FrmMnu> Menus;
+    std::unique_ptr<FrmMain> Window;
+};

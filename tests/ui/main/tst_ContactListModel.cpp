@@ -1,0 +1,69 @@
+// The contact list's model: read a batch at a time, checked by Qt's model
+// tester while the view fetches the rest.
+#include "MainWindowFixture.h"
+
+#include "errors/Failure.h"
+
+#include <QAbstractItemModelTester>
+
+class TstContactListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fetchesInBatchesUnderTheModelTester()
+    {
+        MainWindowFixture f;
+        f.Database->Execute(QStringLiteral("begin"));
+        const int total = ContactListModel::BatchSize * 2 + 7;
+        for (int i = 0; i < total; ++i) {
+            f.Database->Execute(QStringLiteral("insert into tblPhones (Name, CatID) values (?, 1)"),
+                                {QStringLiteral("تماس %1").arg(i, 4, 10, QLatin1Char('0'))});
+        }
+        f.Database->Execute(QStringLiteral("commit"));
+
+        ContactListModel model;
+        Recordset rs;
+        ClsDataBase().GetAllPhones(rs, *f.Database);
+        model.Load(std::move(rs), f.Database);
+        QCOMPARE(model.rowCount(), ContactListModel::BatchSize);
+        QVERIFY(model.canFetchMore({}));
+        // Attached after the load: Qt 6.4's tester calls fetchMore from its
+        // own reset handler and then takes the insertion for a second change.
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(model.rowCount(), total);
+        QCOMPARE(model.index(total - 1, 0).data().toString(), QStringLiteral("تماس %1").arg(total - 1, 4, 10, QLatin1Char('0')));
+        QCOMPARE(ContactListModel::ContactID(model.Key(0)), model.index(0, 0).data(ContactListModel::KeyRole)
+                                                                  .toString()
+                                                                  .mid(3)
+                                                                  .toLongLong());
+        model.Clear();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.canFetchMore({}));
+    }
+
+    void keysBecomeIds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("small") << "ID_17" << qint64(17);
+        QTest::newRow("beyond 16 bits") << "ID_40000" << qint64(40000);
+        QTest::newRow("64 bits") << "ID_5000000000" << qint64(5000000000);
+    }
+    void keysBecomeIds()
+    {
+        QFETCH(QString, key);
+        QFETCH(qint64, id);
+        QCOMPARE(ContactListModel::ContactID(key), id);
+    }
+
+    void aKeyWithoutANumberFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(Failure, ContactListModel::ContactID(QStringLiteral("ID_x")));
+    }
+};
+
+QTEST_MAIN(TstContactListModel)
+#include "tst_ContactListModel.moc"

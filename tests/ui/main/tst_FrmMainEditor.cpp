@@ -1,0 +1,205 @@
+// The user's roads through the contact editor: add, view, edit, cancel and
+// delete, with every refusal of the save.
+#include "MainWindowFixture.h"
+#include "ScriptedMsgBox.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+
+const QString Refusal = QStringLiteral("اخطار برنامه...");
+const QString NameMissing = QStringLiteral("براي ادامه فيلد نام را تکميل نماييد.");
+const QString CategoryAll = QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد.");
+const QString NameTaken = QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد.");
+const QString NameTakenEdit = QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد.");
+const QString DeleteQuestion = QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟");
+const QString Deleted = QStringLiteral("اطلاعات تماس با موفقيت حذف شد.");
+
+} // namespace
+
+class TstFrmMainEditor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindowFixture> f;
+
+    QPushButton* CmdSave() const { return f->Child<QPushButton>(QStringLiteral("CmdSave")); }
+
+private slots:
+    void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+
+    void init()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(QStringLiteral("بهرام رضايي"), QStringLiteral("خانواده"), {{1, QStringLiteral("021 8888 1234")}});
+        f->AddContact(QStringLiteral("آرش کريمي"), QStringLiteral("همکاران"), {{2, QStringLiteral("0912 111 2233")}},
+                      QStringLiteral("همکار قديمي"));
+        f->Load();
+        f->Shown();
+    }
+
+    void cleanup() { f.reset(); }
+
+    // A name of blanks, then the category "همه", then a taken name are
+    // refused in turn; the typed values stay until the save goes through.
+    void addRefusesEachFaultThenSaves()
+    {
+        ScriptedMsgBox boxes;
+        f->Window->MnuNew_Click();
+        QCOMPARE(f->Window->ContactAction(), QStringLiteral("New"));
+        QVERIFY(CmdSave()->isVisible());
+
+        f->TxtName()->setText(QStringLiteral("   "));
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts(), QStringList{NameMissing});
+        QCOMPARE(boxes.Asked.last().title, Refusal);
+        QCOMPARE(boxes.Asked.last().icon, MsgBox::Icon::Error);
+        QCOMPARE(QApplication::focusWidget(), f->TxtName());
+
+        f->TxtName()->setText(QStringLiteral(" سارا  "));
+        f->Field(1)->setText(QStringLiteral("021 5555"));
+        f->TxtDesc()->setPlainText(QStringLiteral("دوست مدرسه"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts().last(), CategoryAll);
+        QVERIFY(f->Stored(QStringLiteral(" سارا  ")).EOF());
+
+        f->ChooseCategory(QStringLiteral("دوستان"));
+        QVERIFY(f->CboCategory()->isEnabled());
+        f->TxtName()->setText(QStringLiteral("آرش کريمي"));
+        f->TxtSearch()->setFocus();
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts().last(), NameTaken);
+        QCOMPARE(QApplication::focusWidget(), f->TxtName());
+        QCOMPARE(f->Window->ContactAction(), QStringLiteral("New"));
+
+        f->TxtName()->setText(QStringLiteral(" سارا  "));
+        CmdSave()->click();
+        QCOMPARE(boxes.Asked.size(), 3);
+        const Recordset saved = f->Stored(QStringLiteral(" سارا  "));
+        QVERIFY(!saved.EOF());
+        QCOMPARE(saved.Fields(QStringLiteral("Field1")).toString(), QStringLiteral("021 5555"));
+        QCOMPARE(saved.Fields(QStringLiteral("Description")).toString(), QStringLiteral("دوست مدرسه"));
+        QCOMPARE(saved.Fields(QStringLiteral("CatID")).toLongLong(),
+                 ClsDataBase().GetCatID(QStringLiteral("دوستان"), *f->Database));
+        QCOMPARE(f->Window->ContactAction(), QString());
+        QVERIFY(!CmdSave()->isVisible());
+        QVERIFY(f->TxtName()->isReadOnly());
+        QCOMPARE(f->TxtName()->text(), QStringLiteral(" سارا  "));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral(" سارا  ")});
+    }
+
+    // A click shows the contact, read-only, in the fields now shown; a field
+    // without a stored value shows empty.
+    void clickShowsTheContact()
+    {
+        f->Click(QStringLiteral("آرش کريمي"));
+        QCOMPARE(f->TxtName()->text(), QStringLiteral("آرش کريمي"));
+        QCOMPARE(f->TxtDesc()->toPlainText(), QStringLiteral("همکار قديمي"));
+        QCOMPARE(f->Field(1)->text(), QString());
+        QCOMPARE(f->Field(2)->text(), QStringLiteral("0912 111 2233"));
+        QVERIFY(f->TxtName()->isReadOnly());
+        QVERIFY(f->Field(2)->isReadOnly());
+        QVERIFY(f->TxtDesc()->isReadOnly());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
+        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
+    }
+
+    void editKeepsItsOwnNameAndRefusesAnothers()
+    {
+        ScriptedMsgBox boxes;
+        f->Click(QStringLiteral("آرش کريمي"));
+        f->Window->MnuEdit_Click();
+        QVERIFY(!f->CboCategory()->isEnabled());
+        QVERIFY(!f->LstNames()->isEnabled());
+        QVERIFY(!f->TxtName()->isReadOnly());
+
+        f->TxtName()->setText(QStringLiteral("بهرام رضايي"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts(), QStringList{NameTakenEdit});
+        QCOMPARE(boxes.Asked.last().title, QStringLiteral("اخطار برنامه ..."));
+        QCOMPARE(QApplication::focusWidget(), f->TxtName());
+
+        f->TxtName()->setText(QStringLiteral("  آرش کريمي "));
+        f->Field(2)->setText(QStringLiteral("0912 000 0000"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Asked.size(), 1);
+        const Recordset saved = f->Stored(QStringLiteral("آرش کريمي"));
+        QCOMPARE(saved.Fields(QStringLiteral("Name")).toString(), QStringLiteral("آرش کريمي"));
+        QCOMPARE(saved.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912 000 0000"));
+        QCOMPARE(saved.Fields(QStringLiteral("CatID")).toLongLong(),
+                 ClsDataBase().GetCatID(QStringLiteral("همکاران"), *f->Database));
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
+        QCOMPARE(f->Listed().size(), 2);
+    }
+
+    // Ctrl+E with nothing selected edits id 0: nothing stored changes.
+    void editWithoutSelectionChangesNothing()
+    {
+        ScriptedMsgBox boxes;
+        f->Window->MnuEdit_Click();
+        f->TxtName()->setText(QStringLiteral("کسي ديگر"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Asked.size(), 0);
+        QVERIFY(f->Stored(QStringLiteral("کسي ديگر")).EOF());
+        QVERIFY(!f->Stored(QStringLiteral("آرش کريمي")).EOF());
+        QVERIFY(!f->Stored(QStringLiteral("بهرام رضايي")).EOF());
+        QCOMPARE(f->Window->ContactAction(), QString());
+    }
+
+    void cancelEmptiesTheEditorInViewMode()
+    {
+        f->Click(QStringLiteral("آرش کريمي"));
+        f->Window->MnuEdit_Click();
+        f->TxtName()->setText(QStringLiteral("تغيير"));
+        f->Child<QPushButton>(QStringLiteral("CmdCancel"))->click();
+        QCOMPARE(f->TxtName()->text(), QString());
+        QCOMPARE(f->TxtDesc()->toPlainText(), QString());
+        QCOMPARE(f->Field(2)->text(), QString());
+        QCOMPARE(f->Window->ContactAction(), QString());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
+        QVERIFY(f->LstNames()->isEnabled());
+        QVERIFY(!f->Stored(QStringLiteral("آرش کريمي")).EOF());
+    }
+
+    void deleteAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deleteAsks()
+    {
+        QFETCH(bool, yes);
+        ScriptedMsgBox boxes({yes ? MsgBox::Answer::Yes : MsgBox::Answer::No});
+        f->Click(QStringLiteral("آرش کريمي"));
+        f->Window->MnuDelete_Click();
+        QCOMPARE(boxes.Asked.first().text, DeleteQuestion);
+        QCOMPARE(boxes.Asked.first().title, QStringLiteral("تاييد عمليات..."));
+        QCOMPARE(boxes.Asked.first().icon, MsgBox::Icon::Question);
+        QCOMPARE(f->Stored(QStringLiteral("آرش کريمي")).EOF(), yes);
+        if (yes) {
+            QCOMPARE(boxes.Texts(), (QStringList{DeleteQuestion, Deleted}));
+            QCOMPARE(boxes.Asked.last().title, QStringLiteral("موفقيت عمليات..."));
+            QCOMPARE(f->Listed(), QStringList{QStringLiteral("بهرام رضايي")});
+            QCOMPARE(f->TxtName()->text(), QString());
+        } else {
+            QCOMPARE(boxes.Asked.size(), 1);
+            QCOMPARE(f->Listed().size(), 2);
+            QCOMPARE(f->TxtName()->text(), QStringLiteral("آرش کريمي"));
+        }
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
+    }
+
+    // With contacts listed but none selected, delete asks nothing.
+    void deleteWithoutSelectionDoesNothing()
+    {
+        ScriptedMsgBox boxes;
+        f->Window->MnuDelete_Click();
+        QCOMPARE(boxes.Asked.size(), 0);
+        QCOMPARE(f->Listed().size(), 2);
+    }
+};
+
+QTEST_MAIN(TstFrmMainEditor)
+#include "tst_FrmMainEditor.moc"

@@ -1,0 +1,74 @@
+// The contact list: what loading, the category box and the search list, and
+// the contact menu over the list.
+#include "MainWindowFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+
+class TstFrmMainList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindowFixture> f;
+
+private slots:
+    void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+
+    void init()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(QStringLiteral("مريم احمدي"), QStringLiteral("خانواده"), {{1, QStringLiteral("021 4444")}});
+        f->AddContact(QStringLiteral("بابک نوري"), QStringLiteral("دوستان"), {{1, QStringLiteral("0912 4444")}});
+        f->AddContact(QStringLiteral("آزاده صالحي"), QStringLiteral("دوستان"), {}, QStringLiteral("همسايه"));
+        f->Load();
+    }
+
+    void cleanup() { f.reset(); }
+
+    void loadListsEveryContactByName()
+    {
+        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
+        QCOMPARE(f->CboCategory()->count(), 5);
+        QCOMPARE(f->Listed(),
+                 (QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"), QStringLiteral("مريم احمدي")}));
+        QCOMPARE(f->LstNames()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("نام و نام خانوادگي"));
+        QCOMPARE(f->LstNames()->model()->index(0, 0).data(ContactListModel::KeyRole).toString().left(3),
+                 QStringLiteral("ID_"));
+    }
+
+    void categoryFiltersTheList()
+    {
+        f->ChooseCategory(QStringLiteral("دوستان"));
+        QCOMPARE(f->Listed().size(), 2);
+        f->ChooseCategory(QStringLiteral("خدمات"));
+        QCOMPARE(f->Listed(), QStringList());
+    }
+
+    // The search looks in every category, whatever the box shows, and leaves
+    // the box as it was; an empty search lists everyone.
+    void searchCoversEveryCategory()
+    {
+        f->ChooseCategory(QStringLiteral("خدمات"));
+        QTest::keyClicks(f->TxtSearch(), QStringLiteral("4444"));
+        QCOMPARE(f->Listed(), (QStringList{QStringLiteral("بابک نوري"), QStringLiteral("مريم احمدي")}));
+        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("خدمات"));
+        f->TxtSearch()->setText(QStringLiteral("همسايه"));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("آزاده صالحي")});
+        f->TxtSearch()->clear();
+        QCOMPARE(f->Listed().size(), 3);
+        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("خدمات"));
+    }
+
+    void rightButtonOpensTheContactMenu()
+    {
+        f->Shown();
+        QTreeView* list = f->LstNames();
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        QMenu* menu = f->Menus->MnuContact();
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+    }
+};
+
+QTEST_MAIN(TstFrmMainList)
+#include "tst_FrmMainList.moc"
