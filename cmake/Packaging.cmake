@@ -4,12 +4,12 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvad-phonebook)
 set(CPACK_PACKAGE_VENDOR Kelvad)
-set(CPACK_PACKAGE_CONTACT "Kelvad <support@kelvad.com>")
+set(CPACK_PACKAGE_CONTACT "Kelvad <support@kelvad.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Persian phone book for the desktop")
 set(CPACK_PACKAGE_DESCRIPTION "A free, single-user phone book whose whole interface is in Persian, right to left.
 Contacts with up to twenty fields of your own, categories, search as you type,
 export to a text file, the Jalali date, and a place in the notification area.")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://kelvad.com/)
+set(CPACK_PACKAGE_HOMEPAGE_URL https://kelvad.example/)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -96,7 +96,7 @@ void vbwInitializeProtector(const QString& commandLine)
     if (Initialized)
         return;
     g(1, [] {
-        SupportAddress = QStringLiteral("support@kelvad.com");
+        SupportAddress = AppInfo::SupportMail;
         CatchExceptions = true;
     });
     g(2, [&] {

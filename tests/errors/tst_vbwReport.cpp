@@ -18,7 +18,7 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString Subject = QStringLiteral("Error report for KelvadZaduzIrav 2.9.314");
-const QString Address = QStringLiteral("support@kelvad.com");
+const QString Address = QStringLiteral("support@kelvad.example");
 
 QByteArray readAll(const QString& path)
 {

@@ -26,8 +26,6 @@ const QString Module = QStringLiteral("frmAbout");
 const QString WebSiteCaption = QStringLiteral("وب سايت : ");
 const QString SupportCaption = QStringLiteral("پشتيباني : ");
 const QString SalesCaption = QStringLiteral("واحد فروش : ");
-const QString WebSite = QStringLiteral("www.kelvad.com");
-const QString SupportAddress = QStringLiteral("support@kelvad.com");
 const QString SalesTelephone = QStringLiteral("021-88000000");
 const QString Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
 
@@ -86,8 +84,8 @@ frmAbout::frmAbout(QWidget* parent)
     // A left-to-right mark keeps the Latin text and the number in their own
     // order after the Persian caption ("021-88000000", not "88000000-021").
     const QChar ltr(0x200E);
-    ui_->LblKelvad->setText(WebSiteCaption + ltr + WebSite);
-    ui_->Label1->setText(SupportCaption + ltr + SupportAddress);
+    ui_->LblKelvad->setText(WebSiteCaption + ltr + AppInfo::WebSite);
+    ui_->Label1->setText(SupportCaption + ltr + AppInfo::SupportMail);
     ui_->Label3->setText(SalesCaption + ltr + SalesTelephone);
     // The one button answers Enter as the default button, and Esc closes
     // the dialog as it does.
@@ -123,13 +121,13 @@ void frmAbout::cmdSysInfo_Click()
 void frmAbout::LblKelvad_Click()
 {
     Guard g(Module, QStringLiteral("LblKelvad_Click"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(WebSite)); });
+    g(1, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
 }
 
 void frmAbout::Label1_Click()
 {
     Guard g(Module, QStringLiteral("Label1_Click"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportAddress)); });
+    g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

@@ -13,6 +13,9 @@
 #include "ui/common/ReadingOrder.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
+#include "ui/about/frmAbout.h"
+#include "ui/export/ExportContacts.h"
+#include "ui/settings/FrmSetting.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>
@@ -775,16 +778,24 @@ void FrmMain::LblSupport_Click()
     g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
 }
 
+// Modal and owned by this window; a new one each time. Closing it with its
+// close button or Esc refreshes this window; its title-bar box does not.
 void FrmMain::ShowSettings()
 {
+    FrmSetting settings(this, Database_);
+    connect(&settings, &FrmSetting::MainWindowRefreshNeeded, this, &FrmMain::SettingsClosed);
+    settings.exec();
 }
 
 void FrmMain::ShowAbout()
 {
+    frmAbout::ShowSingle(this);
 }
 
+// Follows the category box, not the search.
 void FrmMain::ExportContacts()
 {
+    ::ExportContacts(this, ui_->CboCategory->currentText(), *Database_);
 }
 
 void FrmMain::SettingsClosed()
@@ -816,13 +827,14 @@ QString FrmMain::BannerMessage()
         + QString::number(AppInfo::VersionMajor) + QLatin1Char(',') + QString::number(AppInfo::VersionMinor);
 }
 
-// Not guarded: a banner step that fails is passed over.
+// A banner step that fails is passed over without a word.
 void FrmMain::TmrMessage_Timer()
 {
+    Guard g(Guard::Silent{});
     static const QString message = BannerMessage();
     BannerBox* box = ui_->PicAnimat;
-    if (BannerX_ > BannerWidth)
-        BannerX_ = -box->MessageWidth(message);
-    BannerX_ += BannerStep;
-    box->Draw(message, BannerX_, BannerTop);
+    if (g.test(2, [&] { return BannerX_ > BannerWidth; }))
+        g(3, [&] { BannerX_ = -box->MessageWidth(message); });
+    g(4, [&] { BannerX_ += BannerStep; });
+    g(5, [&] { box->Draw(message, BannerX_, BannerTop); });
 }

@@ -3,6 +3,7 @@
 #include "errors/Guard.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/main/FrmMain.h"
+#include "ui/about/frmAbout.h"
 #include "ui_FrmMnu.h"
 
 #include <QMenu>
@@ -94,7 +95,7 @@ void FrmMnu::MnuOptions_Click()
 void FrmMnu::MnuAbout_Click()
 {
     Guard g(Module, QStringLiteral("MnuAbout_Click(Sub)"));
-    g(1, [&] { main_->ShowAbout(); });
+    g(1, [&] { frmAbout::ShowSingle(nullptr); });
 }
 
 void FrmMnu::MnuExit_Click()

@@ -22,7 +22,7 @@
 namespace {
 
 const QString Subject = QStringLiteral("Error report for KelvadZaduzIrav 2.9.314");
-const QString Address = QStringLiteral("support@kelvad.com");
+const QString Address = QStringLiteral("support@kelvad.example");
 
 // An xdg-email that keeps its arguments (NUL-separated) and a copy of the
 // attachment, and exits with $FAKE_MAIL_EXIT.
