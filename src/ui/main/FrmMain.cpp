@@ -177,7 +177,8 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
 
 FrmMain::~FrmMain() = default;
 
-// The background picture at the screen's pixel ratio.
+// The background picture at the screen's pixel ratio, with the web address
+// on its plate under the captionless web-site hot spot.
 void FrmMain::LoadBackground()
 {
     const qreal ratio = devicePixelRatioF();
@@ -186,6 +187,10 @@ void FrmMain::LoadBackground()
     QSvgRenderer artwork(QStringLiteral(":/artwork/FrmMain.svg"));
     QPainter painter(&Background_);
     artwork.render(&painter);
+    painter.scale(ratio, ratio);
+    painter.setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 7.5));
+    painter.setPen(QColor(0x1d, 0x5c, 0x8a));
+    painter.drawText(QRectF(104, 64, 85, 17), Qt::AlignCenter, AppInfo::WebSite);
     painter.end();
     Background_.setDevicePixelRatio(ratio);
 }
