@@ -13,8 +13,12 @@ constexpr std::size_t BlockRows = 1024;      // rows of a block when built
 constexpr std::size_t MostBlockRows = 2048;  // a block with more is split
 constexpr unsigned FilterBits = 14;          // 16384 bits, 2 KiB a block
 constexpr std::size_t FilterWords = (std::size_t(1) << FilterBits) / 64;
+constexpr std::size_t GroupRows = 64;        // rows of a group inside a block
+constexpr unsigned GroupBits = 14;           // 16384 bits, 2 KiB a group
+constexpr std::size_t GroupWords = (std::size_t(1) << GroupBits) / 64;
 
 using Filter = std::array<std::uint64_t, FilterWords>;
+using GroupFilter = std::array<std::uint64_t, GroupWords>;
 
 // The sort key of a name: empty for a name without value, otherwise a byte 1
 // and the name, so that no value comes before every text.
@@ -76,6 +80,29 @@ void forEachPair(const char* text, std::size_t size, Visit visit)
     }
 }
 
+void addRowToGroup(GroupFilter& filter, const char* text, std::size_t size)
+{
+    std::uint64_t quads[4] = {0, 0, 0, 0};
+    int held = 0;
+    forEachPair(text, size, [&](char32_t previous, char32_t c) {
+        if (previous == 0)
+            held = 0;
+        quads[0] = quads[1];
+        quads[1] = quads[2];
+        quads[2] = quads[3];
+        quads[3] = c;
+        if (held < 4)
+            ++held;
+        if (held == 4) {
+            const std::uint64_t mixed =
+                ((quads[0] * 0x9E3779B97F4A7C15ull) ^ (quads[1] * 0xC2B2AE3D27D4EB4Full) ^
+                 (quads[2] * 0x165667B19E3779F9ull) ^ (quads[3] * 0x27D4EB2F165667C5ull)) * 0x9E3779B97F4A7C15ull;
+            const std::size_t bit = std::size_t(mixed >> (64 - GroupBits));
+            filter[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        }
+    });
+}
+
 void addToFilter(Filter& filter, const char* text, std::size_t size)
 {
     forEachPair(text, size, [&](char32_t previous, char32_t c) {
@@ -97,6 +124,25 @@ Filter filterOf(const std::vector<std::string>& runs)
     return filter;
 }
 
+// The bits every group holding all the runs has set; none when no run is
+// four letters long.
+GroupFilter groupFilterOf(const std::vector<std::string>& runs)
+{
+    GroupFilter filter{};
+    for (const std::string& run : runs)
+        addRowToGroup(filter, run.data(), run.size());
+    return filter;
+}
+
+template <class Bits>
+bool holdsAll(const Bits& have, const Bits& wanted)
+{
+    for (std::size_t w = 0; w < wanted.size(); ++w)
+        if ((have[w] & wanted[w]) != wanted[w])
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct ContactIndex::Block
@@ -107,6 +153,8 @@ struct ContactIndex::Block
     std::vector<std::size_t> keyEnds;
     std::string keys;
     Filter filter{};
+    // For each GroupRows rows, the runs of four letters their texts hold.
+    std::vector<GroupFilter> groups;
 
     std::size_t rows() const { return ids.size(); }
     std::size_t textStart(std::size_t row) const { return row == 0 ? 0 : textEnds[row - 1]; }
@@ -122,6 +170,21 @@ struct ContactIndex::Block
         return k.empty() ? k : k.substr(1);
     }
 
+    std::string_view rowText(std::size_t row) const
+    {
+        return std::string_view(text).substr(textStart(row), textEnds[row] - textStart(row));
+    }
+
+    // Adds the texts of the row to the group it is in now.
+    void addToGroup(std::size_t row)
+    {
+        const std::size_t group = row / GroupRows;
+        if (groups.size() <= group)
+            groups.resize(group + 1, GroupFilter{});
+        const std::string_view t = rowText(row);
+        addRowToGroup(groups[group], t.data(), t.size());
+    }
+
     void append(qint64 id, std::string_view k, std::string_view t)
     {
         ids.push_back(id);
@@ -130,6 +193,7 @@ struct ContactIndex::Block
         keys.append(k);
         keyEnds.push_back(keys.size());
         addToFilter(filter, t.data(), t.size());
+        addToGroup(ids.size() - 1);
     }
 
     void insert(std::size_t row, qint64 id, std::string_view k, std::string_view t)
@@ -146,6 +210,10 @@ struct ContactIndex::Block
             keyEnds[r] += k.size();
         }
         addToFilter(filter, t.data(), t.size());
+        // The new row, and each row pushed into the next group, join their group.
+        addToGroup(row);
+        for (std::size_t r = (row / GroupRows + 1) * GroupRows; r < ids.size(); r += GroupRows)
+            addToGroup(r);
     }
 
     void erase(std::size_t row)
@@ -163,6 +231,9 @@ struct ContactIndex::Block
             textEnds[r] -= textSize;
             keyEnds[r] -= keySize;
         }
+        // Each row pulled back into the group before joins it.
+        for (std::size_t r = (row / GroupRows + 1) * GroupRows - 1; r < ids.size(); r += GroupRows)
+            addToGroup(r);
     }
 
     std::size_t rowOf(qint64 id) const
@@ -170,13 +241,6 @@ struct ContactIndex::Block
         return std::size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
     }
 
-    bool mayHold(const Filter& wanted) const
-    {
-        for (std::size_t w = 0; w < FilterWords; ++w)
-            if ((filter[w] & wanted[w]) != wanted[w])
-                return false;
-        return true;
-    }
 };
 
 ContactIndex::ContactIndex() = default;
@@ -189,11 +253,21 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
     std::vector<std::string> keys(Contacts.size());
     for (std::size_t i = 0; i < Contacts.size(); ++i)
         keys[i] = sortKey(Contacts[i]);
-    std::vector<std::size_t> order(Contacts.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return before(keys[a], Contacts[a].ID, keys[b], Contacts[b].ID);
-    });
+    std::vector<std::size_t> order;
+    {
+        // Sorted by the keys with Latin capitals made small, compared bytewise.
+        std::vector<std::string> small(keys);
+        for (std::string& key : small)
+            for (char& c : key)
+                c = char(lowered(static_cast<unsigned char>(c)));
+        std::vector<std::size_t> sorted(Contacts.size());
+        std::iota(sorted.begin(), sorted.end(), std::size_t(0));
+        std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+            const int order = small[a].compare(small[b]);
+            return order < 0 || (order == 0 && Contacts[a].ID < Contacts[b].ID);
+        });
+        order.swap(sorted);
+    }
     blockOf_.reserve(Contacts.size());
     for (std::size_t i : order) {
         if (blockOf_.count(Contacts[i].ID))
@@ -284,6 +358,8 @@ void ContactIndex::Remove(qint64 ID)
 bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const
 {
     const Filter wanted = Pattern ? filterOf(Pattern->Runs()) : Filter{};
+    const GroupFilter wantedInGroup = Pattern ? groupFilterOf(Pattern->Runs()) : GroupFilter{};
+    const bool byGroup = wantedInGroup != GroupFilter{};
     const std::string* literal = Pattern && !Pattern->Literal().empty() ? &Pattern->Literal() : nullptr;
     for (const auto& owned : blocks_) {
         if (!KeepGoing())
@@ -294,30 +370,55 @@ bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const st
                 Hit(block.ids[row], block.name(row));
             continue;
         }
-        if (!block.mayHold(wanted))
+        if (!holdsAll(block.filter, wanted))
             continue;
         const char* text = block.text.data();
-        if (!literal) {
-            for (std::size_t row = 0; row < block.rows(); ++row)
-                if (Pattern->MatchesRow(text + block.textStart(row), block.textEnds[row] - block.textStart(row)))
+        // The rows from first up to last (not included) may hold the pattern.
+        const auto scanRows = [&](std::size_t first, std::size_t last) {
+            if (first >= last)
+                return;
+            if (!literal) {
+                for (std::size_t row = first; row < last; ++row) {
+                    const std::string_view t = block.rowText(row);
+                    if (Pattern->MatchesRow(t.data(), t.size()))
+                        Hit(block.ids[row], block.name(row));
+                }
+                return;
+            }
+            // Jumps from one place holding the literal to the next; the row
+            // there matches when the pattern is only the literal, otherwise
+            // it is tested.
+            std::size_t from = block.textStart(first);
+            const std::size_t end = block.textEnds[last - 1];
+            while (from < end) {
+                const void* place = memmem(text + from, end - from, literal->data(), literal->size());
+                if (!place)
+                    break;
+                const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
+                const std::size_t row = std::size_t(
+                    std::upper_bound(block.textEnds.begin(), block.textEnds.end(), offset) - block.textEnds.begin());
+                const std::string_view t = block.rowText(row);
+                if (Pattern->Plain() || Pattern->MatchesRow(t.data(), t.size()))
                     Hit(block.ids[row], block.name(row));
+                from = block.textEnds[row];
+            }
+        };
+        if (!byGroup) {
+            scanRows(0, block.rows());
             continue;
         }
-        // Jumps from one place holding the literal to the next; the row there
-        // matches when the pattern is only the literal, otherwise it is tested.
-        std::size_t from = 0;
-        const std::size_t size = block.text.size();
-        while (from < size) {
-            const void* place = memmem(text + from, size - from, literal->data(), literal->size());
-            if (!place)
-                break;
-            const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
-            const std::size_t row = std::size_t(
-                std::upper_bound(block.textEnds.begin(), block.textEnds.end(), offset) - block.textEnds.begin());
-            const std::size_t start = block.textStart(row);
-            if (Pattern->Plain() || Pattern->MatchesRow(text + start, block.textEnds[row] - start))
-                Hit(block.ids[row], block.name(row));
-            from = block.textEnds[row];
+        // Runs of neighbouring groups that may hold the pattern, scanned together.
+        std::size_t group = 0;
+        while (group < block.groups.size()) {
+            if (!holdsAll(block.groups[group], wantedInGroup)) {
+                ++group;
+                continue;
+            }
+            std::size_t last = group + 1;
+            while (last < block.groups.size() && holdsAll(block.groups[last], wantedInGroup))
+                ++last;
+            scanRows(group * GroupRows, std::min(last * GroupRows, block.rows()));
+            group = last;
         }
     }
     return true;

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringList>
+
 #include <string>
 
 namespace {
@@ -118,8 +120,6 @@ ContactReader::ContactReader(const QString& FilePath)
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_create_function_v2(db_, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction, nullptr,
                                nullptr, nullptr);
-    Statement mapped(*this, QStringLiteral("PRAGMA mmap_size = 1073741824"));
-    mapped.step();
 }
 
 ContactReader::~ContactReader()

@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <malloc.h>
+
 namespace {
 // Contacts read in one step: a few milliseconds, so searches and the
 // program's writes never wait long for the reading.
@@ -44,6 +46,8 @@ void ContactSearchWorker::loadMore()
             return;
         }
         index_.Build(std::exchange(loading_, {}));
+        // The many small pieces of the reading are gone: give their memory back.
+        malloc_trim(0);
         loaded_ = true;
         applyPatches(std::exchange(patchedWhileLoading_, {}));
     } catch (const Failure& failure) {

@@ -285,9 +285,11 @@ private slots:
         db_->Execute(QStringLiteral("BEGIN"));
         for (int n = 0; n < 2500; ++n)
             data.DeletePhone(1 + random.Below(3000), *db_);
-        for (int n = 0; n < 100; ++n)
-            data.EditContact(random.Text(5) + QStringLiteral("e%1").arg(n), 1 + random.Below(3000), random.Text(5),
-                             {{3, random.Text(5)}}, *db_);
+        QStringList edited;
+        for (int n = 0; n < 100; ++n) {
+            edited << random.Text(6) + QStringLiteral("e%1").arg(n);
+            data.EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}}, *db_);
+        }
         db_->Execute(QStringLiteral("COMMIT"));
         QList<qint64> changed;
         QVERIFY(db_->TakeContactChanges(changed));
@@ -301,7 +303,16 @@ private slots:
 
         const auto folded = foldedCopy(*db_, *folder_);
         const QList<qint64> order = listOrder(*db_);
-        for (const QString& search : {QString(), QStringLiteral("%"), QStringLiteral("a"), text(u"ی"), text(u"e1")})
+        QStringList searches{QString(), QStringLiteral("%"), QStringLiteral("a"), text(u"ی"), text(u"e1")};
+        for (qsizetype n = 0; n < edited.size(); n += 5)
+            searches << edited.at(n) << edited.at(n).right(5);
+        // Contacts moved within their blocks by the changes around them.
+        for (qsizetype n = 0; n < order.size(); n += 10) {
+            Recordset contact;
+            data.GetNameInfo(order.at(n), contact, *db_);
+            searches << contact.Fields(QStringLiteral("Name")).toString().right(5);
+        }
+        for (const QString& search : searches)
             QCOMPARE(scan(index, search), expected(search, order, *folded));
         QList<qint64> all;
         index.Scan(nullptr, [&](qint64 id, std::string_view) { all << id; }, [] { return true; });
