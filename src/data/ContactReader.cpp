@@ -160,33 +160,85 @@ void ContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactT
     }
 }
 
+namespace {
+// Contacts one statement of a search from the database looks at, so that
+// the program's own writes never wait long for it.
+constexpr int ContactsPerWindow = 1000;
+} // namespace
+
 bool ContactReader::Search(const QString& Text, bool All,
                            const std::function<void(qint64, const char*, std::size_t)>& Hit,
                            const std::function<bool()>& KeepGoing)
 {
-    QString sql = QStringLiteral("SELECT ID, Name FROM tblPhones");
+    QString tests = QStringLiteral("1");
     if (!All) {
-        QStringList tests;
+        QStringList columns;
         for (const QString& column : searchedColumnList().split(QLatin1Char(',')))
-            tests << QStringLiteral("fold(%1) LIKE ?1").arg(column);
-        sql += QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
+            columns << QStringLiteral("fold(%1) LIKE ?5").arg(column);
+        tests = QLatin1Char('(') + columns.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    sql += QStringLiteral(" ORDER BY Name, ID");
-    Statement rows(*this, sql);
     const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
-    if (!All)
-        sqlite3_bind_text(rows.statement, 1, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
-    const AskWhileRunning asking(db_, KeepGoing);
-    bool finished = true;
-    try {
+    // The list in windows of contacts in name order, each read by a statement
+    // of its own: first those whose name has no value, then windows of names
+    // from just after (?1, ?2) (or from the first) up to and with (?3, ?4) (or
+    // to the end).
+    const auto runWindow = [&](const QString& range, const std::string* fromName, qint64 fromId,
+                               const std::string* toName, qint64 toId) {
+        Statement rows(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE %1 AND %2 ORDER BY Name, ID")
+                                  .arg(range, tests));
+        if (fromName) {
+            sqlite3_bind_text(rows.statement, 1, fromName->data(), int(fromName->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(rows.statement, 2, fromId);
+        }
+        if (toName) {
+            sqlite3_bind_text(rows.statement, 3, toName->data(), int(toName->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(rows.statement, 4, toId);
+        }
+        if (!All)
+            sqlite3_bind_text(rows.statement, 5, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
         while (rows.step())
             Hit(sqlite3_column_int64(rows.statement, 0),
                 reinterpret_cast<const char*>(sqlite3_column_text(rows.statement, 1)),
                 std::size_t(sqlite3_column_bytes(rows.statement, 1)));
+    };
+    const QString offset = QString::number(ContactsPerWindow - 1);
+    Statement firstEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE Name IS NOT NULL "
+                                             "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
+    Statement nextEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE (Name, ID) > (?1, ?2) "
+                                            "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
+    const AskWhileRunning asking(db_, KeepGoing);
+    try {
+        runWindow(QStringLiteral("Name IS NULL"), nullptr, 0, nullptr, 0);
+        std::string fromName;
+        qint64 fromId = 0;
+        bool started = false;
+        while (KeepGoing()) {
+            Statement& end = started ? nextEnd : firstEnd;
+            sqlite3_reset(end.statement);
+            if (started) {
+                sqlite3_bind_text(end.statement, 1, fromName.data(), int(fromName.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(end.statement, 2, fromId);
+            }
+            if (!end.step()) {
+                runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2)") : QStringLiteral("Name IS NOT NULL"),
+                          started ? &fromName : nullptr, fromId, nullptr, 0);
+                break;
+            }
+            const std::string toName(reinterpret_cast<const char*>(sqlite3_column_text(end.statement, 0)),
+                                     std::size_t(sqlite3_column_bytes(end.statement, 0)));
+            const qint64 toId = sqlite3_column_int64(end.statement, 1);
+            sqlite3_reset(end.statement);
+            runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2) AND (Name, ID) <= (?3, ?4)")
+                              : QStringLiteral("Name IS NOT NULL AND (Name, ID) <= (?3, ?4)"),
+                      started ? &fromName : nullptr, fromId, &toName, toId);
+            fromName = toName;
+            fromId = toId;
+            started = true;
+        }
     } catch (const Failure&) {
         if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
             throw;
-        finished = false;
+        return false;
     }
-    return finished && KeepGoing();
+    return KeepGoing();
 }

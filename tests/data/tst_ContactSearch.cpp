@@ -312,10 +312,16 @@ private slots:
             data.GetNameInfo(order.at(n), contact, *db_);
             searches << contact.Fields(QStringLiteral("Name")).toString().right(5);
         }
-        for (const QString& search : searches)
-            QCOMPARE(scan(index, search), expected(search, order, *folded));
+        for (const QString& search : searches) {
+            const QList<qint64> wanted = expected(search, order, *folded);
+            QCOMPARE(scan(index, search), wanted);
+            QCOMPARE(scanDatabase(reader, search), wanted);
+        }
         QList<qint64> all;
         index.Scan(nullptr, [&](qint64 id, std::string_view) { all << id; }, [] { return true; });
+        QCOMPARE(all, order);
+        all.clear();
+        reader.Search(QString(), true, [&](qint64 id, const char*, std::size_t) { all << id; }, [] { return true; });
         QCOMPARE(all, order);
     }
 
