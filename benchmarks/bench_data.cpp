@@ -301,6 +301,7 @@ void saveNew(benchmark::State& state, int contacts)
             data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
             SavedContacts[contacts] << connection.LastInsertID();
         }
+        Samples[key("save-new-statements", contacts)].push_back(elapsedMs(timer));
         reloadList(engine, timer);
         times.push_back(elapsedMs(timer));
         state.SetIterationTime(times.back() / 1000);
@@ -326,6 +327,7 @@ void saveEdited(benchmark::State& state, int contacts)
         const QString name = QStringLiteral("ويرايش آزمايشي %1").arg(next);
         if (!data.CheckFoundContactForEdit(name, id, connection))
             data.EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
+        Samples[key("save-edited-statements", contacts)].push_back(elapsedMs(timer));
         reloadList(engine, timer);
         times.push_back(elapsedMs(timer));
         state.SetIterationTime(times.back() / 1000);
@@ -346,10 +348,43 @@ void deleteSaved(benchmark::State& state, int contacts)
         QElapsedTimer timer;
         timer.start();
         ClsDataBase().DeletePhone(saved.takeLast(), connection);
+        Samples[key("delete-statements", contacts)].push_back(elapsedMs(timer));
         reloadList(engine, timer);
         times.push_back(elapsedMs(timer));
         state.SetIterationTime(times.back() / 1000);
     }
+}
+
+// One contact added per statement on a copy of the 10,000-contact phone book,
+// in the journal mode the phone book uses (the engine's default, every change
+// synced) or in write-ahead logging with normal syncing.
+void addInJournalMode(benchmark::State& state, bool writeAhead)
+{
+    phoneBook(10000);
+    const QString copy = QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/journal-mode-copy.db");
+    for (const QString& file : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        QFile::remove(file);
+    QFile::copy(phoneBookPath(10000), copy);
+    {
+        Connection connection;
+        connection.Open(ConnectionTextFor(copy));
+        if (writeAhead) {
+            connection.Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+            connection.Execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+        ClsDataBase data;
+        std::vector<double>& times = Samples[writeAhead ? "add-wal" : "add-journal"];
+        int added = 0;
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            data.AddContact(1, QStringLiteral("bench-add %1").arg(++added), QStringLiteral("توضيح"), BenchFields,
+                            connection);
+            times.push_back(elapsedMs(timer));
+        }
+    }
+    for (const QString& file : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        QFile::remove(file);
 }
 
 qint64 residentKiB()
@@ -373,6 +408,7 @@ int measureResident(int contacts, int searches)
     QEventLoop loop;
     QObject::connect(&engine, &ContactSearch::Loaded, &loop, &QEventLoop::quit);
     loop.exec();
+    std::fprintf(stderr, "resident when loaded %lld\n", residentKiB());
     QElapsedTimer timer;
     timer.start();
     waitFor(engine, engine.ShowAll(), true, timer);
@@ -465,8 +501,11 @@ void printTable(const QList<int>& sizes)
         single("full list, first screenful from the database", key("list-first-screenful-from-database", contacts), "ms");
         single("every contact's texts read into memory", key("read-into-memory", contacts), "ms");
         row("save new contact + list reload", key("save-new", contacts));
+        row("  of which the statements", key("save-new-statements", contacts));
         row("save edited contact + list reload", key("save-edited", contacts));
+        row("  of which the statements", key("save-edited-statements", contacts));
         row("delete contact + list reload", key("delete", contacts));
+        row("  of which the statements", key("delete-statements", contacts));
         single("database file", key("file-mb", contacts), "MB");
         single("resident size, search in memory", key("resident-before-mb", contacts), "MB");
         single("resident size after the searches below", key("resident-after-mb", contacts), "MB");
@@ -482,6 +521,11 @@ void printTable(const QList<int>& sizes)
             Figures[key("resident-ratio", contacts)] =
                 figure(key("resident-after-mb", contacts)) / figure(key("file-mb", contacts));
     }
+
+    std::printf("\nOne contact added per statement, 10000 contacts: %.3f ms mean, %.3f ms p95 as shipped "
+                "(rollback journal, full sync); %.3f ms mean, %.3f ms p95 in write-ahead logging with normal sync\n",
+                mean(Samples["add-journal"]), percentile(Samples["add-journal"], 0.95), mean(Samples["add-wal"]),
+                percentile(Samples["add-wal"], 0.95));
 
     std::printf("\nSUMMARY search_p95_100k_ms=%s search_p95_1m_ms=%s search_ratio_1m=%s open_1m_ms=na "
                 "save_1m_ms=%s export_ratio_1m=na rss_ratio_1m=%s idle_cpu_pct=na\n",
@@ -543,13 +587,21 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
 
+    benchmark::RegisterBenchmark("AddContact/journal-delete-sync-full", addInJournalMode, false)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AddContact/journal-wal-sync-normal", addInJournalMode, true)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
+
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Searches.clear();
     OpenPhoneBooks.clear();
     for (int contacts : sizes)
-        residentSize(contacts);
+        if (!Samples[key("search", contacts, SearchTexts.first().label)].empty())
+            residentSize(contacts);
     printTable(sizes);
     return 0;
 }

@@ -269,15 +269,31 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
         order.swap(sorted);
     }
     blockOf_.reserve(Contacts.size());
-    for (std::size_t i : order) {
-        if (blockOf_.count(Contacts[i].ID))
-            continue;
-        if (blocks_.empty() || blocks_.back()->rows() >= BlockRows)
-            blocks_.push_back(std::make_unique<Block>());
-        Block& block = *blocks_.back();
-        block.append(Contacts[i].ID, keys[i], Contacts[i].Text);
-        blockOf_[Contacts[i].ID] = &block;
-        std::string().swap(Contacts[i].Text);
+    for (std::size_t first = 0; first < order.size(); first += BlockRows) {
+        const std::size_t last = std::min(order.size(), first + BlockRows);
+        auto block = std::make_unique<Block>();
+        std::size_t textBytes = 0;
+        std::size_t keyBytes = 0;
+        for (std::size_t n = first; n < last; ++n) {
+            textBytes += Contacts[order[n]].Text.size();
+            keyBytes += keys[order[n]].size();
+        }
+        block->text.reserve(textBytes);
+        block->keys.reserve(keyBytes);
+        block->ids.reserve(last - first);
+        block->textEnds.reserve(last - first);
+        block->keyEnds.reserve(last - first);
+        block->groups.reserve((last - first + GroupRows - 1) / GroupRows);
+        for (std::size_t n = first; n < last; ++n) {
+            ContactText& contact = Contacts[order[n]];
+            if (!blockOf_.emplace(contact.ID, block.get()).second)
+                continue;
+            block->append(contact.ID, keys[order[n]], contact.Text);
+            std::string().swap(contact.Text);
+            std::string().swap(keys[order[n]]);
+        }
+        if (block->rows() > 0)
+            blocks_.push_back(std::move(block));
     }
 }
 
