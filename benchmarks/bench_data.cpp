@@ -53,7 +53,7 @@ QString phoneBookPath(int contacts)
 }
 
 // The open phone books and their searches, closed before the application object goes.
-std::map<int, std::unique_ptr<Connection>> OpenPhoneBooks;
+std::map<int, std::shared_ptr<Connection>> OpenPhoneBooks;
 std::map<int, std::unique_ptr<ContactSearch>> Searches;
 
 // The phone book of that size, generated the first time and kept for later runs.
@@ -68,7 +68,7 @@ Connection& phoneBook(int contacts)
             QDir().mkpath(QStringLiteral(PHONEBOOK_BENCH_DATA_DIR));
             GeneratePhoneBook(shipped.filePath(), path, contacts);
         }
-        connection = std::make_unique<Connection>();
+        connection = std::make_shared<Connection>();
         connection->Open(ConnectionTextFor(path));
     }
     return *connection;
@@ -148,10 +148,10 @@ ContactSearch& searchOf(int contacts)
 {
     auto& search = Searches[contacts];
     if (!search) {
-        Connection& connection = phoneBook(contacts);
+        phoneBook(contacts);
         QElapsedTimer timer;
         timer.start();
-        search = std::make_unique<ContactSearch>(connection);
+        search = std::make_unique<ContactSearch>(OpenPhoneBooks[contacts]);
         QEventLoop loop;
         QObject::connect(search.get(), &ContactSearch::Loaded, &loop, &QEventLoop::quit);
         const quint64 ticket = search->ShowAll();
@@ -399,16 +399,16 @@ qint64 residentKiB()
 // Run as a separate process (--resident <contacts>): the resident size of a
 // program that opened the phone book and holds its search in memory, before
 // and after a run of searches typed one after another. Prints
-// "resident <before KiB> <after KiB> <searches>".
+// "resident <read into memory KiB> <with the full list KiB> <after KiB> <searches>".
 int measureResident(int contacts, int searches)
 {
-    Connection connection;
-    connection.Open(ConnectionTextFor(phoneBookPath(contacts)));
+    const auto connection = std::make_shared<Connection>();
+    connection->Open(ConnectionTextFor(phoneBookPath(contacts)));
     ContactSearch engine(connection);
     QEventLoop loop;
     QObject::connect(&engine, &ContactSearch::Loaded, &loop, &QEventLoop::quit);
     loop.exec();
-    std::fprintf(stderr, "resident when loaded %lld\n", residentKiB());
+    const qint64 loaded = residentKiB();
     QElapsedTimer timer;
     timer.start();
     waitFor(engine, engine.ShowAll(), true, timer);
@@ -417,7 +417,7 @@ int measureResident(int contacts, int searches)
         const SearchText& typed = SearchTexts.at(n % SearchTexts.size());
         waitFor(engine, engine.Search(typed.text), n % 10 == 9, timer);
     }
-    std::printf("resident %lld %lld %d\n", before, residentKiB(), searches);
+    std::printf("resident %lld %lld %lld %d\n", loaded, before, residentKiB(), searches);
     return 0;
 }
 
@@ -430,11 +430,12 @@ void residentSize(int contacts)
     if (!probe.waitForFinished(600000))
         return;
     const QStringList parts = QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (parts.size() != 4 || parts.first() != QLatin1String("resident"))
+    if (parts.size() != 5 || parts.first() != QLatin1String("resident"))
         return;
-    Figures[key("resident-before-mb", contacts)] = parts.at(1).toDouble() / 1024;
-    Figures[key("resident-after-mb", contacts)] = parts.at(2).toDouble() / 1024;
-    Figures[key("resident-searches", contacts)] = parts.at(3).toDouble();
+    Figures[key("resident-loaded-mb", contacts)] = parts.at(1).toDouble() / 1024;
+    Figures[key("resident-before-mb", contacts)] = parts.at(2).toDouble() / 1024;
+    Figures[key("resident-after-mb", contacts)] = parts.at(3).toDouble() / 1024;
+    Figures[key("resident-searches", contacts)] = parts.at(4).toDouble();
     Figures[key("file-mb", contacts)] = double(QFileInfo(phoneBookPath(contacts)).size()) / (1024 * 1024);
 }
 
@@ -507,7 +508,8 @@ void printTable(const QList<int>& sizes)
         row("delete contact + list reload", key("delete", contacts));
         row("  of which the statements", key("delete-statements", contacts));
         single("database file", key("file-mb", contacts), "MB");
-        single("resident size, search in memory", key("resident-before-mb", contacts), "MB");
+        single("resident size, every contact read into memory", key("resident-loaded-mb", contacts), "MB");
+        single("resident size, with the full list shown", key("resident-before-mb", contacts), "MB");
         single("resident size after the searches below", key("resident-after-mb", contacts), "MB");
         single("searches typed one after another", key("resident-searches", contacts), "");
         std::vector<double> saves;

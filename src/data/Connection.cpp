@@ -54,7 +54,8 @@ void Connection::Drop()
 void Connection::Open(const QString& ConnectionText, const QString& UserID, const QString& Password)
 {
     Drop();
-    ++generation_;
+    static std::atomic<quint64> opened{0};
+    generation_ = ++opened;
     filePath_.clear();
     contactChanges_.clear();
     tooManyChanges_ = false;

@@ -33,7 +33,8 @@ public:
 
     // The file of the open database.
     QString FilePath() const { return filePath_; }
-    // Changes on every Open, so a reader of this connection notices a new database.
+    // Different after every Open of any connection, so a reader of this
+    // connection notices a new database.
     quint64 Generation() const { return generation_; }
 
     // The contacts added, edited or deleted through this connection are noted

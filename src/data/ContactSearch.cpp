@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/ContactSearchWorker.h"
+#include "data/DataErrors.h"
 #include "data/Statement.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
@@ -13,7 +14,9 @@ namespace {
 const QString Module = QStringLiteral("ContactSearch");
 } // namespace
 
-ContactSearch::ContactSearch(Connection& Xcon, QObject* parent)
+static_assert(ContactSearch::Screenful == ContactSearchWorker::Screenful);
+
+ContactSearch::ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent)
     : QObject(parent), xcon_(Xcon), latest_(std::make_shared<std::atomic<quint64>>(0))
 {
     qRegisterMetaType<ContactHits>();
@@ -22,17 +25,17 @@ ContactSearch::ContactSearch(Connection& Xcon, QObject* parent)
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &ContactSearchWorker::Found, this, [this](quint64 ticket, const ContactHits& hits, bool complete) {
-        Guard g(Module, QStringLiteral("Worker_Found"));
+        Guard g(Module, QStringLiteral("Worker_Found(Sub)"));
         if (g.test(1, [&] { return ticket == latest_->load(); }))
             g(2, [&] { emit Found(ticket, hits, complete); });
     });
     connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts) {
-        Guard g(Module, QStringLiteral("Worker_Loaded"));
+        Guard g(Module, QStringLiteral("Worker_Loaded(Sub)"));
         g(1, [&] { inMemory_ = true; });
         g(2, [&] { emit Loaded(contacts); });
     });
     connect(worker_, &ContactSearchWorker::Failed, this, [](int number, const QString& description) {
-        Guard g(Module, QStringLiteral("Worker_Failed"));
+        Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
         g(1, [&] { throw Failure(number, description); });
     });
     thread_.start();
@@ -46,31 +49,38 @@ ContactSearch::~ContactSearch()
     thread_.wait();
 }
 
+Connection& ContactSearch::connection() const
+{
+    if (!xcon_)
+        throw Failure(DataErrors::ObjectClosed, QStringLiteral("The database connection is not open."));
+    return *xcon_;
+}
+
 qint64 ContactSearch::dataVersion() const
 {
-    QSqlQuery version = RunStatement(xcon_.Database(), QStringLiteral("PRAGMA data_version"), {});
+    QSqlQuery version = RunStatement(connection().Database(), QStringLiteral("PRAGMA data_version"), {});
     version.next();
     return version.value(0).toLongLong();
 }
 
 void ContactSearch::readAgain()
 {
-    generation_ = xcon_.Generation();
+    generation_ = connection().Generation();
     dataVersion_ = dataVersion();
     QList<qint64> noted;
-    xcon_.TakeContactChanges(noted);
+    connection().TakeContactChanges(noted);
     inMemory_ = false;
-    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, xcon_.FilePath()));
+    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, connection().FilePath()));
 }
 
 void ContactSearch::follow()
 {
-    if (xcon_.Generation() != generation_ || dataVersion() != dataVersion_) {
+    if (connection().Generation() != generation_ || dataVersion() != dataVersion_) {
         readAgain();
         return;
     }
     QList<qint64> changed;
-    if (!xcon_.TakeContactChanges(changed))
+    if (!connection().TakeContactChanges(changed))
         readAgain();
     else if (!changed.isEmpty())
         QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection, Q_ARG(QList<qint64>, changed));

@@ -21,10 +21,11 @@ class ContactSearchWorker;
 // screenful (as soon as it is known), then with the whole result. A request
 // made while an earlier one is still running abandons the earlier one.
 //
-// It follows the database of the connection Xcon: the contacts ClsDataBase
-// adds, edits or deletes through it are taken into account by the next
-// request, a change made through another connection to the file is noticed
-// then (the file is read again), and so is a new database opened on Xcon.
+// It follows the database of the connection Xcon holds at each request: the
+// contacts ClsDataBase adds, edits or deletes through it are taken into
+// account by the next request, a change made through another connection to
+// the file is noticed then (the file is read again), and so is a new database
+// opened on the connection or a new connection put into Xcon.
 // Until every contact's texts are read (a second or so at a million
 // contacts) requests are answered from the database.
 class ContactSearch : public QObject
@@ -33,9 +34,10 @@ class ContactSearch : public QObject
 public:
     static constexpr qsizetype Screenful = 256;
 
-    // Starts reading the contacts of Xcon's database in the background.
-    // Xcon must be open and outlive the search.
-    explicit ContactSearch(Connection& Xcon, QObject* parent = nullptr);
+    // Starts reading the contacts of Xcon's database in the background. Xcon
+    // is the variable that holds the program's connection (DbConnection); it
+    // must outlive the search. Requests fail while it holds no open connection.
+    explicit ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent = nullptr);
     ~ContactSearch() override;
 
     // The contacts whose name, any field or description holds Text.
@@ -59,8 +61,9 @@ private:
     void follow();
     void readAgain();
     qint64 dataVersion() const;
+    Connection& connection() const;
 
-    Connection& xcon_;
+    const std::shared_ptr<Connection>& xcon_;
     QThread thread_;
     ContactSearchWorker* worker_;
     std::shared_ptr<std::atomic<quint64>> latest_;

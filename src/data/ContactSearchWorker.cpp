@@ -1,5 +1,6 @@
 #include "data/ContactSearchWorker.h"
 
+#include "data/DataErrors.h"
 #include "data/LikePattern.h"
 #include "errors/Failure.h"
 
@@ -97,7 +98,7 @@ void ContactSearchWorker::Search(quint64 Ticket, const QString& Text, bool All)
     if (!current())
         return;
     if (!reader_) {
-        emit Failed(0, QStringLiteral("The phone book could not be read for the search."));
+        emit Failed(DataErrors::ObjectClosed, QStringLiteral("The phone book could not be opened for the search."));
         return;
     }
     ContactHits hits;

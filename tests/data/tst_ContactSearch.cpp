@@ -332,7 +332,7 @@ private slots:
         ClsDataBase data;
         data.AddContact(1, text(u"علي رضايي"), QString(), {{1, QStringLiteral("0912")}}, *db_);
         data.AddContact(1, text(u"مريم"), QString(), {{1, QStringLiteral("0935")}}, *db_);
-        ContactSearch search(*db_);
+        ContactSearch search(db_);
         QSignalSpy loaded(&search, &ContactSearch::Loaded);
         QVERIFY(loaded.wait(10000));
         QVERIFY(search.InMemory());
@@ -375,6 +375,12 @@ private slots:
         Recordset shipped;
         data.GetAllPhones(shipped, *db_);
         QCOMPARE(ids(waitForResult(search)), ids(shipped));
+
+        // A new connection in the program's variable, to the first book.
+        db_ = std::make_shared<Connection>();
+        db_->Open(QStringLiteral("Provider=SQLite;Data Source=") + other.FilePath());
+        search.Search(QStringLiteral("kaveh"));
+        QCOMPARE(waitForResult(search).Count(), 1);
     }
 
     // Typing quickly: only the latest text's result arrives. A large result
@@ -383,7 +389,7 @@ private slots:
     {
         Random random(7);
         fillRandomly(*db_, random, 2000);
-        ContactSearch search(*db_);
+        ContactSearch search(db_);
         QSignalSpy loaded(&search, &ContactSearch::Loaded);
         QVERIFY(loaded.wait(10000));
         QSignalSpy found(&search, &ContactSearch::Found);
