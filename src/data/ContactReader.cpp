@@ -135,6 +135,12 @@ void ContactReader::fail(const char* what) const
                   QStringLiteral("The search could not %1 the phone book: %2").arg(QLatin1String(what), message));
 }
 
+qint64 ContactReader::Count()
+{
+    Statement count(*this, QStringLiteral("SELECT count(*) FROM tblPhones"));
+    return count.step() ? sqlite3_column_int64(count.statement, 0) : 0;
+}
+
 qint64 ContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
 {
     Statement rows(*this, QStringLiteral("SELECT ID,%1 FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2")

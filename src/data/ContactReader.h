@@ -24,6 +24,8 @@ public:
     ContactReader(const ContactReader&) = delete;
     ContactReader& operator=(const ContactReader&) = delete;
 
+    // The number of contacts.
+    qint64 Count();
     // Up to Limit contacts with an ID above AfterID, in ID order; the ID of the
     // last one read, or AfterID when there are no more.
     qint64 ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out);

@@ -40,6 +40,8 @@ void ContactSearchWorker::loadMore()
     if (!reader_ || loaded_)
         return;
     try {
+        if (loadedUpTo_ == 0)
+            loading_.reserve(std::size_t(reader_->Count()) + ContactsPerStep);
         const std::size_t before = loading_.size();
         loadedUpTo_ = reader_->ReadAfter(loadedUpTo_, ContactsPerStep, loading_);
         if (loading_.size() - before == std::size_t(ContactsPerStep)) {
