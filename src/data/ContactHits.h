@@ -20,9 +20,11 @@ public:
     qsizetype Count() const { return qsizetype(data_->ids.size()); }
     qint64 ID(qsizetype Row) const { return data_->ids[std::size_t(Row)]; }
     QString Name(qsizetype Row) const;
-    // The first Rows rows (all when there are fewer).
+    // A copy of the first Rows rows (all when there are fewer).
     ContactHits First(qsizetype Rows) const;
 
+    // Room for Rows rows whose names take NameBytes bytes.
+    void Reserve(qsizetype Rows, std::size_t NameBytes);
     void Append(qint64 ID, const char* Name, std::size_t Size);
 
 private:

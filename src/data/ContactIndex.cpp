@@ -250,6 +250,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
 {
     blocks_.clear();
     blockOf_.clear();
+    nameBytes_ = 0;
     std::vector<std::string> keys(Contacts.size());
     for (std::size_t i = 0; i < Contacts.size(); ++i)
         keys[i] = sortKey(Contacts[i]);
@@ -289,6 +290,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
             if (!blockOf_.emplace(contact.ID, block.get()).second)
                 continue;
             block->append(contact.ID, keys[order[n]], contact.Text);
+            nameBytes_ += contact.Name.size();
             std::string().swap(contact.Text);
             std::string().swap(keys[order[n]]);
         }
@@ -318,6 +320,7 @@ void ContactIndex::Put(ContactText Contact)
 {
     Remove(Contact.ID);
     const std::string key = sortKey(Contact);
+    nameBytes_ += Contact.Name.size();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
         blocks_.back()->append(Contact.ID, key, Contact.Text);
@@ -365,7 +368,9 @@ void ContactIndex::Remove(qint64 ID)
         return;
     Block* block = found->second;
     blockOf_.erase(found);
-    block->erase(block->rowOf(ID));
+    const std::size_t row = block->rowOf(ID);
+    nameBytes_ -= block->name(row).size();
+    block->erase(row);
     if (block->rows() == 0)
         blocks_.erase(std::find_if(blocks_.begin(), blocks_.end(),
                                    [&](const std::unique_ptr<Block>& b) { return b.get() == block; }));

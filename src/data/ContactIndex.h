@@ -33,6 +33,8 @@ public:
     void Put(ContactText Contact);
     void Remove(qint64 ID);
     qint64 Count() const { return qint64(blockOf_.size()); }
+    // The bytes of every contact's name as stored.
+    std::size_t NameBytes() const { return nameBytes_; }
 
     // Passes each found contact (ID, name as stored) to Hit, in list order;
     // with Pattern null, every contact. Between blocks asks KeepGoing and
@@ -48,4 +50,5 @@ private:
 
     std::vector<std::unique_ptr<Block>> blocks_;
     std::unordered_map<qint64, Block*> blockOf_;
+    std::size_t nameBytes_ = 0;
 };

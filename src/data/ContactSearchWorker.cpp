@@ -109,12 +109,14 @@ void ContactSearchWorker::Search(quint64 Ticket, const QString& Text, bool All)
         hits.Append(id, name, size);
         if (!firstSent && hits.Count() == Screenful) {
             firstSent = true;
-            emit Found(Ticket, hits, false);
+            emit Found(Ticket, hits.First(Screenful), false);
         }
     };
     bool finished = false;
     try {
         if (loaded_) {
+            if (All)
+                hits.Reserve(qsizetype(index_.Count()), index_.NameBytes());
             const LikePattern pattern(Text);
             finished = index_.Scan(All ? nullptr : &pattern,
                                    [&](qint64 id, std::string_view name) { hit(id, name.data(), name.size()); },
