@@ -127,6 +127,7 @@ void ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
             + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     });
     g(11, [&] { Xcon.Execute(sql, values); });
+    g(12, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
 }
 
 void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
@@ -143,6 +144,7 @@ void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString&
         values << NameID;
     });
     g(10, [&] { Xcon.Execute(sql, values); });
+    g(11, [&] { Xcon.NoteContactChange(NameID); });
 }
 
 void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
@@ -150,6 +152,7 @@ void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
     Guard g(Module, QStringLiteral("DeletePhone(Function)"));
     const QString sql = g.value(8, [] { return QStringLiteral("Delete from tblPhones where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {PItem}); });
+    g(10, [&] { Xcon.NoteContactChange(PItem); });
 }
 
 bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connection& Xcon)

@@ -19,7 +19,8 @@ using FieldValues = QList<QPair<int, QString>>;
 // "%" and "_" in a search text still match any run of characters and any one
 // character. Names compare without regard to case. Every method is guarded:
 // a failure is reported with the method's name and statement line and never
-// reaches the caller.
+// reaches the caller. The contacts it adds, edits and deletes are noted on the
+// connection (NoteContactChange), so the contact search follows them.
 class ClsDataBase
 {
 public:

@@ -54,6 +54,11 @@ void Connection::Drop()
 void Connection::Open(const QString& ConnectionText, const QString& UserID, const QString& Password)
 {
     Drop();
+    static std::atomic<quint64> opened{0};
+    generation_ = ++opened;
+    filePath_.clear();
+    contactChanges_.clear();
+    tooManyChanges_ = false;
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
     if (parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
         throw Failure(DataErrors::ProviderNotFound,
@@ -86,6 +91,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
         // search over every contact run from memory after the first.
         RunStatement(db_, QStringLiteral("PRAGMA cache_size = -65536"), {});
         RunStatement(db_, QStringLiteral("PRAGMA mmap_size = 1073741824"), {});
+        filePath_ = file.absoluteFilePath();
     } catch (const Failure& failure) {
         Drop();
         throw Failure(failure.Number(), QStringLiteral("The file \"%1\" could not be opened as a phone-book "
@@ -104,7 +110,30 @@ QStringList Connection::Tables() const
     return db_.tables();
 }
 
-void Connection::Execute(const QString& Sql, const QVariantList& Values) const
+void Connection::Execute(const QString& Sql, const QVariantList& Values)
 {
-    RunStatement(db_, Sql, Values);
+    lastInsertId_ = RunStatement(db_, Sql, Values).lastInsertId().toLongLong();
+}
+
+namespace {
+// More changes than a reader is expected to leave untaken.
+constexpr qsizetype MostContactChanges = 4096;
+} // namespace
+
+void Connection::NoteContactChange(qint64 ID)
+{
+    if (tooManyChanges_)
+        return;
+    if (contactChanges_.size() >= MostContactChanges) {
+        contactChanges_.clear();
+        tooManyChanges_ = true;
+        return;
+    }
+    contactChanges_ << ID;
+}
+
+bool Connection::TakeContactChanges(QList<qint64>& IDs)
+{
+    IDs = std::exchange(contactChanges_, {});
+    return !std::exchange(tooManyChanges_, false);
 }

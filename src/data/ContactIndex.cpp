@@ -1,0 +1,446 @@
+#include "data/ContactIndex.h"
+
+#include "data/LikePattern.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+namespace {
+
+constexpr std::size_t BlockRows = 1024;      // rows of a block when built
+constexpr std::size_t MostBlockRows = 2048;  // a block with more is split
+constexpr unsigned FilterBits = 14;          // 16384 bits, 2 KiB a block
+constexpr std::size_t FilterWords = (std::size_t(1) << FilterBits) / 64;
+constexpr std::size_t GroupRows = 64;        // rows of a group inside a block
+constexpr unsigned GroupBits = 14;           // 16384 bits, 2 KiB a group
+constexpr std::size_t GroupWords = (std::size_t(1) << GroupBits) / 64;
+
+using Filter = std::array<std::uint64_t, FilterWords>;
+using GroupFilter = std::array<std::uint64_t, GroupWords>;
+
+// The sort key of a name: empty for a name without value, otherwise a byte 1
+// and the name, so that no value comes before every text.
+std::string sortKey(const ContactText& contact)
+{
+    return contact.NameNull ? std::string() : '\1' + contact.Name;
+}
+
+unsigned char lowered(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// The engine's comparison of names: bytes with Latin capitals as small letters.
+int compareKeys(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int d = int(lowered(static_cast<unsigned char>(a[i]))) - int(lowered(static_cast<unsigned char>(b[i])));
+        if (d != 0)
+            return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool before(std::string_view keyA, qint64 idA, std::string_view keyB, qint64 idB)
+{
+    const int order = compareKeys(keyA, keyB);
+    return order < 0 || (order == 0 && idA < idB);
+}
+
+std::size_t filterBit(char32_t a, char32_t b)
+{
+    return std::size_t(((std::uint64_t(a) << 32 | b) * 0x9E3779B97F4A7C15ull) >> (64 - FilterBits));
+}
+
+// Calls visit(previous, current) for each code point of the text (previous is
+// 0 at the start of each NUL-ended piece).
+template <class Visit>
+void forEachPair(const char* text, std::size_t size, Visit visit)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    char32_t previous = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char b = s[i];
+        if (b == 0) {
+            previous = 0;
+            ++i;
+            continue;
+        }
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t c = b;
+        for (std::size_t k = 1; k < length && i + k < size; ++k)
+            c = (c << 8) | s[i + k];
+        visit(previous, c);
+        previous = c;
+        i += length;
+    }
+}
+
+void addRowToGroup(GroupFilter& filter, const char* text, std::size_t size)
+{
+    std::uint64_t quads[4] = {0, 0, 0, 0};
+    int held = 0;
+    forEachPair(text, size, [&](char32_t previous, char32_t c) {
+        if (previous == 0)
+            held = 0;
+        quads[0] = quads[1];
+        quads[1] = quads[2];
+        quads[2] = quads[3];
+        quads[3] = c;
+        if (held < 4)
+            ++held;
+        if (held == 4) {
+            const std::uint64_t mixed =
+                ((quads[0] * 0x9E3779B97F4A7C15ull) ^ (quads[1] * 0xC2B2AE3D27D4EB4Full) ^
+                 (quads[2] * 0x165667B19E3779F9ull) ^ (quads[3] * 0x27D4EB2F165667C5ull)) * 0x9E3779B97F4A7C15ull;
+            const std::size_t bit = std::size_t(mixed >> (64 - GroupBits));
+            filter[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        }
+    });
+}
+
+void addToFilter(Filter& filter, const char* text, std::size_t size)
+{
+    forEachPair(text, size, [&](char32_t previous, char32_t c) {
+        const std::size_t one = filterBit(c, 0);
+        filter[one / 64] |= std::uint64_t(1) << (one % 64);
+        if (previous != 0) {
+            const std::size_t two = filterBit(previous, c);
+            filter[two / 64] |= std::uint64_t(1) << (two % 64);
+        }
+    });
+}
+
+// The bits every block holding all the runs has set.
+Filter filterOf(const std::vector<std::string>& runs)
+{
+    Filter filter{};
+    for (const std::string& run : runs)
+        addToFilter(filter, run.data(), run.size());
+    return filter;
+}
+
+// The bits every group holding all the runs has set; none when no run is
+// four letters long.
+GroupFilter groupFilterOf(const std::vector<std::string>& runs)
+{
+    GroupFilter filter{};
+    for (const std::string& run : runs)
+        addRowToGroup(filter, run.data(), run.size());
+    return filter;
+}
+
+template <class Bits>
+bool holdsAll(const Bits& have, const Bits& wanted)
+{
+    for (std::size_t w = 0; w < wanted.size(); ++w)
+        if ((have[w] & wanted[w]) != wanted[w])
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct ContactIndex::Block
+{
+    std::vector<qint64> ids;
+    std::vector<std::size_t> textEnds;
+    std::string text;
+    std::vector<std::size_t> keyEnds;
+    std::string keys;
+    Filter filter{};
+    // For each GroupRows rows, the runs of four letters their texts hold.
+    std::vector<GroupFilter> groups;
+
+    std::size_t rows() const { return ids.size(); }
+    std::size_t textStart(std::size_t row) const { return row == 0 ? 0 : textEnds[row - 1]; }
+    std::size_t keyStart(std::size_t row) const { return row == 0 ? 0 : keyEnds[row - 1]; }
+    std::string_view key(std::size_t row) const
+    {
+        return std::string_view(keys).substr(keyStart(row), keyEnds[row] - keyStart(row));
+    }
+    // The name as stored: the key without its first byte.
+    std::string_view name(std::size_t row) const
+    {
+        const std::string_view k = key(row);
+        return k.empty() ? k : k.substr(1);
+    }
+
+    std::string_view rowText(std::size_t row) const
+    {
+        return std::string_view(text).substr(textStart(row), textEnds[row] - textStart(row));
+    }
+
+    // Adds the texts of the row to the group it is in now.
+    void addToGroup(std::size_t row)
+    {
+        const std::size_t group = row / GroupRows;
+        if (groups.size() <= group)
+            groups.resize(group + 1, GroupFilter{});
+        const std::string_view t = rowText(row);
+        addRowToGroup(groups[group], t.data(), t.size());
+    }
+
+    void append(qint64 id, std::string_view k, std::string_view t)
+    {
+        ids.push_back(id);
+        text.append(t);
+        textEnds.push_back(text.size());
+        keys.append(k);
+        keyEnds.push_back(keys.size());
+        addToFilter(filter, t.data(), t.size());
+        addToGroup(ids.size() - 1);
+    }
+
+    void insert(std::size_t row, qint64 id, std::string_view k, std::string_view t)
+    {
+        const std::size_t textAt = textStart(row);
+        const std::size_t keyAt = keyStart(row);
+        ids.insert(ids.begin() + std::ptrdiff_t(row), id);
+        text.insert(textAt, t);
+        keys.insert(keyAt, k);
+        textEnds.insert(textEnds.begin() + std::ptrdiff_t(row), textAt);
+        keyEnds.insert(keyEnds.begin() + std::ptrdiff_t(row), keyAt);
+        for (std::size_t r = row; r < ids.size(); ++r) {
+            textEnds[r] += t.size();
+            keyEnds[r] += k.size();
+        }
+        addToFilter(filter, t.data(), t.size());
+        // The new row, and each row pushed into the next group, join their group.
+        addToGroup(row);
+        for (std::size_t r = (row / GroupRows + 1) * GroupRows; r < ids.size(); r += GroupRows)
+            addToGroup(r);
+    }
+
+    void erase(std::size_t row)
+    {
+        const std::size_t textAt = textStart(row);
+        const std::size_t keyAt = keyStart(row);
+        const std::size_t textSize = textEnds[row] - textAt;
+        const std::size_t keySize = keyEnds[row] - keyAt;
+        ids.erase(ids.begin() + std::ptrdiff_t(row));
+        text.erase(textAt, textSize);
+        keys.erase(keyAt, keySize);
+        textEnds.erase(textEnds.begin() + std::ptrdiff_t(row));
+        keyEnds.erase(keyEnds.begin() + std::ptrdiff_t(row));
+        for (std::size_t r = row; r < ids.size(); ++r) {
+            textEnds[r] -= textSize;
+            keyEnds[r] -= keySize;
+        }
+        // Each row pulled back into the group before joins it.
+        for (std::size_t r = (row / GroupRows + 1) * GroupRows - 1; r < ids.size(); r += GroupRows)
+            addToGroup(r);
+    }
+
+    std::size_t rowOf(qint64 id) const
+    {
+        return std::size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    }
+
+};
+
+ContactIndex::ContactIndex() = default;
+ContactIndex::~ContactIndex() = default;
+
+void ContactIndex::Build(std::vector<ContactText> Contacts)
+{
+    blocks_.clear();
+    blockOf_.clear();
+    nameBytes_ = 0;
+    std::vector<std::string> keys(Contacts.size());
+    for (std::size_t i = 0; i < Contacts.size(); ++i)
+        keys[i] = sortKey(Contacts[i]);
+    std::vector<std::size_t> order;
+    {
+        // Sorted by the keys with Latin capitals made small, compared bytewise.
+        std::vector<std::string> small(keys);
+        for (std::string& key : small)
+            for (char& c : key)
+                c = char(lowered(static_cast<unsigned char>(c)));
+        std::vector<std::size_t> sorted(Contacts.size());
+        std::iota(sorted.begin(), sorted.end(), std::size_t(0));
+        std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+            const int order = small[a].compare(small[b]);
+            return order < 0 || (order == 0 && Contacts[a].ID < Contacts[b].ID);
+        });
+        order.swap(sorted);
+    }
+    blockOf_.reserve(Contacts.size());
+    for (std::size_t first = 0; first < order.size(); first += BlockRows) {
+        const std::size_t last = std::min(order.size(), first + BlockRows);
+        auto block = std::make_unique<Block>();
+        std::size_t textBytes = 0;
+        std::size_t keyBytes = 0;
+        for (std::size_t n = first; n < last; ++n) {
+            textBytes += Contacts[order[n]].Text.size();
+            keyBytes += keys[order[n]].size();
+        }
+        block->text.reserve(textBytes);
+        block->keys.reserve(keyBytes);
+        block->ids.reserve(last - first);
+        block->textEnds.reserve(last - first);
+        block->keyEnds.reserve(last - first);
+        block->groups.reserve((last - first + GroupRows - 1) / GroupRows);
+        for (std::size_t n = first; n < last; ++n) {
+            ContactText& contact = Contacts[order[n]];
+            if (!blockOf_.emplace(contact.ID, block.get()).second)
+                continue;
+            block->append(contact.ID, keys[order[n]], contact.Text);
+            nameBytes_ += contact.Name.size();
+            std::string().swap(contact.Text);
+            std::string().swap(keys[order[n]]);
+        }
+        if (block->rows() > 0)
+            blocks_.push_back(std::move(block));
+    }
+}
+
+std::size_t ContactIndex::blockFor(std::string_view key, qint64 id) const
+{
+    // The first block whose last row comes after the contact; else the last.
+    std::size_t low = 0;
+    std::size_t high = blocks_.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        const Block& block = *blocks_[middle];
+        const std::size_t last = block.rows() - 1;
+        if (before(block.key(last), block.ids[last], key, id))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return std::min(low, blocks_.size() - 1);
+}
+
+void ContactIndex::Put(ContactText Contact)
+{
+    Remove(Contact.ID);
+    const std::string key = sortKey(Contact);
+    nameBytes_ += Contact.Name.size();
+    if (blocks_.empty()) {
+        blocks_.push_back(std::make_unique<Block>());
+        blocks_.back()->append(Contact.ID, key, Contact.Text);
+        blockOf_[Contact.ID] = blocks_.back().get();
+        return;
+    }
+    const std::size_t at = blockFor(key, Contact.ID);
+    Block& block = *blocks_[at];
+    std::size_t low = 0;
+    std::size_t high = block.rows();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (before(block.key(middle), block.ids[middle], key, Contact.ID))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    block.insert(low, Contact.ID, key, Contact.Text);
+    blockOf_[Contact.ID] = &block;
+    if (block.rows() > MostBlockRows)
+        split(at);
+}
+
+void ContactIndex::split(std::size_t at)
+{
+    Block& full = *blocks_[at];
+    auto first = std::make_unique<Block>();
+    auto second = std::make_unique<Block>();
+    const std::size_t half = full.rows() / 2;
+    for (std::size_t row = 0; row < full.rows(); ++row) {
+        Block& target = row < half ? *first : *second;
+        const std::size_t start = full.textStart(row);
+        target.append(full.ids[row], full.key(row),
+                      std::string_view(full.text).substr(start, full.textEnds[row] - start));
+        blockOf_[full.ids[row]] = &target;
+    }
+    blocks_[at] = std::move(first);
+    blocks_.insert(blocks_.begin() + std::ptrdiff_t(at) + 1, std::move(second));
+}
+
+void ContactIndex::Remove(qint64 ID)
+{
+    const auto found = blockOf_.find(ID);
+    if (found == blockOf_.end())
+        return;
+    Block* block = found->second;
+    blockOf_.erase(found);
+    const std::size_t row = block->rowOf(ID);
+    nameBytes_ -= block->name(row).size();
+    block->erase(row);
+    if (block->rows() == 0)
+        blocks_.erase(std::find_if(blocks_.begin(), blocks_.end(),
+                                   [&](const std::unique_ptr<Block>& b) { return b.get() == block; }));
+}
+
+bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const
+{
+    const Filter wanted = Pattern ? filterOf(Pattern->Runs()) : Filter{};
+    const GroupFilter wantedInGroup = Pattern ? groupFilterOf(Pattern->Runs()) : GroupFilter{};
+    const bool byGroup = wantedInGroup != GroupFilter{};
+    const std::string* literal = Pattern && !Pattern->Literal().empty() ? &Pattern->Literal() : nullptr;
+    for (const auto& owned : blocks_) {
+        if (!KeepGoing())
+            return false;
+        const Block& block = *owned;
+        if (!Pattern) {
+            for (std::size_t row = 0; row < block.rows(); ++row)
+                Hit(block.ids[row], block.name(row));
+            continue;
+        }
+        if (!holdsAll(block.filter, wanted))
+            continue;
+        const char* text = block.text.data();
+        // The rows from first up to last (not included) may hold the pattern.
+        const auto scanRows = [&](std::size_t first, std::size_t last) {
+            if (first >= last)
+                return;
+            if (!literal) {
+                for (std::size_t row = first; row < last; ++row) {
+                    const std::string_view t = block.rowText(row);
+                    if (Pattern->MatchesRow(t.data(), t.size()))
+                        Hit(block.ids[row], block.name(row));
+                }
+                return;
+            }
+            // Jumps from one place holding the literal to the next; the row
+            // there matches when the pattern is only the literal, otherwise
+            // it is tested.
+            std::size_t from = block.textStart(first);
+            const std::size_t end = block.textEnds[last - 1];
+            while (from < end) {
+                const void* place = memmem(text + from, end - from, literal->data(), literal->size());
+                if (!place)
+                    break;
+                const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
+                const std::size_t row = std::size_t(
+                    std::upper_bound(block.textEnds.begin(), block.textEnds.end(), offset) - block.textEnds.begin());
+                const std::string_view t = block.rowText(row);
+                if (Pattern->Plain() || Pattern->MatchesRow(t.data(), t.size()))
+                    Hit(block.ids[row], block.name(row));
+                from = block.textEnds[row];
+            }
+        };
+        if (!byGroup) {
+            scanRows(0, block.rows());
+            continue;
+        }
+        // Runs of neighbouring groups that may hold the pattern, scanned together.
+        std::size_t group = 0;
+        while (group < block.groups.size()) {
+            if (!holdsAll(block.groups[group], wantedInGroup)) {
+                ++group;
+                continue;
+            }
+            std::size_t last = group + 1;
+            while (last < block.groups.size() && holdsAll(block.groups[last], wantedInGroup))
+                ++last;
+            scanRows(group * GroupRows, std::min(last * GroupRows, block.rows()));
+            group = last;
+        }
+    }
+    return true;
+}

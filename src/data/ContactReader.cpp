@@ -1,0 +1,250 @@
+#include "data/ContactReader.h"
+
+#include "data/DataErrors.h"
+#include "data/SearchFold.h"
+#include "errors/Failure.h"
+
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <string>
+
+namespace {
+
+// The name, the twenty fields and the description.
+constexpr int SearchedColumns = 22;
+
+QString searchedColumnList()
+{
+    QStringList columns{QStringLiteral("Name")};
+    for (int n = 1; n <= 20; ++n)
+        columns << QStringLiteral("Field%1").arg(n);
+    columns << QStringLiteral("Description");
+    return columns.join(QLatin1Char(','));
+}
+
+// fold(text): the folded form of a text; no value stays no value.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    std::string folded;
+    SearchFold::Append(folded, text, std::size_t(sqlite3_value_bytes(arguments[0])));
+    sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+int askToGoOn(void* keepGoing)
+{
+    return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
+}
+
+// Asks KeepGoing while a statement runs, for as long as it lives.
+class AskWhileRunning
+{
+public:
+    AskWhileRunning(sqlite3* db, const std::function<bool()>& keepGoing) : db_(db)
+    {
+        sqlite3_progress_handler(db_, 4000, &askToGoOn, const_cast<std::function<bool()>*>(&keepGoing));
+    }
+    ~AskWhileRunning() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    AskWhileRunning(const AskWhileRunning&) = delete;
+    AskWhileRunning& operator=(const AskWhileRunning&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+} // namespace
+
+// A prepared statement, finalised (and its read ended) when it goes.
+struct ContactReader::Statement
+{
+    Statement(const ContactReader& reader, const QString& sql) : reader_(reader)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(reader.db_, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            reader.fail("prepare");
+    }
+    ~Statement() { sqlite3_finalize(statement); }
+
+    // True on a row, false at the end.
+    bool step()
+    {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            reader_.fail("read");
+        return false;
+    }
+
+    // Column 0 is the ID, columns 1 to 22 the searched texts.
+    ContactText contact() const
+    {
+        ContactText contact;
+        contact.ID = sqlite3_column_int64(statement, 0);
+        contact.NameNull = sqlite3_column_type(statement, 1) == SQLITE_NULL;
+        for (int column = 1; column <= SearchedColumns; ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+                continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const std::size_t size = std::size_t(sqlite3_column_bytes(statement, column));
+            if (column == 1)
+                contact.Name.assign(text, size);
+            SearchFold::Append(contact.Text, text, size);
+            contact.Text.push_back('\0');
+        }
+        return contact;
+    }
+
+    sqlite3_stmt* statement = nullptr;
+
+private:
+    const ContactReader& reader_;
+};
+
+ContactReader::ContactReader(const QString& FilePath)
+{
+    QUrl uri = QUrl::fromLocalFile(FilePath);
+    uri.setQuery(QStringLiteral("mode=ro"));
+    const QByteArray name = uri.toString(QUrl::FullyEncoded).toUtf8();
+    if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        fail("open");
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_create_function_v2(db_, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction, nullptr,
+                               nullptr, nullptr);
+}
+
+ContactReader::~ContactReader()
+{
+    sqlite3_close_v2(db_);
+}
+
+void ContactReader::fail(const char* what) const
+{
+    const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+    throw Failure(code == SQLITE_CANTOPEN ? DataErrors::FileNotFound : DataErrors::EngineFailed,
+                  QStringLiteral("The search could not %1 the phone book: %2").arg(QLatin1String(what), message));
+}
+
+qint64 ContactReader::Count()
+{
+    Statement count(*this, QStringLiteral("SELECT count(*) FROM tblPhones"));
+    return count.step() ? sqlite3_column_int64(count.statement, 0) : 0;
+}
+
+qint64 ContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
+{
+    Statement rows(*this, QStringLiteral("SELECT ID,%1 FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2")
+                              .arg(searchedColumnList()));
+    sqlite3_bind_int64(rows.statement, 1, AfterID);
+    sqlite3_bind_int(rows.statement, 2, Limit);
+    qint64 last = AfterID;
+    while (rows.step()) {
+        Out.push_back(rows.contact());
+        last = Out.back().ID;
+    }
+    return last;
+}
+
+void ContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out)
+{
+    Statement row(*this, QStringLiteral("SELECT ID,%1 FROM tblPhones WHERE ID = ?1").arg(searchedColumnList()));
+    for (const qint64 id : IDs) {
+        sqlite3_reset(row.statement);
+        sqlite3_bind_int64(row.statement, 1, id);
+        if (row.step())
+            Out.push_back(row.contact());
+    }
+}
+
+namespace {
+// Contacts one statement of a search from the database looks at, so that
+// the program's own writes never wait long for it.
+constexpr int ContactsPerWindow = 1000;
+} // namespace
+
+bool ContactReader::Search(const QString& Text, bool All,
+                           const std::function<void(qint64, const char*, std::size_t)>& Hit,
+                           const std::function<bool()>& KeepGoing)
+{
+    QString tests = QStringLiteral("1");
+    if (!All) {
+        QStringList columns;
+        for (const QString& column : searchedColumnList().split(QLatin1Char(',')))
+            columns << QStringLiteral("fold(%1) LIKE ?5").arg(column);
+        tests = QLatin1Char('(') + columns.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
+    // The list in windows of contacts in name order, each read by a statement
+    // of its own: first those whose name has no value, then windows of names
+    // from just after (?1, ?2) (or from the first) up to and with (?3, ?4) (or
+    // to the end).
+    const auto runWindow = [&](const QString& range, const std::string* fromName, qint64 fromId,
+                               const std::string* toName, qint64 toId) {
+        Statement rows(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE %1 AND %2 ORDER BY Name, ID")
+                                  .arg(range, tests));
+        if (fromName) {
+            sqlite3_bind_text(rows.statement, 1, fromName->data(), int(fromName->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(rows.statement, 2, fromId);
+        }
+        if (toName) {
+            sqlite3_bind_text(rows.statement, 3, toName->data(), int(toName->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(rows.statement, 4, toId);
+        }
+        if (!All)
+            sqlite3_bind_text(rows.statement, 5, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+        while (rows.step())
+            Hit(sqlite3_column_int64(rows.statement, 0),
+                reinterpret_cast<const char*>(sqlite3_column_text(rows.statement, 1)),
+                std::size_t(sqlite3_column_bytes(rows.statement, 1)));
+    };
+    const QString offset = QString::number(ContactsPerWindow - 1);
+    Statement firstEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE Name IS NOT NULL "
+                                             "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
+    Statement nextEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE (Name, ID) > (?1, ?2) "
+                                            "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
+    const AskWhileRunning asking(db_, KeepGoing);
+    try {
+        runWindow(QStringLiteral("Name IS NULL"), nullptr, 0, nullptr, 0);
+        std::string fromName;
+        qint64 fromId = 0;
+        bool started = false;
+        while (KeepGoing()) {
+            Statement& end = started ? nextEnd : firstEnd;
+            sqlite3_reset(end.statement);
+            if (started) {
+                sqlite3_bind_text(end.statement, 1, fromName.data(), int(fromName.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(end.statement, 2, fromId);
+            }
+            if (!end.step()) {
+                runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2)") : QStringLiteral("Name IS NOT NULL"),
+                          started ? &fromName : nullptr, fromId, nullptr, 0);
+                break;
+            }
+            const std::string toName(reinterpret_cast<const char*>(sqlite3_column_text(end.statement, 0)),
+                                     std::size_t(sqlite3_column_bytes(end.statement, 0)));
+            const qint64 toId = sqlite3_column_int64(end.statement, 1);
+            sqlite3_reset(end.statement);
+            runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2) AND (Name, ID) <= (?3, ?4)")
+                              : QStringLiteral("Name IS NOT NULL AND (Name, ID) <= (?3, ?4)"),
+                      started ? &fromName : nullptr, fromId, &toName, toId);
+            fromName = toName;
+            fromId = toId;
+            started = true;
+        }
+    } catch (const Failure&) {
+        if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
+            throw;
+        return false;
+    }
+    return KeepGoing();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "data/ContactHits.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class Connection;
+class ContactSearchWorker;
+
+// The contact list's source: every contact, or the contacts a search text
+// finds, in list order, as fast as the phone book's size allows. Finds
+// exactly what ClsDataBase::SearchName finds in the folded texts (SearchFold),
+// so a Persian user finds a contact whatever Yeh, Kaf or digits either side
+// typed. The work runs on a thread of its own; each request returns a ticket,
+// and Found is emitted only for the latest ticket: first with the first
+// screenful (as soon as it is known), then with the whole result. A request
+// made while an earlier one is still running abandons the earlier one.
+//
+// It follows the database of the connection Xcon holds at each request: the
+// contacts ClsDataBase adds, edits or deletes through it are taken into
+// account by the next request, a change made through another connection to
+// the file is noticed then (the file is read again), and so is a new database
+// opened on the connection or a new connection put into Xcon.
+// Until every contact's texts are read (a second or so at a million
+// contacts) requests are answered from the database.
+class ContactSearch : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype Screenful = 256;
+
+    // Starts reading the contacts of Xcon's database in the background. Xcon
+    // is the variable that holds the program's connection (DbConnection); it
+    // must outlive the search. Requests fail while it holds no open connection.
+    explicit ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent = nullptr);
+    ~ContactSearch() override;
+
+    // The contacts whose name, any field or description holds Text.
+    quint64 Search(const QString& Text);
+    // Every contact.
+    quint64 ShowAll();
+    // Drops the request under way: nothing more is emitted for it.
+    void Cancel();
+    // True once every contact's texts are in memory.
+    bool InMemory() const { return inMemory_; }
+
+signals:
+    // The first screenful (Complete false; not emitted when the whole result
+    // comes as quickly), then every contact found (Complete true).
+    void Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
+    // Every contact's texts are in memory.
+    void Loaded(qint64 Contacts);
+
+private:
+    quint64 request(const QString& text, bool all);
+    void follow();
+    void readAgain();
+    qint64 dataVersion() const;
+    Connection& connection() const;
+
+    const std::shared_ptr<Connection>& xcon_;
+    QThread thread_;
+    ContactSearchWorker* worker_;
+    std::shared_ptr<std::atomic<quint64>> latest_;
+    quint64 tickets_ = 0;
+    quint64 generation_ = 0;
+    qint64 dataVersion_ = 0;
+    bool inMemory_ = false;
+};

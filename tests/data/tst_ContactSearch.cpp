@@ -1,0 +1,428 @@
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "data/ClsDataBase.h"
+#include "data/ContactIndex.h"
+#include "data/ContactReader.h"
+#include "data/ContactSearch.h"
+#include "data/LikePattern.h"
+#include "data/SearchFold.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <random>
+#include <set>
+
+namespace {
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// The searched columns of tblPhones.
+QStringList searchedColumns()
+{
+    QStringList columns{QStringLiteral("Name")};
+    for (int n = 1; n <= 20; ++n)
+        columns << QStringLiteral("Field%1").arg(n);
+    columns << QStringLiteral("Description");
+    return columns;
+}
+
+// Letters, marks and digits in every form the search folds, with Latin
+// letters of both cases, the wildcards and a few others.
+const QStringList Alphabet = {
+    text(u"ا"), text(u"آ"), text(u"أ"), text(u"إ"), text(u"ٱ"), text(u"ی"), text(u"ي"), text(u"ى"), text(u"ک"),
+    text(u"ك"), text(u"ه"), text(u"ة"), text(u"ۀ"), text(u"ب"), text(u"م"), text(u"ر"), text(u"\u200C"),
+    text(u"\u064E"), text(u"\u0651"), text(u"\u0670"), QStringLiteral("0"), QStringLiteral("9"), text(u"۰"),
+    text(u"۹"), text(u"٠"), text(u"٩"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
+    QStringLiteral("B"), text(u"é"), text(u"É"), QStringLiteral(" "), QStringLiteral("%"), QStringLiteral("_"),
+    QStringLiteral("'"), text(u"😀")};
+
+class Random
+{
+public:
+    explicit Random(unsigned seed) : engine_(seed) {}
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+    QString Text(int longest)
+    {
+        QString t;
+        for (int i = Below(longest + 1); i > 0; --i)
+            t += Alphabet.at(Below(int(Alphabet.size())));
+        return t;
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+QList<qint64> ids(Recordset& rs)
+{
+    QList<qint64> found;
+    while (!rs.EOF()) {
+        found << rs.Fields(QStringLiteral("ID")).toLongLong();
+        rs.MoveNext();
+    }
+    return found;
+}
+
+QList<qint64> ids(const ContactHits& hits)
+{
+    QList<qint64> found;
+    for (qsizetype row = 0; row < hits.Count(); ++row)
+        found << hits.ID(row);
+    return found;
+}
+
+// Fills the phone book with random contacts: texts of every kind, some
+// columns without value, names unique as the program keeps them.
+void fillRandomly(Connection& db, Random& random, int contacts)
+{
+    const QStringList columns = searchedColumns();
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    const QString insert = QStringLiteral("INSERT INTO tblPhones (%1, CatID) VALUES (%2, 1)")
+                               .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    db.Execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < contacts; ++i) {
+        QVariantList values;
+        for (qsizetype column = 0; column < columns.size(); ++column) {
+            if (column == 0)
+                values << (i == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(random.Text(6) + QString::number(i)));
+            else if (random.Below(4) == 0)
+                values << random.Text(8);
+            else
+                values << QVariant(QMetaType(QMetaType::QString));
+        }
+        db.Execute(insert, values);
+    }
+    db.Execute(QStringLiteral("COMMIT"));
+}
+
+// A copy of the phone book whose texts are all folded.
+std::shared_ptr<Connection> foldedCopy(Connection& db, const TestFolder& folder)
+{
+    const QString path = folder.File(QStringLiteral("folded.db"));
+    QFile::remove(path);
+    QFile::copy(db.FilePath(), path);
+    auto folded = std::make_shared<Connection>();
+    folded->Open(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    const QStringList columns = searchedColumns();
+    Recordset rows;
+    rows.Open(QStringLiteral("select * from tblPhones"), *folded);
+    QList<QVariantList> updates;
+    while (!rows.EOF()) {
+        QVariantList values;
+        for (const QString& column : columns) {
+            const QVariant value = rows.Fields(column);
+            values << (value.isNull() ? value : QVariant(SearchFold::FoldText(value.toString())));
+        }
+        values << rows.Fields(QStringLiteral("ID"));
+        updates << values;
+        rows.MoveNext();
+    }
+    rows = Recordset();
+    const QString update = QStringLiteral("UPDATE tblPhones SET %1 = ? WHERE ID = ?")
+                               .arg(columns.join(QStringLiteral(" = ?, ")));
+    folded->Execute(QStringLiteral("BEGIN"));
+    for (const QVariantList& values : updates)
+        folded->Execute(update, values);
+    folded->Execute(QStringLiteral("COMMIT"));
+    return folded;
+}
+
+QList<qint64> listOrder(Connection& db)
+{
+    Recordset all;
+    ClsDataBase().GetAllPhones(all, db);
+    return ids(all);
+}
+
+// What the search must find: the contacts the search statement finds in the
+// folded texts, in the order of the list of every contact.
+QList<qint64> expected(const QString& search, const QList<qint64>& order, Connection& folded)
+{
+    Recordset found;
+    ClsDataBase().SearchName(SearchFold::FoldText(search), found, folded);
+    const QList<qint64> matching = ids(found);
+    const std::set<qint64> wanted(matching.begin(), matching.end());
+    QList<qint64> ordered;
+    for (qint64 id : order)
+        if (wanted.count(id))
+            ordered << id;
+    return ordered;
+}
+
+QList<qint64> scan(const ContactIndex& index, const QString& search)
+{
+    const LikePattern pattern(search);
+    QList<qint64> found;
+    index.Scan(&pattern, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
+    return found;
+}
+
+QList<qint64> scanDatabase(ContactReader& reader, const QString& search)
+{
+    QList<qint64> found;
+    reader.Search(search, false, [&](qint64 id, const char*, std::size_t) { found << id; }, [] { return true; });
+    return found;
+}
+
+// The whole result of the latest request of the search.
+ContactHits waitForResult(ContactSearch& search)
+{
+    QSignalSpy found(&search, &ContactSearch::Found);
+    while (found.isEmpty() || !found.last().at(2).toBool())
+        if (!found.wait(10000))
+            return {};
+    return found.last().at(1).value<ContactHits>();
+}
+
+} // namespace
+
+class TstContactSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        db_ = folder_->OpenShippedDatabase();
+        dialog_ = std::make_unique<ScriptedErrorDialog>();
+    }
+    void cleanup()
+    {
+        const QList<ReportedFailure> reports = dialog_->Reports;
+        dialog_.reset();
+        db_.reset();
+        folder_.reset();
+        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Procedure + QLatin1Char(' ')
+                                                                         + reports.first().Description));
+    }
+
+    // The Persian widening, the engine's Like and what stays apart.
+    void matchesAsAPersianUserExpects_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("Persian Yeh finds Arabic Yeh") << text(u"علي") << text(u"علی") << true;
+        QTest::newRow("Arabic Yeh finds Persian Yeh") << text(u"علی") << text(u"علي") << true;
+        QTest::newRow("Alef Maksura") << text(u"موسى") << text(u"موسی") << true;
+        QTest::newRow("Keheh finds Arabic Kaf") << text(u"كريمي") << text(u"کریمی") << true;
+        QTest::newRow("Teh Marbuta") << text(u"فاطمة") << text(u"فاطمه") << true;
+        QTest::newRow("Heh with Yeh above") << text(u"خانۀ") << text(u"خانه") << true;
+        QTest::newRow("Alef with Hamza") << text(u"أحمد") << text(u"احمد") << true;
+        QTest::newRow("Alef with Hamza below") << text(u"إيران") << text(u"ایران") << true;
+        QTest::newRow("Alef with Madda") << text(u"آرش") << text(u"ارش") << true;
+        QTest::newRow("zero-width non-joiner ignored") << text(u"می\u200Cخواهم") << text(u"میخواهم") << true;
+        QTest::newRow("vowel marks ignored") << text(u"مُحَمَّد") << text(u"محمد") << true;
+        QTest::newRow("Persian digits find Latin") << QStringLiteral("09121234567") << text(u"۰۹۱۲") << true;
+        QTest::newRow("Latin digits find Arabic-Indic") << text(u"٠٩١٢٣") << QStringLiteral("0912") << true;
+        QTest::newRow("Latin letters without case") << QStringLiteral("Reza@Example.com") << QStringLiteral("EXAMPLE")
+                                                   << true;
+        QTest::newRow("other letters keep case") << text(u"Élan") << text(u"élan") << false;
+        QTest::newRow("different letters") << text(u"رضا") << text(u"رزا") << false;
+        QTest::newRow("underscore is one letter") << text(u"علي") << text(u"ع_ی") << true;
+        QTest::newRow("underscore needs a letter") << text(u"عل") << text(u"عل_") << false;
+        QTest::newRow("percent spans letters") << text(u"علي رضايي") << text(u"ع%رض") << true;
+        QTest::newRow("percent keeps order") << text(u"علي رضايي") << text(u"رض%ع") << false;
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << QStringLiteral("o'b") << true;
+    }
+    void matchesAsAPersianUserExpects()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        std::string row = SearchFold::Fold(stored);
+        row.push_back('\0');
+        QCOMPARE(LikePattern(typed).MatchesRow(row.data(), row.size()), found);
+    }
+
+    // Thousands of random texts against random phone books: the texts in
+    // memory and the statement the search runs before they are read find
+    // exactly what the search statement finds in the folded texts.
+    void findsWhatTheSearchStatementFinds()
+    {
+        for (unsigned book = 1; book <= 5; ++book) {
+            freshBook();
+            Random random(book);
+            fillRandomly(*db_, random, 120);
+            const auto folded = foldedCopy(*db_, *folder_);
+            ContactReader reader(db_->FilePath());
+            std::vector<ContactText> contacts;
+            reader.ReadAfter(0, 1000000, contacts);
+            ContactIndex index;
+            index.Build(std::move(contacts));
+            const QList<qint64> order = listOrder(*db_);
+            for (int n = 0; n < 600; ++n) {
+                const QString search = random.Text(n % 10 == 0 ? 1 : 4);
+                const QList<qint64> wanted = expected(search, order, *folded);
+                QCOMPARE(scan(index, search), wanted);
+                if (n % 8 == 0)
+                    QCOMPARE(scanDatabase(reader, search), wanted);
+            }
+        }
+    }
+
+    // Adding, changing and removing contacts one at a time keeps the order
+    // and the texts, across the splitting and emptying of blocks.
+    void keepsOrderThroughChanges()
+    {
+        Random random(42);
+        fillRandomly(*db_, random, 3000);
+        ContactReader reader(db_->FilePath());
+        std::vector<ContactText> contacts;
+        reader.ReadAfter(0, 1000000, contacts);
+        ContactIndex index;
+        index.Build({});
+        for (ContactText& contact : contacts)
+            index.Put(std::move(contact));
+        QCOMPARE(index.Count(), 3000);
+        ClsDataBase data;
+        db_->Execute(QStringLiteral("BEGIN"));
+        for (int n = 0; n < 2500; ++n)
+            data.DeletePhone(1 + random.Below(3000), *db_);
+        QStringList edited;
+        for (int n = 0; n < 100; ++n) {
+            edited << random.Text(6) + QStringLiteral("e%1").arg(n);
+            data.EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}}, *db_);
+        }
+        db_->Execute(QStringLiteral("COMMIT"));
+        QList<qint64> changed;
+        QVERIFY(db_->TakeContactChanges(changed));
+        QCOMPARE(changed.size(), 2600);
+        std::vector<ContactText> current;
+        reader.ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
+        for (qint64 id : changed)
+            index.Remove(id);
+        for (ContactText& contact : current)
+            index.Put(std::move(contact));
+
+        const auto folded = foldedCopy(*db_, *folder_);
+        const QList<qint64> order = listOrder(*db_);
+        QStringList searches{QString(), QStringLiteral("%"), QStringLiteral("a"), text(u"ی"), text(u"e1")};
+        for (qsizetype n = 0; n < edited.size(); n += 5)
+            searches << edited.at(n) << edited.at(n).right(5);
+        // Contacts moved within their blocks by the changes around them.
+        for (qsizetype n = 0; n < order.size(); n += 10) {
+            Recordset contact;
+            data.GetNameInfo(order.at(n), contact, *db_);
+            searches << contact.Fields(QStringLiteral("Name")).toString().right(5);
+        }
+        for (const QString& search : searches) {
+            const QList<qint64> wanted = expected(search, order, *folded);
+            QCOMPARE(scan(index, search), wanted);
+            QCOMPARE(scanDatabase(reader, search), wanted);
+        }
+        QList<qint64> all;
+        index.Scan(nullptr, [&](qint64 id, std::string_view) { all << id; }, [] { return true; });
+        QCOMPARE(all, order);
+        all.clear();
+        reader.Search(QString(), true, [&](qint64 id, const char*, std::size_t) { all << id; }, [] { return true; });
+        QCOMPARE(all, order);
+    }
+
+    // The search follows the contacts the program adds, edits and deletes,
+    // and the changes another connection makes to the file.
+    void neverShowsStaleRows()
+    {
+        ClsDataBase data;
+        data.AddContact(1, text(u"علي رضايي"), QString(), {{1, QStringLiteral("0912")}}, *db_);
+        data.AddContact(1, text(u"مريم"), QString(), {{1, QStringLiteral("0935")}}, *db_);
+        ContactSearch search(db_);
+        QSignalSpy loaded(&search, &ContactSearch::Loaded);
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(search.InMemory());
+        search.Search(text(u"۰۹"));
+        QCOMPARE(waitForResult(search).Count(), 2);
+
+        data.AddContact(1, text(u"بابک"), QString(), {{2, QStringLiteral("09120000000")}}, *db_);
+        const qint64 babak = db_->LastInsertID();
+        search.Search(text(u"۰۹۱۲"));
+        ContactHits hits = waitForResult(search);
+        QCOMPARE(hits.Count(), 2);
+        QCOMPARE(hits.Name(0), text(u"بابک"));
+        QCOMPARE(hits.Name(1), text(u"علي رضايي"));
+
+        data.EditContact(text(u"آرش"), babak, QString(), {{2, QStringLiteral("0990")}}, *db_);
+        search.Search(text(u"۰۹۱۲"));
+        QCOMPARE(waitForResult(search).Count(), 1);
+        search.Search(text(u"ارش"));
+        QCOMPARE(ids(waitForResult(search)), QList<qint64>{babak});
+
+        data.DeletePhone(babak, *db_);
+        search.Search(text(u"ارش"));
+        QCOMPARE(waitForResult(search).Count(), 0);
+
+        Connection other;
+        other.Open(QStringLiteral("Provider=SQLite;Data Source=") + db_->FilePath());
+        other.Execute(QStringLiteral("INSERT INTO tblPhones (Name, Field5, CatID) VALUES ('Kaveh', '0912', 1)"));
+        search.Search(QStringLiteral("KAVEH"));
+        hits = waitForResult(search);
+        QCOMPARE(hits.Count(), 1);
+        QCOMPARE(hits.Name(0), QStringLiteral("Kaveh"));
+        QTRY_VERIFY_WITH_TIMEOUT(search.InMemory(), 10000);
+
+        // A new database on the same connection.
+        const QString emptyBook = folder_->File(QStringLiteral("empty.db"));
+        QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), emptyBook);
+        QFile::setPermissions(emptyBook, QFile::ReadOwner | QFile::WriteOwner);
+        db_->Open(QStringLiteral("Provider=SQLite;Data Source=") + emptyBook);
+        search.ShowAll();
+        Recordset shipped;
+        data.GetAllPhones(shipped, *db_);
+        QCOMPARE(ids(waitForResult(search)), ids(shipped));
+
+        // A new connection in the program's variable, to the first book.
+        db_ = std::make_shared<Connection>();
+        db_->Open(QStringLiteral("Provider=SQLite;Data Source=") + other.FilePath());
+        search.Search(QStringLiteral("kaveh"));
+        QCOMPARE(waitForResult(search).Count(), 1);
+    }
+
+    // Typing quickly: only the latest text's result arrives. A large result
+    // comes first as one screenful, then whole.
+    void deliversOnlyTheLatestText()
+    {
+        Random random(7);
+        fillRandomly(*db_, random, 2000);
+        ContactSearch search(db_);
+        QSignalSpy loaded(&search, &ContactSearch::Loaded);
+        QVERIFY(loaded.wait(10000));
+        QSignalSpy found(&search, &ContactSearch::Found);
+        for (const QString& typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("a"), QString()})
+            search.Search(typed);
+        const quint64 last = search.ShowAll();
+        const ContactHits all = waitForResult(search);
+        QCOMPARE(all.Count(), 2000);
+        QCOMPARE(found.size(), 2);
+        for (const QList<QVariant>& signal : found)
+            QCOMPARE(signal.at(0).toULongLong(), last);
+        const ContactHits first = found.first().at(1).value<ContactHits>();
+        QCOMPARE(first.Count(), ContactSearch::Screenful);
+        QCOMPARE(first.Name(10), all.Name(10));
+
+        search.Search(QStringLiteral("a"));
+        search.Cancel();
+        QVERIFY(!found.wait(300));
+    }
+
+private:
+    void freshBook()
+    {
+        db_.reset();
+        folder_.reset();
+        folder_ = std::make_unique<TestFolder>();
+        db_ = folder_->OpenShippedDatabase();
+    }
+
+    std::unique_ptr<TestFolder> folder_;
+    std::shared_ptr<Connection> db_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+};
+
+QTEST_GUILESS_MAIN(TstContactSearch)
+#include "tst_ContactSearch.moc"
