@@ -41,12 +41,14 @@ QString phoneBookPath(int contacts)
 }
 
 // The open phone books, closed before the application object goes.
-std::map<int, std::unique_ptr<Connection>> OpenPhoneBooks;
+std::map<std::pair<int, bool>, std::unique_ptr<Connection>> OpenPhoneBooks;
 
-// The phone book of that size, generated the first time and kept for later runs.
-Connection& phoneBook(int contacts)
+// The phone book of that size, generated the first time and kept for later
+// runs. A mapped connection reads the file through a memory map of up to
+// 1 GiB, as the program once did, to show what the map would gain.
+Connection& phoneBook(int contacts, bool mapped = false)
 {
-    auto& connection = OpenPhoneBooks[contacts];
+    auto& connection = OpenPhoneBooks[{contacts, mapped}];
     if (!connection) {
         const QString path = phoneBookPath(contacts);
         const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
@@ -57,6 +59,8 @@ Connection& phoneBook(int contacts)
         }
         connection = std::make_unique<Connection>();
         connection->Open(ConnectionTextFor(path));
+        if (mapped)
+            connection->Execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
     }
     return *connection;
 }
@@ -103,9 +107,9 @@ void timeList(benchmark::State& state, OpenList open)
     state.counters["rows"] = double(rows);
 }
 
-void searchName(benchmark::State& state, int contacts, QString text)
+void searchName(benchmark::State& state, int contacts, QString text, bool mapped)
 {
-    Connection& connection = phoneBook(contacts);
+    Connection& connection = phoneBook(contacts, mapped);
     timeList(state, [&](Recordset& rs) { ClsDataBase().SearchName(text, rs, connection); });
 }
 
@@ -222,7 +226,10 @@ int main(int argc, char** argv)
     for (int contacts : sizes) {
         for (const SearchText& search : SearchTexts) {
             benchmark::RegisterBenchmark(name("SearchName", contacts, search.label).c_str(), searchName, contacts,
-                                         search.text)
+                                         search.text, false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name("SearchName-mapped", contacts, search.label).c_str(), searchName,
+                                         contacts, search.text, true)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(name("SearchName-sqlite3", contacts, search.label).c_str(),
                                          searchNameInSqlite3, contacts, search.text)
@@ -256,6 +263,19 @@ int main(int argc, char** argv)
             std::printf("%-10d %-12s %14.2f %14.2f %8.2f  %s\n", contacts, search.label, ours->second,
                         theirs->second, theirs->second > 0 ? ours->second / theirs->second : 0.0,
                         search.text.toUtf8().constData());
+        }
+
+    std::printf("\nSearchName read through a memory map against SearchName without one (ratio < 1.00: the map "
+                "gains)\n");
+    std::printf("%-10s %-12s %14s %14s %8s\n", "contacts", "search", "no map ms", "mapped ms", "ratio");
+    for (int contacts : sizes)
+        for (const SearchText& search : SearchTexts) {
+            const auto plain = reporter.milliseconds.find(name("SearchName", contacts, search.label));
+            const auto mapped = reporter.milliseconds.find(name("SearchName-mapped", contacts, search.label));
+            if (plain == reporter.milliseconds.end() || mapped == reporter.milliseconds.end())
+                continue;
+            std::printf("%-10d %-12s %14.2f %14.2f %8.2f\n", contacts, search.label, plain->second, mapped->second,
+                        plain->second > 0 ? mapped->second / plain->second : 0.0);
         }
     return 0;
 }
