@@ -1,13 +1,16 @@
 // Speed of the data store on synthetic phone books of 10,000 and 100,000
 // contacts (and 1,000,000 with --with-1m), with the search compared against
-// the same query in the sqlite3 program on the same file.
+// the same query in the sqlite3 program on the same file, and the export of
+// the larger phone books against sqlite3 writing the same rows as CSV.
 #include "PhoneBookGenerator.h"
 
 #include "data/ClsDataBase.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,12 +116,12 @@ void searchName(benchmark::State& state, int contacts, QString text, bool mapped
     timeList(state, [&](Recordset& rs) { ClsDataBase().SearchName(text, rs, connection); });
 }
 
-// The same search in the sqlite3 program, timed by the program itself
-// (its own "Run Time"), rows written to /dev/null.
-void searchNameInSqlite3(benchmark::State& state, int contacts, QString text)
+// Runs the script in the sqlite3 program on the phone book, timed by the
+// program itself (its own "Run Time").
+void timeInSqlite3(benchmark::State& state, int contacts, const QByteArray& commands)
 {
     phoneBook(contacts);
-    const QByteArray script = ".timer on\n.once /dev/null\n" + plainSearchQuery(text).toUtf8() + '\n';
+    const QByteArray script = ".timer on\n" + commands;
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto _ : state) {
         QProcess sqlite3;
@@ -135,6 +138,41 @@ void searchNameInSqlite3(benchmark::State& state, int contacts, QString text)
         }
         state.SetIterationTime(match.captured(1).toDouble());
     }
+}
+
+// The same search in the sqlite3 program, rows written to /dev/null.
+void searchNameInSqlite3(benchmark::State& state, int contacts, QString text)
+{
+    timeInSqlite3(state, contacts, ".once /dev/null\n" + plainSearchQuery(text).toUtf8() + '\n');
+}
+
+QString exportPath(const char* who, int contacts)
+{
+    return QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/export-%1-%2.txt").arg(QLatin1String(who)).arg(contacts);
+}
+
+// Every contact written to a text file, as the export link does.
+void exportContacts(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    const QString path = exportPath("phonebook", contacts);
+    for (auto _ : state)
+        LstExport(path, ContactExport::AllCategories, connection);
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+
+// The same rows in the same order written by sqlite3 in its CSV mode.
+void exportInSqlite3(benchmark::State& state, int contacts)
+{
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("Name")};
+    for (int n = 1; n <= 20; ++n)
+        columns << QStringLiteral("Field%1").arg(n);
+    columns << QStringLiteral("Description") << QStringLiteral("CatID");
+    const QString path = exportPath("sqlite3", contacts);
+    timeInSqlite3(state, contacts,
+                  ".headers on\n.mode csv\n.once " + QFile::encodeName(path) + "\nselect "
+                      + columns.join(QLatin1Char(',')).toUtf8() + " from tblPhones order by name asc;\n");
+    state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
 void getAllPhones(benchmark::State& state, int contacts)
@@ -244,6 +282,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("EditContact", contacts).c_str(), editContact, contacts)
             ->Unit(benchmark::kMillisecond);
+        if (contacts >= 100000) {
+            benchmark::RegisterBenchmark(name("Export", contacts).c_str(), exportContacts, contacts)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name("Export-sqlite3", contacts).c_str(), exportInSqlite3, contacts)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 
     RatioReporter reporter;
@@ -277,5 +322,16 @@ int main(int argc, char** argv)
             std::printf("%-10d %-12s %14.2f %14.2f %8.2f\n", contacts, search.label, plain->second, mapped->second,
                         plain->second > 0 ? mapped->second / plain->second : 0.0);
         }
+
+    std::printf("\nExport of every contact against sqlite3 -csv of the same rows (ratio <= 1.00: no slower)\n");
+    std::printf("%-10s %14s %14s %8s\n", "contacts", "phone book ms", "sqlite3 ms", "ratio");
+    for (int contacts : sizes) {
+        const auto ours = reporter.milliseconds.find(name("Export", contacts));
+        const auto theirs = reporter.milliseconds.find(name("Export-sqlite3", contacts));
+        if (ours == reporter.milliseconds.end() || theirs == reporter.milliseconds.end())
+            continue;
+        std::printf("%-10d %14.2f %14.2f %8.2f\n", contacts, ours->second, theirs->second,
+                    theirs->second > 0 ? ours->second / theirs->second : 0.0);
+    }
     return 0;
 }

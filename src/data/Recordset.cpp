@@ -75,3 +75,18 @@ QVariant Recordset::Fields(const QString& Name) const
     const QVariant value = query_.value(column);
     return value.isNull() ? QVariant() : value;
 }
+
+int Recordset::ColumnIndex(const QString& Name) const
+{
+    return columns_.indexOf(Name);
+}
+
+QVariant Recordset::Value(int Column) const
+{
+    RequireRow(QStringLiteral("read column %1 from").arg(Column));
+    if (Column < 0 || Column >= columns_.count())
+        throw Failure(DataErrors::ColumnNotFound,
+                      QStringLiteral("The result of \"%1\" has no column %2.").arg(source_).arg(Column));
+    const QVariant value = query_.value(Column);
+    return value.isNull() ? QVariant() : value;
+}

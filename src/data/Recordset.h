@@ -41,6 +41,12 @@ public:
     // case; a column without value reads as a null QVariant. Fails past the
     // last row and for a column the result does not have.
     QVariant Fields(const QString& Name) const;
+    // The position of column Name in the result, matched without regard to
+    // case; -1 when the result has no such column. Readers of many rows look
+    // their columns up once and read them by position with Value.
+    int ColumnIndex(const QString& Name) const;
+    // The current row's value at position Column; fails as Fields does.
+    QVariant Value(int Column) const;
 
 private:
     void RequireOpen() const;

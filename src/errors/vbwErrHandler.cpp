@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "errors/Guard.h"
 #include "errors/StatementFrame.h"
+#include "errors/vbwReport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,18 @@ int commonEnd()
     return result;
 }
 
-int reportCall()
+int reportCall(const QString& project)
 {
     ReportSent = true;
+    // While the report is written and sent its questions are open as the
+    // dialog is: a failure behind them starts no second report, and a crash
+    // ends the program rather than jump into the guard that asked for it.
+    StatementFrame* const frames = CurrentStatementFrame();
+    CurrentStatementFrame() = nullptr;
+    dialogOpen = true;
+    SendReport(project);
+    dialogOpen = false;
+    CurrentStatementFrame() = frames;
     showDialog();
     return commonEnd();
 }
@@ -112,7 +122,7 @@ int vbwDispatchError(qint32 number, const QString& description, const QString& p
     if (dialogOpen)
         return nestedFailure(number, description, project, module, procedure, line);
     if (number == -1)
-        return reportCall();
+        return reportCall(project);
 
     ErrorState = 0;
     ErrorKey = errorKeyOf(module, number, line);
@@ -124,6 +134,8 @@ int vbwDispatchError(qint32 number, const QString& description, const QString& p
     ErrorText = ComposeErrorText(number, description, project, module, procedure, line);
     ReportSent = false;
     showDialog();
+    if (ErrorState == ActionCode::SendReport)
+        PrepareReport();
     return commonEnd();
 }
 
@@ -141,6 +153,7 @@ void ResetDispatcherForTests()
     UserDescription.clear();
     ReportSent = false;
     ForegroundWindow.clear();
+    ResetReportForTests();
 }
 
 } // namespace vbwErrHandler

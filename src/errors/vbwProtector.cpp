@@ -4,6 +4,7 @@
 #include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
+#include "errors/SecretMask.h"
 #include "errors/vbwExceptionFilter.h"
 
 #include <QCoreApplication>
@@ -174,7 +175,7 @@ bool WriteToLogFile(const QString& text)
     Guard g(Guard::Protector{}, QStringLiteral("WriteToLogFile"));
     bool written = false;
     g(22, [&] {
-        const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
+        const QByteArray line = (MaskSecrets(text) + QStringLiteral("\r\n")).toUtf8();
         TraceLogFile& log = logFile();
         const ssize_t n = ::pwrite(log.handle, line.constData(), size_t(line.size()), log.offset);
         log.offset += line.size();

@@ -1,6 +1,7 @@
 #include "Scene.h"
 
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwReport.h"
 #include "ui/errors/FrmErrHandler.h"
 
 namespace {
@@ -24,7 +25,9 @@ PHONEBOOK_SCENE(error_dialog_report_sent)
 {
     vbwErrHandler::ErrorText = SampleError;
     vbwErrHandler::ReportSent = true;
+    vbwErrHandler::ReportArchive = QStringLiteral("/tmp/Error report for KelvadZaduzIrav 2.9.314.zip");
     FrmErrHandler dialog;
     camera.Shoot(&dialog, QStringLiteral("error_dialog_report_sent"));
     vbwErrHandler::ReportSent = false;
+    vbwErrHandler::ReportArchive.clear();
 }

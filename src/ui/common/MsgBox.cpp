@@ -19,6 +19,7 @@ QMessageBox::Icon boxIcon(Icon icon)
     case Icon::Error: return QMessageBox::Critical;
     case Icon::Question: return QMessageBox::Question;
     case Icon::Information: return QMessageBox::Information;
+    case Icon::None: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -39,6 +40,7 @@ std::unique_ptr<QMessageBox> Build(const Request& request)
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, request.topmost);
     box->setLayoutDirection(request.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setAlignment((request.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute

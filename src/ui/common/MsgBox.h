@@ -15,7 +15,7 @@ class QMessageBox;
 namespace MsgBox {
 
 enum class Buttons { Ok, YesNo };
-enum class Icon { Error, Question, Information };
+enum class Icon { Error, Question, Information, None };
 enum class Answer { Ok, Yes, No };
 
 struct Request
@@ -25,6 +25,7 @@ struct Request
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::Information;
     bool rightToLeft = true;
+    bool topmost = false;
 };
 
 // Shows the box modally and returns the button pressed. Closing a Yes/No box

@@ -4,13 +4,16 @@
 #include "ui/common/MsgBox.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwReport.h"
 #include "ui_FrmErrHandler.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -56,6 +59,7 @@ FrmErrHandler::FrmErrHandler(QWidget* parent)
     for (const auto& [button, code] : actions)
         connect(button, &QPushButton::clicked, this, [this, code = code] { done(code); });
     connect(ui_->cmdSendMail, &QPushButton::clicked, this, &FrmErrHandler::cmdSendMail_Click);
+    connect(ui_->cmdLook, &QPushButton::clicked, this, &FrmErrHandler::cmdLook_Click);
     ui_->txtDescribe->installEventFilter(this);
     Form_Load();
 }
@@ -70,6 +74,8 @@ void FrmErrHandler::Form_Load()
         ui_->lblReport->setText(shownText(ReportThanks));
         ui_->txtDescribe->clear();
         ui_->cmdSendMail->setEnabled(false);
+        if (!vbwErrHandler::ReportArchive.isEmpty())
+            SetReport(vbwErrHandler::ReportArchive);
     } else {
         ui_->lblReport->setText(ReportRequest);
         ui_->txtDescribe->setPlainText(DescribePrompt + QLatin1Char('\n'));
@@ -79,10 +85,27 @@ void FrmErrHandler::Form_Load()
     QApplication::beep();
 }
 
+void FrmErrHandler::SetReport(const QString& archive)
+{
+    report_ = archive;
+    ui_->cmdLook->setVisible(true);
+}
+
+void FrmErrHandler::cmdLook_Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(report_));
+}
+
 void FrmErrHandler::ArrangeControls()
 {
     QLabel* text = ui_->lblErrorString;
     QWidget* buttons = ui_->picButtons;
+    // The send and review buttons grow into the free margin on their right
+    // when the desktop's font needs more room than designed for their captions.
+    const int room = buttons->width() - ui_->cmdSendMail->x() - 4;
+    const int wanted = qMax(ui_->cmdSendMail->sizeHint().width(), ui_->cmdLook->sizeHint().width()) + 8;
+    for (QPushButton* button : {ui_->cmdSendMail, ui_->cmdLook})
+        button->resize(qBound(button->width(), wanted, room), button->height());
     text->adjustSize();
     const int width = qMax(text->x() + text->width() + TextMargin, buttons->width());
     buttons->move((width - buttons->width()) / 2, text->y() + text->height());

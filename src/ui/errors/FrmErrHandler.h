@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
     explicit FrmErrHandler(QWidget* parent = nullptr);
     ~FrmErrHandler() override;
 
+    // The report archive: shows the review button, which opens it.
+    void SetReport(const QString& archive);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -27,6 +31,8 @@ private:
     void Form_Load();
     void ArrangeControls();
     void cmdSendMail_Click();
+    void cmdLook_Click();
 
     std::unique_ptr<Ui::FrmErrHandler> ui_;
+    QString report_;
 };

@@ -1,8 +1,11 @@
 #include "ui/errors/InstallErrorDialog.h"
 
+#include "ui/errors/ClsReportHelper.h"
 #include "ui/errors/FrmErrHandler.h"
+#include "ui/errors/ReportDesktopServices.h"
 #include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwReport.h"
 
 #include <QApplication>
 
@@ -28,4 +31,7 @@ void InstallErrorDialog()
     static WindowTimers timers;
     vbwErrHandler::SetErrorDialog(&dialog);
     vbwErrHandler::SetTimerControl(&timers);
+    static ReportDesktopServices desktop;
+    vbwErrHandler::SetReportDesktop(&desktop);
+    vbwErrHandler::SetReportComponentFactory([] { return std::make_unique<ClsReportHelper>(); });
 }

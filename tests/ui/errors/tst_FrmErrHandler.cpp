@@ -1,3 +1,5 @@
+#include "TestFolder.h"
+
 #include "base/AppInfo.h"
 #include "ui/common/MsgBox.h"
 #include "errors/Failure.h"
@@ -6,6 +8,7 @@
 #include "ui/errors/InstallErrorDialog.h"
 #include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwReport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -98,6 +101,12 @@ private slots:
         QVERIFY(child<QPlainTextEdit>(&dialog, "txtDescribe")->toPlainText().isEmpty());
         QVERIFY(!child<QPushButton>(&dialog, "cmdSendMail")->isEnabled());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowStaysOnTopHint));
+        // No archive was made: nothing to review.
+        QVERIFY(child<QPushButton>(&dialog, "cmdLook")->isHidden());
+
+        vbwErrHandler::ReportArchive = QStringLiteral("/tmp/Error report for KelvadZaduzIrav 2.9.314.zip");
+        FrmErrHandler withArchive;
+        QVERIFY(!child<QPushButton>(&withArchive, "cmdLook")->isHidden());
     }
 
     void widthFollowsTheErrorTextButNeverNarrowerThanTheButtons()
@@ -160,7 +169,12 @@ private slots:
 
     void sendingTheReportShowsTheNoticeThenTheThanks()
     {
+        const TestFolder folder;
         InstallErrorDialog();
+        // The report itself is walked by its own tests: here it finds no
+        // component and no desktop, and every step passes quietly.
+        vbwErrHandler::SetReportComponentFactory({});
+        vbwErrHandler::SetReportDesktop(nullptr);
         const QString typed = QStringLiteral("line one\nline two");
         MsgBox::Request notice;
         MsgBox::SetResponder([&](const MsgBox::Request& request) {

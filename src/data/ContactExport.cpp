@@ -1,0 +1,143 @@
+#include "data/ContactExport.h"
+
+#include "data/ClsDataBase.h"
+#include "data/DataErrors.h"
+#include "errors/Failure.h"
+#include "errors/Guard.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+// Error number of a file that cannot be written ("Path/File access error").
+constexpr qint32 FileAccessError = 75;
+// Lines are collected and written a block at a time.
+constexpr qsizetype BlockSize = 1 << 20;
+
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+constexpr int ColumnCount = 24;
+
+Failure cannotWrite(const QString& path, const QString& reason)
+{
+    return Failure(FileAccessError,
+                   QStringLiteral("The export file \"%1\" cannot be written: %2").arg(path, reason));
+}
+
+// The file being written: a temporary file beside FileName, which Commit
+// renames into place. Dropped without Commit, it leaves nothing behind.
+class ExportFile
+{
+public:
+    void Open(const QString& path)
+    {
+        file_.setFileName(path);
+        file_.setDirectWriteFallback(false);
+        if (!file_.open(QIODevice::WriteOnly))
+            throw cannotWrite(path, file_.errorString());
+        block_.reserve(BlockSize + BlockSize / 4);
+    }
+
+    void WriteLine(const QString& line)
+    {
+        block_ += line.toUtf8();
+        EndLine();
+    }
+
+    // A contact's line: its values in the columns' order. A value that
+    // cannot be read leaves nothing of the line behind.
+    void WriteContact(const Recordset& records, const std::array<int, ColumnCount>& columns)
+    {
+        const qsizetype start = block_.size();
+        try {
+            for (int i = 0; i < ColumnCount; ++i) {
+                if (i > 0)
+                    block_ += ',';
+                block_ += ContactExport::ExportValue(records.Value(columns[size_t(i)]).toString()).toUtf8();
+            }
+        } catch (...) {
+            block_.truncate(start);
+            throw;
+        }
+        EndLine();
+    }
+
+    void Commit()
+    {
+        Flush();
+        if (!file_.commit())
+            throw cannotWrite(file_.fileName(), file_.errorString());
+    }
+
+private:
+    void EndLine()
+    {
+        block_ += LineEnd;
+        if (block_.size() >= BlockSize)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (file_.write(block_) != block_.size())
+            throw cannotWrite(file_.fileName(), file_.errorString());
+        block_.truncate(0);
+    }
+
+    QSaveFile file_;
+    QByteArray block_;
+};
+
+// Positions of the header's columns in the contacts' result.
+std::array<int, ColumnCount> exportColumns(const Recordset& records)
+{
+    std::array<int, ColumnCount> columns{};
+    const QStringList names = ContactExport::Header.split(QLatin1Char(','));
+    for (int i = 0; i < ColumnCount; ++i) {
+        columns[size_t(i)] = records.ColumnIndex(names[i]);
+        if (columns[size_t(i)] < 0)
+            throw Failure(DataErrors::ColumnNotFound,
+                          QStringLiteral("The contacts have no column \"%1\".").arg(names[i]));
+    }
+    return columns;
+}
+
+} // namespace
+
+QString ContactExport::ExportValue(const QString& value)
+{
+    for (const QChar c : value)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            QString quoted = value;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return QLatin1Char('"') + quoted + QLatin1Char('"');
+        }
+    return value;
+}
+
+void LstExport(const QString& FileName, const QString& Category, Connection& Xcon)
+{
+    Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstExport"));
+    ClsDataBase data;
+    Recordset records;
+    qint64 catId = 0;
+    ExportFile file;
+    std::array<int, ColumnCount> columns{};
+    if (g.test(1, [&] { return Category == ContactExport::AllCategories; })) {
+        g(2, [&] { data.GetAllPhones(records, Xcon); });
+    } else {
+        g(3, [&] { catId = data.GetCatID(Category, Xcon); });
+        g(4, [&] { data.GetAllPhonesByCat(records, catId, Xcon); });
+    }
+    g(5, [&] { file.Open(FileName); });
+    g(6, [&] { file.WriteLine(ContactExport::Header); });
+    if (g.test(7, [&] { return records.IsOpen(); }))
+        g(8, [&] { columns = exportColumns(records); });
+    while (g.test(9, [&] { return records.IsOpen() && !records.EOF(); })) {
+        g(10, [&] { file.WriteContact(records, columns); });
+        g(11, [&] { records.MoveNext(); });
+    }
+    g(12, [&] { file.Commit(); });
+}

@@ -1,0 +1,173 @@
+#include "CsvReader.h"
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The 24 values of a contact line: ID, Name, Field1 to Field20, Description, CatID.
+QStringList record(qint64 id, const QString& name, const QMap<int, QString>& fields, const QString& description,
+                   qint64 catId)
+{
+    QStringList values{QString::number(id), name};
+    for (int n = 1; n <= 20; ++n)
+        values << fields.value(n);
+    return values << description << QString::number(catId);
+}
+
+} // namespace
+
+class TstContactExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        db_ = folder_->OpenShippedDatabase();
+        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        family_ = data_.GetCatID(QStringLiteral("خانواده"), *db_);
+        friends_ = data_.GetCatID(QStringLiteral("دوستان"), *db_);
+    }
+    void cleanup()
+    {
+        const QList<ReportedFailure> reports = dialog_->Reports;
+        dialog_.reset();
+        db_.reset();
+        folder_.reset();
+        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Description));
+    }
+
+    // Values a CSV reader would split or merge come back whole; the rest of
+    // the line is written as it is.
+    void valuesComeBackWhole()
+    {
+        const QString twoLines = QStringLiteral("خط اول\r\nخط دوم");
+        data_.AddContact(family_, QStringLiteral("رضايي، علي, مهندس"), twoLines,
+                         {{1, QStringLiteral("021-88776655")}, {2, QString()}, {3, QStringLiteral("say \"hi\"")},
+                          {20, QStringLiteral("\"")}},
+                         *db_);
+        data_.AddContact(family_, QStringLiteral("مريم"), QStringLiteral("line\nbreak"), {{4, QStringLiteral(",")}},
+                         *db_);
+        const qint64 first = idOf(QStringLiteral("رضايي، علي, مهندس"));
+        const qint64 second = idOf(QStringLiteral("مريم"));
+
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        LstExport(path, QStringLiteral("خانواده"), *db_);
+
+        const QList<QStringList> records = ReadCsv(path);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0], ContactExport::Header.split(QLatin1Char(',')));
+        QCOMPARE(records[1], record(first, QStringLiteral("رضايي، علي, مهندس"),
+                                    {{1, QStringLiteral("021-88776655")}, {3, QStringLiteral("say \"hi\"")},
+                                     {20, QStringLiteral("\"")}},
+                                    twoLines, family_));
+        QCOMPARE(records[2], record(second, QStringLiteral("مريم"), {{4, QStringLiteral(",")}},
+                                    QStringLiteral("line\nbreak"), family_));
+
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith(ContactExport::Header.toUtf8() + "\r\n"));
+        QVERIFY(bytes.endsWith(",\"line\nbreak\"," + QByteArray::number(family_) + "\r\n"));
+        QVERIFY(bytes.contains(",\"say \"\"hi\"\"\","));
+        QVERIFY(bytes.contains(",\"\"\"\","));
+    }
+
+    // A file without such values is exactly the plain format: no quotes, UTF-8
+    // without a byte-order mark, CR LF after every line.
+    void plainValuesAreWrittenAsTheyAre()
+    {
+        data_.AddContact(friends_, QStringLiteral("علي"), QStringLiteral("دوست"),
+                         {{1, QStringLiteral("021-1234")}, {5, QStringLiteral("fax 'x'")}}, *db_);
+        const qint64 id = idOf(QStringLiteral("علي"));
+        const QString path = folder_->File(QStringLiteral("plain.txt"));
+        LstExport(path, QStringLiteral("دوستان"), *db_);
+        const QByteArray expected = ContactExport::Header.toUtf8() + "\r\n" + QByteArray::number(id)
+            + ",علي,021-1234,,,,fax 'x',,,,,,,,,,,,,,,,دوست," + QByteArray::number(friends_) + "\r\n";
+        QCOMPARE(readAll(path), expected);
+    }
+
+    // The category chooses the contacts: all of them by name for "همه", else
+    // only the category's; none gives the header alone.
+    void followsTheCategory()
+    {
+        data_.AddContact(friends_, QStringLiteral("ياسر"), QString(), {}, *db_);
+        data_.AddContact(family_, QStringLiteral("بابک"), QString(), {}, *db_);
+        data_.AddContact(friends_, QStringLiteral("احمد"), QString(), {}, *db_);
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        const auto names = [&] {
+            QStringList names;
+            for (const QStringList& values : ReadCsv(path).mid(1))
+                names << values.value(1);
+            return names;
+        };
+        LstExport(path, ContactExport::AllCategories, *db_);
+        QCOMPARE(names(), (QStringList{QStringLiteral("احمد"), QStringLiteral("بابک"), QStringLiteral("ياسر")}));
+        LstExport(path, QStringLiteral("دوستان"), *db_);
+        QCOMPARE(names(), (QStringList{QStringLiteral("ياسر"), QStringLiteral("احمد")}));
+        LstExport(path, QStringLiteral("خدمات"), *db_);
+        QCOMPARE(readAll(path), ContactExport::Header.toUtf8() + "\r\n");
+    }
+
+    void replacesAnExistingFile()
+    {
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        writeFile(path, QByteArray(10000, 'x'));
+        LstExport(path, QStringLiteral("همکاران"), *db_);
+        QCOMPARE(readAll(path), ContactExport::Header.toUtf8() + "\r\n");
+        QCOMPARE(QDir(folder_->Path()).entryList({QStringLiteral("Export*")}, QDir::Files),
+                 QStringList{QStringLiteral("Export.txt")});
+    }
+
+    // A file that cannot be written is reported with its path and reason, and
+    // leaves nothing behind.
+    void unwritableFileGoesToTheGuard()
+    {
+        writeFile(folder_->File(QStringLiteral("notafolder")), "keep");
+        const QString path = folder_->File(QStringLiteral("notafolder/Export.txt"));
+        LstExport(path, ContactExport::AllCategories, *db_);
+        QCOMPARE(dialog_->Reports.size(), 1);
+        const ReportedFailure failure = dialog_->Reports.takeFirst();
+        QCOMPARE(failure.Number, 75);
+        QCOMPARE(failure.Procedure, QStringLiteral("LstExport"));
+        QCOMPARE(failure.Line, 5);
+        QVERIFY2(failure.Description.contains(path), qPrintable(failure.Description));
+        QCOMPARE(readAll(folder_->File(QStringLiteral("notafolder"))), QByteArray("keep"));
+    }
+
+private:
+    qint64 idOf(const QString& name)
+    {
+        Recordset rs;
+        data_.CheckFoundName(name, rs, *db_);
+        return rs.Fields(QStringLiteral("ID")).toLongLong();
+    }
+
+    std::unique_ptr<TestFolder> folder_;
+    std::shared_ptr<Connection> db_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ClsDataBase data_;
+    qint64 family_ = 0;
+    qint64 friends_ = 0;
+};
+
+QTEST_GUILESS_MAIN(TstContactExport)
+#include "tst_ContactExport.moc"

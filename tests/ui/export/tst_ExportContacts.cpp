@@ -1,0 +1,115 @@
+#include "CsvReader.h"
+#include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
+#include "TestFolder.h"
+
+#include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
+#include "ui/export/ExportContacts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+
+class TstExportContacts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        db_ = folder_->OpenShippedDatabase();
+        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        asked_ = 0;
+        ExportContactsDialog::SetChooser([this](QWidget*) {
+            ++asked_;
+            return chosen_;
+        });
+    }
+    void cleanup()
+    {
+        ExportContactsDialog::SetChooser({});
+        const QList<ReportedFailure> reports = dialog_->Reports;
+        dialog_.reset();
+        db_.reset();
+        folder_.reset();
+        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Description));
+    }
+
+    // The question carries the application title; Yes and a chosen file
+    // export the category given, and nothing is shown afterwards.
+    void yesAndAFileExportTheCategory()
+    {
+        ClsDataBase data;
+        data.AddContact(data.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("علي"), QString(), {}, *db_);
+        data.AddContact(data.GetCatID(QStringLiteral("خانواده"), *db_), QStringLiteral("مريم"), QString(), {}, *db_);
+        chosen_ = folder_->File(QStringLiteral("دفترچه.txt"));
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        ExportContacts(nullptr, QStringLiteral("دوستان"), *db_);
+
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("آيا براي صادر کردن اطلاعات مطمئن مي باشيد ؟ ")});
+        QCOMPARE(boxes.Asked[0].title, QStringLiteral("دفترچه تلفن کلواد - رايگان"));
+        QCOMPARE(boxes.Asked[0].buttons, MsgBox::Buttons::YesNo);
+        QCOMPARE(boxes.Asked[0].icon, MsgBox::Icon::Question);
+        const QList<QStringList> records = ReadCsv(chosen_);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(1), QStringLiteral("علي"));
+    }
+
+    // No, or a cancelled dialog, writes nothing.
+    void noOrCancelWritesNothing()
+    {
+        {
+            ScriptedMsgBox boxes({MsgBox::Answer::No});
+            chosen_ = folder_->File(QStringLiteral("Export.txt"));
+            ExportContacts(nullptr, ContactExport::AllCategories, *db_);
+            QCOMPARE(asked_, 0);
+        }
+        {
+            ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+            chosen_.clear();
+            ExportContacts(nullptr, ContactExport::AllCategories, *db_);
+            QCOMPARE(asked_, 1);
+        }
+        QCOMPARE(QDir(folder_->Path()).entryList(QDir::Files), QStringList());
+    }
+
+    // The save dialog proposes Export.txt among text files.
+    void saveDialogProposesExportTxt()
+    {
+        ExportContactsDialog::SetChooser({});
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        QString title;
+        QStringList filters;
+        QStringList proposed;
+        bool saving = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            proposed = dialog->selectedFiles();
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            dialog->reject();
+        });
+        ExportContacts(nullptr, ContactExport::AllCategories, *db_);
+        QCOMPARE(title, QStringLiteral("مسير فايل صادر شده"));
+        QCOMPARE(filters, QStringList{QStringLiteral("Text files (*.txt)")});
+        QCOMPARE(proposed.size(), 1);
+        QCOMPARE(QFileInfo(proposed[0]).fileName(), QStringLiteral("Export.txt"));
+        QVERIFY(saving);
+    }
+
+private:
+    std::unique_ptr<TestFolder> folder_;
+    std::shared_ptr<Connection> db_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    QString chosen_;
+    int asked_ = 0;
+};
+
+QTEST_MAIN(TstExportContacts)
+#include "tst_ExportContacts.moc"
