@@ -1,17 +1,21 @@
-// Kills a process at random moments while it adds, edits and deletes contacts
-// and writes settings through the program's own procedures, then checks that
-// the phone book is sound and holds every change whose call had returned, and
-// that Settings.ini is whole.
+// Kills a process at random moments while it adds, edits and deletes contacts,
+// writes settings and exports through the program's own procedures, then
+// checks that the phone book is sound and holds every change whose call had
+// returned, that Settings.ini is whole and that the export file is either the
+// last one finished or the one under way, never a part of one.
 
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include "base/ModrwINI.h"
+#include "base/ProgramFolder.h"
 #include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -31,7 +35,7 @@ constexpr int OpsPerRound = 2000; // more than a process gets through before it 
 
 struct Op
 {
-    enum Kind { Add, Edit, Delete, Setting } kind;
+    enum Kind { Add, Edit, Delete, Setting, Export } kind;
     QString name;  // the contact, or the company name written
     QString value; // Field1 after an add or edit
 };
@@ -40,14 +44,15 @@ struct Op
 Op opAt(int round, int i)
 {
     const auto contact = [round](int n) { return QStringLiteral("تماس %1-%2").arg(round).arg(n); };
-    switch (i % 4) {
+    switch (i % 5) {
     case 0: return {Op::Add, contact(i), QStringLiteral("0912-%1").arg(i)};
     case 1: return {Op::Edit, contact(i - 1), QStringLiteral("ويرايش %1").arg(i)};
     case 2: return {Op::Setting, QStringLiteral("شرکت %1-%2").arg(round).arg(i), {}};
-    default:
-        if (i >= 7)
-            return {Op::Delete, contact(i - 7), {}};
+    case 3:
+        if (i >= 8)
+            return {Op::Delete, contact(i - 8), {}};
         return {Op::Setting, QStringLiteral("شرکت %1-%2").arg(round).arg(i), {}};
+    default: return {Op::Export, {}, {}};
     }
 }
 
@@ -59,8 +64,43 @@ qint64 idOf(ClsDataBase& data, const QString& name, Connection& connection)
     return rs.Fields(QStringLiteral("ID")).toLongLong();
 }
 
+QString exportPath()
+{
+    return ProgramFolder() + QStringLiteral("/Export.txt");
+}
+
+// The lines of a whole export file, header included; -1 for a file cut short
+// or not an export.
+int exportedLines(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(ContactExport::Header.toUtf8() + "\r\n") || !bytes.endsWith("\r\n"))
+        return -1;
+    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    for (const QByteArray& line : lines)
+        if (!line.endsWith('\r') && &line != &lines.back())
+            return -1;
+    for (const QByteArray& line : lines)
+        if (line.count(',') != 23)
+            return -1;
+    return int(lines.size());
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the killed process tells the checker after each call that returned:
+// the operation's number and, after an export, the lines of the file.
+struct Acknowledgement
+{
+    int index = 0;
+    int lines = 0;
+};
+
 // The killed process: runs the round's operations in order and tells the
-// checker the number of each one whose call returned.
+// checker of each one whose call returned.
 [[noreturn]] void runRound(int round, int acknowledgements)
 {
     ScriptedErrorDialog dialog;
@@ -74,10 +114,12 @@ qint64 idOf(ClsDataBase& data, const QString& name, Connection& connection)
         case Op::Edit: data.EditContact(op.name, idOf(data, op.name, connection), {}, {{1, op.value}}, connection); break;
         case Op::Delete: data.DeletePhone(idOf(data, op.name, connection), connection); break;
         case Op::Setting: WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), op.name, SettingsPath()); break;
+        case Op::Export: LstExport(exportPath(), ContactExport::AllCategories, connection); break;
         }
         if (!dialog.Reports.isEmpty())
             std::_Exit(3);
-        if (::write(acknowledgements, &i, sizeof i) != sizeof i)
+        const Acknowledgement done{i, op.kind == Op::Export ? exportedLines(contents(exportPath())) : 0};
+        if (::write(acknowledgements, &done, sizeof done) != sizeof done)
             std::_Exit(4);
     }
     std::_Exit(0);
@@ -97,6 +139,7 @@ struct Expected
         case Op::Edit: contacts.insert(op.name, op.value); break;
         case Op::Delete: contacts.remove(op.name); break;
         case Op::Setting: company = op.name; break;
+        case Op::Export: break;
         }
     }
 };
@@ -110,6 +153,13 @@ QMap<QString, QString> storedContacts(const Connection& connection)
     while (query.next())
         contacts.insert(query.value(0).toString(), query.value(1).toString());
     return contacts;
+}
+
+qint64 allContacts(const Connection& connection)
+{
+    QSqlQuery query(connection.Database());
+    return query.exec(QStringLiteral("select count(*) from tblPhones")) && query.next() ? query.value(0).toLongLong()
+                                                                                        : -1;
 }
 
 QString integrity(const Connection& connection)
@@ -135,6 +185,7 @@ private slots:
         QRandomGenerator random(20261213);
         Expected expected;
         int killedMidway = 0;
+        int exportLines = 0; // of the last export finished; 0 before the first
         int acknowledged = 0;
         for (int round = 0; round < Rounds; ++round) {
             int ends[2];
@@ -145,15 +196,24 @@ private slots:
                 runRound(round, ends[1]);
             }
             ::close(ends[1]);
-            // From before the first statement to a few dozen operations in.
-            ::usleep(random.bounded(500, 25000));
+            // Lets a random number of operations finish (none: the kill may
+            // come while the phone book opens), then kills during the next.
+            const int before = int(random.bounded(12));
+            int done = 0;
+            Acknowledgement ack;
+            const auto take = [&] {
+                done = ack.index + 1;
+                if (ack.lines != 0)
+                    exportLines = ack.lines;
+            };
+            while (done < before && ::read(ends[0], &ack, sizeof ack) == sizeof ack)
+                take();
+            ::usleep(random.bounded(3000));
             ::kill(child, SIGKILL);
             int status = 0;
             ::waitpid(child, &status, 0);
-            int done = 0;
-            int index = 0;
-            while (::read(ends[0], &index, sizeof index) == sizeof index)
-                done = index + 1;
+            while (::read(ends[0], &ack, sizeof ack) == sizeof ack)
+                take();
             ::close(ends[0]);
             QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) == 0,
                      qPrintable(QStringLiteral("round %1: the process reported a failure").arg(round)));
@@ -188,14 +248,24 @@ private slots:
                 expected.company = company;
             }
             QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsPath()), location);
+            const QByteArray exported = contents(exportPath());
+            const int lines = exported.isEmpty() ? 0 : exportedLines(exported);
+            if (lines != exportLines) {
+                // Only the export under way, whole, of the contacts as they are now.
+                QVERIFY2(done < OpsPerRound && opAt(round, done).kind == Op::Export
+                             && lines == 1 + int(allContacts(connection)),
+                         qPrintable(QStringLiteral("round %1: an export of %2 lines, %3 expected")
+                                        .arg(round).arg(lines).arg(exportLines)));
+                exportLines = lines;
+            }
             QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath()),
                      QStringLiteral("0"));
         }
         // A settings write cut short leaves no half-written file behind.
-        QCOMPARE(QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList({QStringLiteral("DataBase"), QStringLiteral("Settings.ini")}));
-        qInfo("%d rounds, %d killed during their work, %d operations acknowledged before the kill", Rounds,
-              killedMidway, acknowledged);
+        const QStringList left = QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(left, QStringList({QStringLiteral("DataBase"), QStringLiteral("Export.txt"), QStringLiteral("Settings.ini")}));
+        qInfo("%d rounds, %d killed during their work, %d operations acknowledged before the kill, %d lines in the last export", Rounds,
+              killedMidway, acknowledged, exportLines);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "base/ModrwINI.h"
 #include "base/ProgramFolder.h"
 #include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
 #include "data/Connection.h"
 
 #include <QDir>
@@ -84,6 +85,12 @@ void prepare(const QString& folder)
         ClsDataBase().AddContact(1, QString::fromUtf8(name), {}, {{1, QStringLiteral("0912")}}, connection);
 }
 
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList storedNames()
 {
     Connection connection;
@@ -115,6 +122,14 @@ private slots:
             QSKIP("a tmpfs cannot be mounted here");
         prepare(disk.Path());
         const QStringList before = storedNames();
+        const QString exportFile = disk.Path() + QStringLiteral("/Export.txt");
+        {
+            Connection connection;
+            connection.Open(DefaultConnectionText());
+            LstExport(exportFile, ContactExport::AllCategories, connection);
+        }
+        const QByteArray exported = contents(exportFile);
+        QVERIFY(exported.contains("سارا"));
         {
             QFile filler(disk.Path() + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -144,6 +159,17 @@ private slots:
                    SettingsPath());
         QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsPath()),
                  DefaultConnectionText());
+        // An export on the full disk reports its failure and keeps the file
+        // it would have replaced.
+        const qsizetype reports = dialog.Reports.size();
+        {
+            Connection connection;
+            connection.Open(DefaultConnectionText());
+            LstExport(exportFile, ContactExport::AllCategories, connection);
+        }
+        QCOMPARE(dialog.Reports.size(), reports + 1);
+        QCOMPARE(dialog.Reports.last().Procedure, QStringLiteral("LstExport"));
+        QCOMPARE(contents(exportFile), exported);
         QFile::remove(disk.Path() + QStringLiteral("/filler"));
         QCOMPARE(storedNames(), before + saved);
     }
