@@ -1,5 +1,5 @@
 // A password in the connection text, or given to the connection, never
-// reaches an error text or the trace log.
+// reaches an error text, a report file or the trace log.
 
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -8,6 +8,7 @@
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "errors/Guard.h"
+#include "errors/SecretMask.h"
 #include "errors/vbwProtector.h"
 
 #include <QFile>
@@ -17,6 +18,30 @@ class TstSecrets : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every way a connection text can hold a password: what report and trace
+    // files write keeps none of it.
+    void maskedInEveryForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Provider=SQLite;Password=Sekret-1;Data Source=/a.db";
+        QTest::newRow("last, no ;") << "Data Source=/a.db;PWD=Sekret-1";
+        QTest::newRow("blanks") << "Data Source=/a.db; password = Sekret-1 ;X=1";
+        QTest::newRow("Jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=Sekret-1";
+        QTest::newRow("quoted ;") << "Data Source=/a.db;Password=\"Sek;ret-1\";X=1";
+        QTest::newRow("doubled quotes") << "Data Source=/a.db;Password=\"a\"\"Sek;ret-1\";X=1";
+        QTest::newRow("doubled single quotes") << "Data Source=/a.db;Pwd='it''s Sek;ret-1';X=1";
+        QTest::newRow("line break") << "Password=\"Sek\r\nret-1\"";
+        QTest::newRow("inside an error text")
+            << "Error 3706\r\nDescription: The provider \"Jet;Password=Sekret-1\" is not supported.\r\n";
+    }
+    void maskedInEveryForm()
+    {
+        QFETCH(QString, text);
+        const QString masked = MaskSecrets(text);
+        for (const char* part : {"Sek", "ret-1"})
+            QVERIFY2(!masked.contains(QLatin1String(part)), qPrintable(masked));
+    }
+
     void passwordsStayOutOfErrorsAndTrace_data()
     {
         QTest::addColumn<QString>("text");
