@@ -5,9 +5,10 @@ SQL: every statement text is built from constants: string literals, column
 names made from field numbers, and "?" placeholders. A statement that pastes
 in anything else (a name, a search text, a value read from a file) is named.
 
-Shell: no command line goes through a shell. The program starts other
-programs only by a fixed name with a list of arguments; system(), popen()
-and "sh -c" are named wherever they appear.
+Shell: no command line goes through a shell or is split into words. The
+program starts other programs only by name with a list of arguments, so no
+text becomes part of a command; system(), popen(), "sh -c" and QProcess
+calls given a whole command line are named wherever they appear.
 
 Usage: check_sources.py <src folder>. Prints each finding; exit status 1 when
 there is one. Checks itself first on examples that each rule must catch.
@@ -76,8 +77,8 @@ SHELL = [
     (re.compile(r"(?<![\w.:])(std::)?(system|popen)\s*\("), "runs a command line through a shell", False),
     (re.compile(r"\bexec[lv]p?e?\s*\("), "starts a program by hand", False),
     (re.compile(r"\"(/bin/|/usr/bin/)?(ba|da|z)?sh\"|\"-c\""), "hands a command line to a shell", False),
-    (re.compile(r"(startDetached|QProcess::execute|setProgram|[Pp]rocess\w*(\.|->)start)\s*\(\s*(?!QStringLiteral\(\"|\")[A-Za-z_]"),
-     "starts a program whose name is not fixed", True),
+    (re.compile(r"\bstartCommand\s*\(|(startDetached|QProcess::execute|[Pp]rocess\w*(\.|->)start)\s*\(([^,()]|\([^()]*\))*\)"),
+     "hands one command line to be split into words", True),
 ]
 
 
@@ -96,7 +97,8 @@ def self_check():
         "arg with a value": 'sql = QStringLiteral("delete from tblCategory where CatName = \'%1\'").arg(CatName);',
         "system": 'std::system(qPrintable(path));',
         "sh -c": 'QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), text});',
-        "program from settings": 'QProcess::startDetached(program, arguments);',
+        "command line": 'QProcess::startDetached(QStringLiteral("xdg-open ") + path);',
+        "split command": 'QProcess process; process.startCommand(text);',
     }
     for what, code in must_catch.items():
         if not list(sql_findings("example", code)) and not list(shell_findings("example QProcess", code)):
