@@ -56,6 +56,11 @@ bench: build
 bench-1m: build
 	./$(BUILD_DIR)/benchmarks/bench_data --with-1m
 
+# make bench-load  10,000 adds and searches in a row on 1,000,000 contacts;
+# fails when the memory grows (generating the phone book takes minutes once)
+bench-load: build
+	./$(BUILD_DIR)/benchmarks/bench_load
+
 # make screenshot  pictures of every window under Xvfb, in build/screenshots/
 screenshot: build
 	rm -rf $(BUILD_DIR)/screenshots
