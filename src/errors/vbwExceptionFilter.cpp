@@ -161,9 +161,12 @@ void installAlternateStack()
         return;
     // Large enough for the handler, also on machines with wide vector
     // registers; never freed, the handlers stay for the life of the process.
+    // Held here as well as by the system, so leak checkers see it in use.
+    static void* memory = nullptr;
     const size_t size = std::max<size_t>(sysconf(_SC_SIGSTKSZ), 64 * 1024);
+    memory = std::malloc(size);
     stack_t alternate = {};
-    alternate.ss_sp = std::malloc(size);
+    alternate.ss_sp = memory;
     if (!alternate.ss_sp)
         throw Failure(7, QStringLiteral("Out of memory"));
     alternate.ss_size = size;

@@ -16,6 +16,24 @@
 
 #include <cstdint>
 
+namespace {
+
+// A value as the file gives it back: the blanks (spaces and tabs) around it
+// are not part of it.
+QString blanksTrimmed(const QString& value)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype first = 0;
+    qsizetype last = value.size();
+    while (first < last && blank(value.at(first)))
+        ++first;
+    while (last > first && blank(value.at(last - 1)))
+        --last;
+    return value.mid(first, last - first);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString path =
@@ -46,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), value, path);
     const bool refused = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
     FUZZ_CHECK(ErrorDialogShowings() == showings + (refused ? 1 : 0), QStringLiteral("refusal not reported"));
-    const QString expected = refused ? company : value.trimmed().left(749);
+    const QString expected = refused ? company : blanksTrimmed(value).left(749);
     FUZZ_CHECK(read("Options", "TxtCompanyName") == expected,
                QStringLiteral("wrote \"%1\", read \"%2\"").arg(value, read("Options", "TxtCompanyName")));
     FUZZ_CHECK(read("Data Base", "Location") == location, QStringLiteral("Location lost: ") + location);

@@ -30,7 +30,11 @@
 
 namespace {
 
+#ifdef PHONEBOOK_SANITIZED
+constexpr int Rounds = 30; // each round takes ten times as long
+#else
 constexpr int Rounds = 300;
+#endif
 constexpr int OpsPerRound = 2000; // more than a process gets through before it is killed
 
 struct Op
