@@ -34,7 +34,8 @@ test-sanitize: deps
 
 # make fuzz  builds the fuzzing targets with clang's libFuzzer in build-fuzz
 # and runs each for FUZZ_SECONDS (3 minutes), growing its corpus in
-# tests/fuzz/corpus; an input that breaks a target is saved in
+# tests/fuzz/corpus and then keeping there only the inputs that reach
+# something new; an input that breaks a target is saved in
 # tests/fuzz/crashes, where make test replays it.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 180
@@ -46,6 +47,9 @@ fuzz: deps
 		mkdir -p tests/fuzz/crashes/$$t && \
 		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 			-artifact_prefix=tests/fuzz/crashes/$$t/ -print_final_stats=1 tests/fuzz/corpus/$$t || exit 1; \
+		rm -rf $(FUZZ_DIR)/corpus-$$t && mkdir -p $(FUZZ_DIR)/corpus-$$t && \
+		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -merge=1 $(FUZZ_DIR)/corpus-$$t tests/fuzz/corpus/$$t && \
+		rm -f tests/fuzz/corpus/$$t/* && cp $(FUZZ_DIR)/corpus-$$t/* tests/fuzz/corpus/$$t/ || exit 1; \
 	done
 
 # make bench     phone books of 10,000 and 100,000 contacts
