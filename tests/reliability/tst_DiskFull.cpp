@@ -48,7 +48,8 @@ public:
         if (mounted_)
             run(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
         else
-            QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            for (const QString& dir : {path_, path_ + QStringLiteral("/DataBase")})
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     bool Mounted() const { return mounted_; }
     QString Path() const { return path_; }
