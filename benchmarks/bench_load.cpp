@@ -96,7 +96,7 @@ int main(int argc, char** argv)
             data.SearchName(QStringLiteral("ژژژژژ"), rs, connection);
         }
         const QStringList texts{QStringLiteral("ر"), QStringLiteral("علي"), QStringLiteral("09"),
-                                QStringLiteral("بار")};
+                                QStringLiteral("م")};
         const FieldValues fields{{1, QStringLiteral("021-5555")}, {2, QStringLiteral("09121234567")}};
         std::printf("%d contacts; each round adds one and searches, reading the first 20 found\n", contacts);
         std::printf("%8s %12s %12s %12s %12s\n", "rounds", "add ms", "search ms", "resident MiB", "heap MiB");

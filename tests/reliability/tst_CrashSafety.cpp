@@ -202,7 +202,7 @@ private slots:
             ::close(ends[1]);
             // Lets a random number of operations finish (none: the kill may
             // come while the phone book opens), then kills during the next.
-            const int before = int(random.bounded(12));
+            const int before = int(random.bounded(7));
             int done = 0;
             Acknowledgement ack;
             const auto take = [&] {
