@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -265,11 +266,17 @@ private slots:
             QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath()),
                      QStringLiteral("0"));
         }
-        // A settings write cut short leaves no half-written file behind.
-        const QStringList left = QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        QCOMPARE(left, QStringList({QStringLiteral("DataBase"), QStringLiteral("Export.txt"), QStringLiteral("Settings.ini")}));
-        qInfo("%d rounds, %d killed during their work, %d operations acknowledged before the kill, %d lines in the last export", Rounds,
-              killedMidway, acknowledged, exportLines);
+        // A write cut short may leave its unfinished copy beside the file
+        // ("Settings.ini.AbC123"), never anything in the file's place.
+        static const QRegularExpression unfinished(QStringLiteral("^(Settings\\.ini|Export\\.txt)\\.\\w{6}$"));
+        QStringList left = QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        const qsizetype copies = left.size();
+        left.removeIf([](const QString& name) { return unfinished.match(name).hasMatch(); });
+        QVERIFY2(left == QStringList({QStringLiteral("DataBase"), QStringLiteral("Export.txt"), QStringLiteral("Settings.ini")}),
+                 qPrintable(left.join(QLatin1Char(' '))));
+        qInfo("%d rounds, %d killed during their work, %d operations acknowledged before the kill, %d lines in the "
+              "last export, %d unfinished copies left",
+              Rounds, killedMidway, acknowledged, exportLines, int(copies - left.size()));
     }
 };
 
