@@ -3,7 +3,7 @@
 BUILD_DIR := build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench bench-1m screenshot package clean
+.PHONY: deps configure build run test test-sanitize fuzz bench bench-1m bench-load screenshot package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -21,6 +21,36 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+	$(MAKE) test-sanitize
+
+# The core and its tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan; part of make test.
+SANITIZE_DIR := build-asan
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DPHONEBOOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) --target phonebook_core_tests
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -L core --output-on-failure -j2
+
+# make fuzz  builds the fuzzing targets with clang's libFuzzer in build-fuzz
+# and runs each for FUZZ_SECONDS (3 minutes), growing its corpus in
+# tests/fuzz/corpus and then keeping there only the inputs that reach
+# something new; an input that breaks a target is saved in
+# tests/fuzz/crashes, where make test replays it.
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS := settings connection_text export
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPHONEBOOK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p tests/fuzz/crashes/$$t && \
+		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+			-artifact_prefix=tests/fuzz/crashes/$$t/ -print_final_stats=1 tests/fuzz/corpus/$$t || exit 1; \
+		rm -rf $(FUZZ_DIR)/corpus-$$t && mkdir -p $(FUZZ_DIR)/corpus-$$t && \
+		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -merge=1 $(FUZZ_DIR)/corpus-$$t tests/fuzz/corpus/$$t && \
+		rm -f tests/fuzz/corpus/$$t/* && cp $(FUZZ_DIR)/corpus-$$t/* tests/fuzz/corpus/$$t/ || exit 1; \
+	done
 
 # make bench     phone books of 10,000 and 100,000 contacts (data store and main window)
 # make bench-1m  the same and 1,000,000 contacts (takes several minutes)
@@ -30,6 +60,11 @@ bench: build
 
 bench-1m: build
 	./$(BUILD_DIR)/benchmarks/bench_data --with-1m
+
+# make bench-load  10,000 adds and searches in a row on 1,000,000 contacts;
+# fails when the memory grows (generating the phone book takes minutes once)
+bench-load: build
+	./$(BUILD_DIR)/benchmarks/bench_load
 
 # make screenshot  pictures of every window under Xvfb, in build/screenshots/
 screenshot: build

@@ -8,11 +8,34 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <SimpleIni.h>
 
 namespace {
 
 constexpr qsizetype MaxValueLength = 749;
+
+// A line that opens a section name and never closes it is read as a comment. The
+// parser would otherwise read on into the next line for the name's end, and
+// a lone "[" would swallow the section header below it with its keys.
+QByteArray withoutUnclosedSections(QByteArray text)
+{
+    qsizetype line = 0;
+    while (line < text.size()) {
+        qsizetype end = text.indexOf('\n', line);
+        if (end < 0)
+            end = text.size();
+        qsizetype first = line;
+        while (first < end && (text.at(first) == ' ' || text.at(first) == '\t'))
+            ++first;
+        const auto lineEnd = text.cbegin() + end;
+        if (first < end && text.at(first) == '[' && std::find(text.cbegin() + first, lineEnd, ']') == lineEnd)
+            text[first] = ';'; // kept as a comment
+        line = end + 1;
+    }
+    return text;
+}
 
 // Loads the file as it stands now; a missing or unreadable file is empty.
 void load(CSimpleIniA& ini, const QString& path)
@@ -22,7 +45,7 @@ void load(CSimpleIniA& ini, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray text = file.readAll();
+    const QByteArray text = withoutUnclosedSections(file.readAll());
     ini.LoadData(text.constData(), size_t(text.size()));
 }
 
@@ -68,11 +91,12 @@ void WriteToINI(const QString& Section, const QString& Key, const QString& Value
     });
     g(10, [&] { ini.Save(text); });
     g(11, [&] {
+        // Written straight through, so a full disk shows at the write; a new
+        // file not written whole is discarded and the old one stays.
         QSaveFile file(FilePath);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.data(), qint64(text.size()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && file.write(text.data(), qint64(text.size())) == qint64(text.size()))
             file.commit();
-        }
     });
 }
 

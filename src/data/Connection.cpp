@@ -87,10 +87,12 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
         // The engine reads the file only when asked something.
         RunStatement(db_, QStringLiteral("select count(*) from sqlite_master"), {});
         // The connection lives as long as the program: keeping up to 64 MiB of
-        // pages and reading the file through a memory map (up to 1 GiB) lets a
-        // search over every contact run from memory after the first.
+        // pages lets a search over every contact run from memory after the
+        // first. The file is read, never mapped: a file cut short by another
+        // program would make a mapped read crash inside the engine, where a
+        // plain read fails with the engine's error, and the map gains a
+        // search little (make bench).
         RunStatement(db_, QStringLiteral("PRAGMA cache_size = -65536"), {});
-        RunStatement(db_, QStringLiteral("PRAGMA mmap_size = 1073741824"), {});
         filePath_ = file.absoluteFilePath();
     } catch (const Failure& failure) {
         Drop();

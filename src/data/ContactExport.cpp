@@ -35,7 +35,10 @@ public:
     {
         file_.setFileName(path);
         file_.setDirectWriteFallback(false);
-        if (!file_.open(QIODevice::WriteOnly))
+        // Unbuffered: the blocks go straight to the file, so a full disk
+        // fails the write of its block instead of leaving a short file that
+        // commit would still rename into place.
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw cannotWrite(path, file_.errorString());
         block_.reserve(BlockSize + BlockSize / 4);
     }

@@ -32,6 +32,8 @@ std::optional<Failure> AttemptStatement(void (*call)(void*), void* statement)
     // out of it leaves the signal mask as it was, and the statement stays cheap.
     if (sigsetjmp(frame.jump, 0) != 0) {
         CurrentStatementFrame() = frame.previous;
+        // Before anything here allocates memory.
+        vbwEndIfAllocatorLocked(frame.signal, frame.exceptionCode);
         // Procedures entered after this statement began were abandoned by the
         // jump without their exit hooks.
         vbwProtector::StackDepth = frame.stackDepth;

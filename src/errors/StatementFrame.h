@@ -25,6 +25,7 @@ struct StatementFrame
     int stackDepth = 0;       // call-stack depth to restore when a fault
     int traceDepth = 0;       // abandons the procedures entered since
     volatile quint32 exceptionCode = 0;
+    volatile int signal = 0;
 };
 
 // The innermost statement running on this thread, or null.

@@ -4,6 +4,7 @@
 #include "errors/Guard.h"
 #include "errors/StatementFrame.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -99,6 +100,7 @@ void crashHandler(int signal, siginfo_t* info, void*)
     StatementFrame* const frame = CurrentStatementFrame();
     if (frame && ReachableFromHere(*frame)) {
         frame->exceptionCode = code;
+        frame->signal = signal;
         siglongjmp(frame->jump, 1);
     }
 
@@ -121,6 +123,25 @@ void crashHandler(int signal, siginfo_t* info, void*)
     raise(signal);
 }
 
+// The crash that vbwEndIfAllocatorLocked is checking after.
+volatile sig_atomic_t checkedSignal = 0;
+volatile quint32 checkedCode = 0;
+constexpr unsigned AllocatorWaitSeconds = 3;
+
+void allocatorStayedLocked(int)
+{
+    writeAll(program_invocation_short_name);
+    writeAll(": ");
+    writeAll(exceptionText(checkedCode));
+    writeAll(" inside the memory allocator, which stayed locked; the program ends\n");
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(checkedSignal, &fallback, nullptr);
+    raise(checkedSignal);
+    _exit(128 + checkedSignal);
+}
+
 void findStackLimit()
 {
     pthread_attr_t attributes;
@@ -140,9 +161,12 @@ void installAlternateStack()
         return;
     // Large enough for the handler, also on machines with wide vector
     // registers; never freed, the handlers stay for the life of the process.
+    // Held here as well as by the system, so leak checkers see it in use.
+    static void* memory = nullptr;
     const size_t size = std::max<size_t>(sysconf(_SC_SIGSTKSZ), 64 * 1024);
+    memory = std::malloc(size);
     stack_t alternate = {};
-    alternate.ss_sp = std::malloc(size);
+    alternate.ss_sp = memory;
     if (!alternate.ss_sp)
         throw Failure(7, QStringLiteral("Out of memory"));
     alternate.ss_size = size;
@@ -188,6 +212,26 @@ quint32 vbwExceptionCode(int signal, int siCode, bool stackOverflow)
         return siCode == TRAP_TRACE ? 0x80000004 : 0x80000003;
     }
     return 0;
+}
+
+void vbwEndIfAllocatorLocked(int signal, quint32 code)
+{
+    checkedSignal = signal;
+    checkedCode = code;
+    struct sigaction waiting = {};
+    struct sigaction previous = {};
+    waiting.sa_handler = allocatorStayedLocked;
+    sigemptyset(&waiting.sa_mask);
+    sigaction(SIGALRM, &waiting, &previous);
+    const unsigned pending = alarm(AllocatorWaitSeconds);
+    // A block from the allocator's front door, then every arena's lock.
+    void* volatile block = std::malloc(64);
+    std::free(block);
+    malloc_trim(0);
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    if (pending > 0)
+        alarm(pending);
 }
 
 void vbwHandleException()

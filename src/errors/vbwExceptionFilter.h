@@ -18,6 +18,13 @@ QString vbwExceptionText(quint32 code);
 // overflow, 0xC00000FD.
 quint32 vbwExceptionCode(int signal, int siCode, bool stackOverflow = false);
 
+// Called after a jump out of a crash, before anything allocates memory. A
+// crash inside the memory allocator leaves its lock held, and the next
+// allocation would wait for it for ever: when the allocator cannot take each
+// of its locks within a few seconds, the crash is reported on standard error
+// and ends the program as if no guard had taken it.
+void vbwEndIfAllocatorLocked(int signal, quint32 code);
+
 // Installs the crash-signal handlers on an alternate signal stack. Safe to
 // call more than once.
 void vbwHandleException();

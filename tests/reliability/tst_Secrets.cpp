@@ -1,0 +1,94 @@
+// A password in the connection text, or given to the connection, never
+// reaches an error text, a report file or the trace log.
+
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "base/ModrwINI.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "errors/Guard.h"
+#include "errors/SecretMask.h"
+#include "errors/vbwProtector.h"
+
+#include <QFile>
+#include <QTest>
+
+class TstSecrets : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every way a connection text can hold a password: what report and trace
+    // files write keeps none of it.
+    void maskedInEveryForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Provider=SQLite;Password=Sekret-1;Data Source=/a.db";
+        QTest::newRow("last, no ;") << "Data Source=/a.db;PWD=Sekret-1";
+        QTest::newRow("blanks") << "Data Source=/a.db; password = Sekret-1 ;X=1";
+        QTest::newRow("Jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=Sekret-1";
+        QTest::newRow("quoted ;") << "Data Source=/a.db;Password=\"Sek;ret-1\";X=1";
+        QTest::newRow("doubled quotes") << "Data Source=/a.db;Password=\"a\"\"Sek;ret-1\";X=1";
+        QTest::newRow("doubled single quotes") << "Data Source=/a.db;Pwd='it''s Sek;ret-1';X=1";
+        QTest::newRow("line break") << "Password=\"Sek\r\nret-1\"";
+        QTest::newRow("inside an error text")
+            << "Error 3706\r\nDescription: The provider \"Jet;Password=Sekret-1\" is not supported.\r\n";
+    }
+    void maskedInEveryForm()
+    {
+        QFETCH(QString, text);
+        const QString masked = MaskSecrets(text);
+        for (const char* part : {"Sek", "ret-1"})
+            QVERIFY2(!masked.contains(QLatin1String(part)), qPrintable(masked));
+    }
+
+    void passwordsStayOutOfErrorsAndTrace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown provider")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=Sekret-1";
+        QTest::newRow("missing file") << "Provider=SQLite;Data Source=%1.missing;Password=Sekret-1";
+        QTest::newRow("not a database") << "Provider=SQLite;Data Source=%2;Password=Sekret-1;User ID=ali";
+        QTest::newRow("opens") << "Provider=SQLite;Data Source=%1;Password=Sekret-1";
+    }
+    void passwordsStayOutOfErrorsAndTrace()
+    {
+        QFETCH(QString, text);
+        TestFolder folder;
+        const QString database = folder.CopyShippedDatabase();
+        const QString notDatabase = folder.File(QStringLiteral("notes.txt"));
+        QFile notes(notDatabase);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Password=Sekret-1\n");
+        notes.close();
+        text = text.arg(database, notDatabase);
+        WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), text, SettingsPath());
+
+        vbwProtector::ResetProtectorForTests();
+        vbwProtector::vbwInitializeProtector(QStringLiteral("phonebook /trace"));
+        ScriptedErrorDialog dialog;
+        {
+            Guard g(QStringLiteral("ModMain"), QStringLiteral("Main(Sub)"));
+            Connection connection;
+            g(8, [&] {
+                connection.Open(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsPath()),
+                                QStringLiteral("ali"), QStringLiteral("Sekret-2"));
+            });
+            ClsDataBase data;
+            Recordset rs;
+            data.GetAllPhones(rs, connection);
+            data.SearchName(QStringLiteral("Sekret"), rs, connection);
+        }
+        QFile log(vbwProtector::LogFileName);
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(vbwProtector::LogFileName));
+        const QByteArray trace = log.readAll();
+        vbwProtector::ResetProtectorForTests();
+        QVERIFY(trace.contains("ClsDataBase.GetAllPhones"));
+        QVERIFY2(!trace.contains("Sekret-"), trace.constData());
+        for (const ReportedFailure& report : dialog.Reports)
+            QVERIFY2(!report.ErrorText.contains(QLatin1String("Sekret-")), qPrintable(report.ErrorText));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSecrets)
+#include "tst_Secrets.moc"
