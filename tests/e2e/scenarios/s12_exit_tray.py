@@ -1,0 +1,23 @@
+"""Exit through the tray menu: No keeps the program running, Yes ends it."""
+
+from harness import NO, YES, check, click, click_at, find
+
+TRAY = True
+QUESTION = "آيا براي خروج مطمئن هستيد؟"
+
+
+def choose_exit(book):
+    click_at(*book.desktop.tray_icon(), button=3)
+    click(find(book.app(), "menu item", "خروج"))
+
+
+def run(book):
+    book.start()
+    book.ready()
+    choose_exit(book)
+    book.answer("خروج...", NO, expect=QUESTION)
+    book.ready()
+    check(book.process.poll() is None, "No ended the program")
+    choose_exit(book)
+    book.answer("خروج...", YES, expect=QUESTION)
+    check(book.wait_exit() == 0, "the program did not end cleanly")
