@@ -230,6 +230,14 @@ class Desktop:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         run("import", "-window", "root", path)
 
+    def tray_menu(self, process):
+        """Opens the menu of the program's icon in the notification area with
+        a right click; a menu is a window of its own that takes the keyboard."""
+        before = set(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split())
+        click_at(*self.tray_icon(), button=3)
+        wait_for(lambda: set(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()) - before,
+                 "the tray menu to open")
+
     def tray_icon(self):
         """Screen centre of the program's icon in the notification area."""
         def icon():
@@ -318,16 +326,19 @@ class PhoneBook:
         return self.window(CAPTION)
 
     def ready(self):
-        """The main window, shown and given the keyboard as a desktop gives
-        it to a window that opens."""
-        window = self.main_window()
-        xid = self.x_window()
+        """The main window, shown and given the keyboard."""
+        return self.give_keyboard(self.main_window(), CAPTION)
+
+    def give_keyboard(self, window, caption):
+        """Gives a window that opened the keyboard, as a desktop's window
+        manager does."""
+        xid = self.x_window(caption)
         wait_for(lambda: xdotool("windowfocus", "--sync", xid) == "" and
-                 window.getState().contains(pyatspi.STATE_ACTIVE), "the main window to take the keyboard")
+                 window.getState().contains(pyatspi.STATE_ACTIVE), "window %r to take the keyboard" % caption)
         return window
 
     def x_window(self, caption=CAPTION):
-        return wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^%s$" % caption.replace(".", "\\.")),
+        return wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)),
                         "X window %r" % caption).split()[0]
 
     def message_box(self, title, process=None):
@@ -434,7 +445,7 @@ class PhoneBook:
         tab = wait_for(lambda: next(t for t in walk(window) if role(t) == "page tab" and t.name.strip() == caption),
                        "the tab %r" % caption)
         click(tab)
-        wait_for(lambda: tab.getState().contains(pyatspi.STATE_SELECTED), "the tab %r to open" % caption)
+        wait_for(lambda: focused(tab), "the tab %r to open" % caption)
 
     def row(self, window, table, name):
         view = find(window, None, table)

@@ -5,7 +5,9 @@ here), Skip goes on, and the report stays in the program folder."""
 import os
 import stat
 
-from harness import check, find, gone, press, showing, wait_for
+from harness import OK, ScenarioFailed, check, described, find, gone, keys, press, wait_for
+
+TITLE = "دفترچه تلفن کلواد - رايگان"
 
 FAKE_MAIL = """#!/bin/sh
 printf '%s\\n' "$@" > "$FAKE_MAIL_LOG"
@@ -23,23 +25,33 @@ def run(book):
     log = os.path.join(book.folder, "mail.log")
     book.start(env={"PATH": bin_folder + ":" + os.environ["PATH"], "FAKE_MAIL_LOG": log})
     book.ready()
-    search = book.control("جستجو", "text")
+    book.type_into(book.control("جستجو", "text"), "م")
+    book.wait_list(["مريم کريمي"])
 
     with open(book.database, "r+b") as database:
         database.write(b"this is no longer a phone book" * 200)
-    book.type_into(search, "م")
+    keys("BackSpace")  # the search runs again, on the broken file
 
     dialog = book.window("Error")
+    said = described(dialog, "label", "Error text").name
+    check("file is not a database" in said, "the dialog does not tell the fault: %r" % said)
     press(find(dialog, "push button", "Send error report"))
+    book.answer(TITLE, OK)  # the notice that the report is being gathered
     wait_for(lambda: os.path.exists(log), "the report to reach the mail program")
     with open(log, encoding="utf-8") as handed:
         arguments = handed.read().split("\n")
     check("--attach" in arguments, "the mail program got no attachment: %r" % arguments)
     attachment = arguments[arguments.index("--attach") + 1]
     check(os.path.exists(attachment), "the attached report %r does not exist" % attachment)
-    press(wait_for(lambda: next(b for b in book.walk_role(dialog, "push button") if b.name == "Skip" and showing(b)),
-                   "the Skip button"))
-    wait_for(lambda: gone(dialog), "the error dialog to close")
+    dialog = book.window("Error")  # back, with its thanks
+    # Skip goes on with the next step, which may fail on the broken file too.
+    for _ in range(10):
+        press(find(dialog, "push button", "Skip"))
+        wait_for(lambda: gone(dialog), "the error dialog to close")
+        try:
+            dialog = book.window("Error", timeout=3)
+        except ScenarioFailed:
+            break
     check(book.process.poll() is None, "the program ended after Skip")
     book.ready()
     reports = os.path.join(book.folder, "Error Report Files")

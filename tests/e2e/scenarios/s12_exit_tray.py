@@ -1,14 +1,15 @@
 """Exit through the tray menu: No keeps the program running, Yes ends it."""
 
-from harness import NO, YES, check, click, click_at, find
+from harness import NO, YES, check, keys
 
 TRAY = True
 QUESTION = "آيا براي خروج مطمئن هستيد؟"
 
 
 def choose_exit(book):
-    click_at(*book.desktop.tray_icon(), button=3)
-    click(find(book.app(), "menu item", "خروج"))
+    # "خروج" is the menu's last entry: Up from the top reaches it.
+    book.desktop.tray_menu(book.process)
+    keys("Up", "Return")
 
 
 def run(book):
