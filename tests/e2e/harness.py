@@ -3,6 +3,7 @@ meet it: a real X server, the accessibility bus, real keystrokes and clicks.
 
 Every wait polls with a deadline; nothing sleeps for a fixed long time."""
 
+import ctypes
 import datetime
 import os
 import re
@@ -47,11 +48,17 @@ def wait_for(probe, what, timeout=PATIENCE):
 
 
 def run(*command, **options):
-    t = time.monotonic()
-    r = subprocess.run(command, capture_output=True, text=True, timeout=30, **options)
-    if time.monotonic() - t > 0.5:
-        print("SLOW %.2f %r" % (time.monotonic() - t, command))
-    return r
+    started = time.monotonic()
+    result = subprocess.run(command, capture_output=True, text=True, timeout=30, **options)
+    if time.monotonic() - started > 3:
+        print("slow: %r took %.1f s" % (command, time.monotonic() - started))
+    return result
+
+
+def end_with_parent():
+    """In a started process: it ends when the scenario's process ends, even
+    when a time limit kills that one."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def xdotool(*arguments):
@@ -199,6 +206,13 @@ class Desktop:
 
     def __init__(self, tray=False):
         self.processes = []
+        try:
+            self.open(tray)
+        except BaseException:
+            self.close()
+            raise
+
+    def open(self, tray):
         read, write = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                    pass_fds=(write,))
@@ -222,7 +236,7 @@ class Desktop:
 
     def start(self, command, **options):
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True, **options)
+                                   start_new_session=True, preexec_fn=end_with_parent, **options)
         self.processes.append(process)
         return process
 
@@ -294,7 +308,8 @@ class PhoneBook:
                            LANG="C.UTF-8")
         environment.update(env or {})
         process = subprocess.Popen([os.path.join(self.folder, "phonebook"), *arguments], env=environment,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   preexec_fn=end_with_parent)
         self.copies.append(process)
         return process
 
@@ -372,6 +387,7 @@ class PhoneBook:
 
     def type_into(self, control, typed, replace=True):
         """Types into a box with real keys and reads the box back."""
+        wait_for(lambda: control.getState().contains(pyatspi.STATE_EDITABLE), "box %r to be editable" % control.name)
         self.focus(control)
         if not self.warmed:
             # The first non-Latin key after the start can be lost while X

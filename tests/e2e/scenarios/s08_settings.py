@@ -1,7 +1,7 @@
 """Settings: add a category and rename it; make the field "موبايل" inactive
 and see its box leave the main window once "بستن" closes the settings."""
 
-from harness import check, click, find, first, press, wait_for
+from harness import check, click, enabled, find, first, press, wait_for
 
 SETTINGS = "تنظيمات"
 
@@ -31,6 +31,7 @@ def run(book):
     click(book.row(settings, "فهرست فيلدها", "موبايل"))
     press(find(settings, "push button", "ويرايش فيلد"))
     active = find(settings, "check box", "فعال")
+    wait_for(lambda: enabled(active) and book.checked(active), "the ticked box فعال to be enabled")
     click(active)
     wait_for(lambda: not book.checked(active), "the field to be unticked")
     press(find(settings, "push button", "ذخيره فيلد"))
