@@ -18,7 +18,8 @@ import pyatspi
 
 PATIENCE = 20.0  # seconds for a window, a control or a text to appear
 CAPTION = "نرم افزار دفترچه تلفن کلواد 2.9"
-YES, NO, OK = "Yes", "No", "OK"
+# The message boxes' standard buttons, as the Persian translation names them.
+YES, NO, OK = "بله", "نه", "تأیید"
 
 
 class ScenarioFailed(AssertionError):
@@ -307,11 +308,21 @@ class PhoneBook:
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=self.config,
                            LANG="C.UTF-8")
         environment.update(env or {})
-        process = subprocess.Popen([os.path.join(self.folder, "phonebook"), *arguments], env=environment,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                   preexec_fn=end_with_parent)
+        # What the program says goes to a file, so that it never waits on a
+        # full pipe; a failed scenario prints it.
+        with open(os.path.join(self.runtime, "said-%d.txt" % len(self.copies)), "w") as said:
+            process = subprocess.Popen([os.path.join(self.folder, "phonebook"), *arguments], env=environment,
+                                       stdout=said, stderr=subprocess.STDOUT, preexec_fn=end_with_parent)
         self.copies.append(process)
         return process
+
+    def said(self):
+        """What the program's copies wrote on their output."""
+        text_ = ""
+        for n in range(len(self.copies)):
+            with open(os.path.join(self.runtime, "said-%d.txt" % n), errors="replace") as said:
+                text_ += said.read()
+        return text_.strip()
 
     @property
     def process(self):
@@ -357,8 +368,7 @@ class PhoneBook:
                         "X window %r" % caption).split()[0]
 
     def message_box(self, title, process=None):
-        """The message box of that title: its text and its buttons by their
-        standard role (Yes, No, OK)."""
+        """The message box of that title and its text."""
         box = self.window(title, process)
         label = find(box, "label")
         return box, text(label)
@@ -369,12 +379,8 @@ class PhoneBook:
         box, said = self.message_box(title, process)
         if expect is not None:
             check(said == expect, "box %r said %r instead of %r" % (title, said, expect))
-        buttons = [b for b in walk(box) if role(b) == "push button" and showing(b)]
-        # The standard buttons read in Persian: Yes, No and OK by their place
-        # in the box's button row (Yes before No in reading order).
-        named = {b.name: b for b in buttons}
-        target = named.get(button) or named.get(STANDARD_BUTTONS[button])
-        check(target is not None, "box %r has no %s button among %r" % (title, button, list(named)))
+        target = first(box, "push button", button)
+        check(target is not None, "box %r has no button %r" % (title, button))
         press(target)
         wait_for(lambda: gone(box), "box %r to close" % title)
         return said
@@ -468,9 +474,6 @@ class PhoneBook:
         return wait_for(lambda: next(c for c in walk(view) if c.name == name and showing(c) and c is not view),
                         "row %r in %r" % (name, table))
 
-    def wait_rows(self, window, table, name):
-        self.row(window, table, name)
-
     # ---- the stored data ----
 
     def query(self, sql, *parameters):
@@ -500,10 +503,6 @@ class PhoneBook:
             return process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise ScenarioFailed("the program did not end")
-
-
-# Persian captions of the message boxes' standard buttons.
-STANDARD_BUTTONS = {YES: "بله", NO: "نه", OK: "تأیید"}
 
 
 def jalali_today():

@@ -29,11 +29,8 @@ def main():
     finally:
         desktop.screenshot(os.path.join(pictures, name + ".png"))
         phonebook.stop()
-        for process in phonebook.copies:
-            if process.stderr:
-                errors = process.stderr.read().strip()
-                if errors and failed:
-                    print("program said:\n" + errors)
+        if failed and phonebook.said():
+            print("the program said:\n" + phonebook.said())
         desktop.close()
         phonebook.remove()
     print("%s %s in %.1f s" % (name, "FAILED" if failed else "passed", time.monotonic() - started))

@@ -17,13 +17,13 @@ def run(book):
     press(find(settings, "push button", "گروه جديد"))
     book.type_into(find(settings, "text", "نام گروه"), "ورزش")
     press(find(settings, "push button", "ذخيره گروه"))
-    book.wait_rows(settings, "فهرست گروه ها", "ورزش")
+    book.row(settings, "فهرست گروه ها", "ورزش")
 
     click(book.row(settings, "فهرست گروه ها", "ورزش"))
     press(find(settings, "push button", "ويرايش گروه"))
     book.type_into(find(settings, "text", "نام گروه"), "باشگاه")
     press(find(settings, "push button", "ذخيره گروه"))
-    book.wait_rows(settings, "فهرست گروه ها", "باشگاه")
+    book.row(settings, "فهرست گروه ها", "باشگاه")
     check(book.query("select count(*) from tblCategory where CatName in ('ورزش', 'باشگاه')") == [(1,)],
           "the category was not renamed in place")
 

@@ -5,7 +5,7 @@ import csv
 import io
 import os
 
-from harness import YES, check, click, find, keys, type_keys, wait_for
+from harness import YES, check, click, keys, type_keys, wait_for
 
 TITLE = "دفترچه تلفن کلواد - رايگان"
 CONTACTS = [
