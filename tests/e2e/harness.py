@@ -247,11 +247,21 @@ class Desktop:
 
     def tray_menu(self, process):
         """Opens the menu of the program's icon in the notification area with
-        a right click; a menu is a window of its own that takes the keyboard."""
-        before = set(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split())
-        click_at(*self.tray_icon(), button=3)
-        wait_for(lambda: set(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()) - before,
-                 "the tray menu to open")
+        the right button; a menu is a window of its own that takes the
+        keyboard. The button is let go once the menu shows, so that letting
+        go never lands on an entry."""
+        def shown():
+            return set(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split())
+        before = shown()
+        x, y = self.tray_icon()
+        # From elsewhere, as a hand comes to the icon: a pointer that never
+        # left the icon while a dialog held the program is not seen there.
+        xdotool("mousemove", str(x - 40), str(y + 40), "sleep", "0.1", "mousemove", str(x), str(y),
+                "sleep", "0.1", "mousedown", "3")
+        try:
+            wait_for(lambda: shown() - before, "the tray menu to open")
+        finally:
+            xdotool("mouseup", "3")
 
     def tray_icon(self):
         """Screen centre of the program's icon in the notification area."""
