@@ -33,15 +33,16 @@ def check(condition, message):
 
 def wait_for(probe, what, timeout=PATIENCE):
     """Polls probe until it gives something true; that value."""
-    deadline = time.monotonic() + timeout
+    started = time.monotonic()
+    deadline = started + timeout
     while True:
         try:
             value = probe()
         except Exception:  # a control that went away while it was read
             value = None
         if value:
-            if time.monotonic() - (deadline - timeout) > 3:
-                print("slow: %s took %.1f s" % (what, time.monotonic() - (deadline - timeout)))
+            if time.monotonic() - started > 3:  # shown so that a slow step can be found
+                print("slow: %s took %.1f s" % (what, time.monotonic() - started))
             return value
         if time.monotonic() > deadline:
             raise ScenarioFailed("gave up waiting for " + what)
@@ -228,9 +229,8 @@ class Desktop:
                              "org.a11y.Bus.GetAddress").returncode == 0, "the accessibility bus")
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ.pop("QT_QPA_PLATFORM", None)
-        self.tray = None
         if tray:
-            self.tray = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+            self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                                     "--width", "120", "--heighttype", "pixel", "--height", "32",
                                     "--transparent", "false", "--tint", "0xdddddd"])
             wait_for(lambda: xdotool("search", "--onlyvisible", "--class", "trayer"), "the notification area")
@@ -372,6 +372,10 @@ class PhoneBook:
         wait_for(lambda: xdotool("windowfocus", "--sync", xid) == "" and
                  window.getState().contains(pyatspi.STATE_ACTIVE), "window %r to take the keyboard" % caption)
         return window
+
+    def wait_hidden(self, caption=CAPTION):
+        wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)),
+                 "window %r to hide" % caption)
 
     def x_window(self, caption=CAPTION):
         return wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)),

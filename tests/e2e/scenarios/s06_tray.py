@@ -1,7 +1,7 @@
 """Hide the window into the notification area with Esc, and bring it back by
 clicking the icon there."""
 
-from harness import CAPTION, check, click_at, keys, showing, wait_for, xdotool
+from harness import CAPTION, check, click_at, keys, showing, wait_for
 
 TRAY = True
 
@@ -11,8 +11,7 @@ def run(book):
     window = book.ready()
     book.focus(book.control("جستجو", "text"))
     keys("Escape")
-    wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % CAPTION.replace(".", "\\.")),
-             "the window to hide")
+    book.wait_hidden()
     check(book.process.poll() is None, "hiding ended the program")
     click_at(*book.desktop.tray_icon())
     book.x_window(CAPTION)

@@ -11,8 +11,7 @@ def run(book):
     book.ready()
     book.focus(book.control("جستجو", "text"))
     keys("Escape")
-    wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % CAPTION.replace(".", "\\.")),
-             "the window to hide")
+    book.wait_hidden()
 
     second = book.start()
     book.answer("دفترچه تلفن...", OK, process=second, expect="برنامه در حال اجرا مي باشد.")
