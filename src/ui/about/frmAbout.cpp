@@ -87,6 +87,10 @@ frmAbout::frmAbout(QWidget* parent)
     ui_->LblKelvad->setText(WebSiteCaption + ltr + AppInfo::WebSite);
     ui_->Label1->setText(SupportCaption + ltr + AppInfo::SupportMail);
     ui_->Label3->setText(SalesCaption + ltr + SalesTelephone);
+    // A screen reader reads the addresses and the number themselves; the
+    // description says what each is.
+    for (QLabel* label : {ui_->LblKelvad, ui_->Label1, ui_->Label3})
+        label->setAccessibleName(label->text());
     // The one button answers Enter as the default button, and Esc closes
     // the dialog as it does.
     connect(ui_->cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
@@ -99,7 +103,10 @@ frmAbout::~frmAbout() = default;
 void frmAbout::Form_Load()
 {
     Guard g(Module, QStringLiteral("Form_Load"));
-    g(1, [&] { ui_->lblVersion->setText(QStringLiteral("Version ") + AppInfo::VersionText()); });
+    g(1, [&] {
+        ui_->lblVersion->setText(QStringLiteral("Version ") + AppInfo::VersionText());
+        ui_->lblVersion->setAccessibleName(ui_->lblVersion->text());
+    });
     g(2, [&] {
         if (const QScreen* shown = screen())
             move(shown->availableGeometry().center() - rect().center());

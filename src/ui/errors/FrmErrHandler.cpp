@@ -81,6 +81,10 @@ void FrmErrHandler::Form_Load()
         ui_->txtDescribe->setPlainText(DescribePrompt + QLatin1Char('\n'));
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    // A screen reader reads the error and the request themselves; the
+    // descriptions say what each is.
+    ui_->lblErrorString->setAccessibleName(ui_->lblErrorString->text());
+    ui_->lblReport->setAccessibleName(ui_->lblReport->text());
     ArrangeControls();
     QApplication::beep();
 }

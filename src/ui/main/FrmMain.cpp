@@ -223,13 +223,19 @@ void FrmMain::SetAccessibleNames()
         {ui_->LblSettings, ui_->LblSettings->toolTip()},
         {ui_->RunSite, QStringLiteral("سايت اينترنتي")},
         {ui_->LblSupport, ui_->LblSupport->text()},
-        {ui_->LabelDate, QStringLiteral("تاريخ امروز")},
-        {ui_->LblCompanyName, QStringLiteral("نام شرکت")},
         {ui_->picbuttom, QStringLiteral("نوار پيام")},
         {ui_->PicAnimat, QStringLiteral("پيام تبليغاتي")},
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(name);
+    // Labels whose text is what they tell keep it as their name, so that a
+    // screen reader reads the date and the company, and say what they are.
+    const std::pair<QWidget*, QString> descriptions[] = {
+        {ui_->LabelDate, QStringLiteral("تاريخ امروز")},
+        {ui_->LblCompanyName, QStringLiteral("نام شرکت")},
+    };
+    for (const auto& [widget, description] : descriptions)
+        widget->setAccessibleDescription(description);
 }
 
 void FrmMain::ConnectEvents()

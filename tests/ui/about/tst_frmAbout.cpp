@@ -5,6 +5,7 @@
 #include "base/RegistryValues.h"
 #include "ui/about/frmAbout.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -92,6 +93,12 @@ private slots:
         QCOMPARE(child<QPushButton>(&about, "cmdOK")->text(), QStringLiteral("تاييد"));
         QVERIFY(child<QPushButton>(&about, "cmdOK")->isDefault());
         QCOMPARE(child<QPushButton>(&about, "cmdSysInfo")->text(), QStringLiteral("مشخصات ..."));
+        // A screen reader reads the version, the addresses and the number.
+        for (const char* label : {"lblVersion", "LblKelvad", "Label1", "Label3"}) {
+            QLabel* shown = child<QLabel>(&about, label);
+            QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), shown->text());
+            QVERIFY(!shown->accessibleDescription().isEmpty());
+        }
         for (QWidget* control : about.findChildren<QWidget*>())
             if (!control->objectName().startsWith(QLatin1String("qt_")))
                 QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));

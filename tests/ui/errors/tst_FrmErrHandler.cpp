@@ -10,6 +10,7 @@
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwReport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -91,6 +92,12 @@ private slots:
         QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(child<QLabel>(&dialog, "lblReport")->layoutDirection(), Qt::RightToLeft);
+        // A screen reader reads the error and the request themselves.
+        for (const char* name : {"lblErrorString", "lblReport"}) {
+            QLabel* label = child<QLabel>(&dialog, name);
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+            QVERIFY(!label->accessibleDescription().isEmpty());
+        }
     }
 
     void afterTheReportShowsItsThanks()

@@ -10,6 +10,7 @@
 #include "errors/Guard.h"
 #include "ui/main/BannerBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -130,6 +131,23 @@ private slots:
         QCOMPARE(timer->interval(), 500);
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), ClsConvertDate().Mi2Sh(QDate::currentDate(), false), 3000);
         QCOMPARE(timer->interval(), 60000);
+    }
+
+    // A screen reader reads the date and the company name themselves, and
+    // hears what they are.
+    void screenReadersReadTheDateAndTheCompany()
+    {
+        setOption(QStringLiteral("TxtcompanyName"), QStringLiteral("شرکت نمونه"));
+        f->Load();
+        auto* date = f->Child<QLabel>(QStringLiteral("LabelDate"));
+        const QString today = ClsConvertDate().Mi2Sh(QDate::currentDate(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(date->text(), today, 3000);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(date);
+        QCOMPARE(read->text(QAccessible::Name), today);
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("تاريخ امروز"));
+        read = QAccessible::queryAccessibleInterface(f->Child<QLabel>(QStringLiteral("LblCompanyName")));
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("شرکت نمونه"));
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("نام شرکت"));
     }
 
     // 6 twips a tick; past the box's right edge the message comes in again
