@@ -48,6 +48,21 @@ std::unique_ptr<QMessageBox> Build(const Request& request)
     return box;
 }
 
+Request Refusal(const QString& text)
+{
+    return {.text = text, .title = QStringLiteral("اخطار برنامه..."), .icon = Icon::Error};
+}
+
+Request Confirmation(const QString& text)
+{
+    return {.text = text, .title = QStringLiteral("تاييد عمليات..."), .buttons = Buttons::YesNo, .icon = Icon::Question};
+}
+
+Request Success(const QString& text)
+{
+    return {.text = text, .title = QStringLiteral("موفقيت عمليات..."), .icon = Icon::Information};
+}
+
 Answer Show(const Request& request)
 {
     if (responder())

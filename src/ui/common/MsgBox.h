@@ -28,6 +28,13 @@ struct Request
     bool topmost = false;
 };
 
+// The program's kinds of box, each titled by its kind: a refusal (error icon,
+// OK), a confirmation (question icon, Yes and No) and a completed deletion
+// (information icon, OK).
+Request Refusal(const QString& text);
+Request Confirmation(const QString& text);
+Request Success(const QString& text);
+
 // Shows the box modally and returns the button pressed. Closing a Yes/No box
 // without a choice answers No.
 Answer Show(const Request& request);

@@ -35,9 +35,6 @@ const QString Module = QStringLiteral("FrmSetting");
 const QString OptionsSection = QStringLiteral("Options");
 const QString DataBaseSection = QStringLiteral("Data Base");
 
-const QString WarningTitle = QStringLiteral("اخطار برنامه...");
-const QString ConfirmTitle = QStringLiteral("تاييد عمليات...");
-const QString SuccessTitle = QStringLiteral("موفقيت عمليات...");
 const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
 
 const QString CatNameMissing = QStringLiteral("براي ادامه فيلد گروه را تکميل نماييد.");
@@ -362,7 +359,7 @@ void FrmSetting::CmdSaveCat_Click()
     QString oldName;
     if (g.test(8, [&] { return ui->TxtCatName->text().trimmed().isEmpty(); })) {
         g(9, [&] {
-            MsgBox::Show({.text = CatNameMissing, .title = WarningTitle, .icon = MsgBox::Icon::Error});
+            MsgBox::Show(MsgBox::Refusal(CatNameMissing));
         });
         g(10, [&] { ui->TxtCatName->setFocus(); });
         return;
@@ -370,7 +367,7 @@ void FrmSetting::CmdSaveCat_Click()
     g(11, [&] { name = ui->TxtCatName->text(); });
     if (g.test(12, [&] { return data.CheckFoundCategory(name, found, Xcon()); })) {
         g(13, [&] {
-            MsgBox::Show({.text = CatNameTaken, .title = WarningTitle, .icon = MsgBox::Icon::Error});
+            MsgBox::Show(MsgBox::Refusal(CatNameTaken));
         });
         g(14, [&] { ui->TxtCatName->setFocus(); });
         return;
@@ -408,19 +405,16 @@ void FrmSetting::CmdDeleteCat_Click()
     });
     // A category that still holds contacts is never deleted.
     if (g.test(9, [&] { return data.CheckCatEmpty(id, Xcon()); })) {
-        g(10, [&] { MsgBox::Show({.text = CatNotEmpty, .title = WarningTitle, .icon = MsgBox::Icon::Error}); });
+        g(10, [&] { MsgBox::Show(MsgBox::Refusal(CatNotEmpty)); });
         return;
     }
     if (g.test(11, [&] {
-            return MsgBox::Show({.text = CatDeleteQuestion,
-                                 .title = ConfirmTitle,
-                                 .buttons = MsgBox::Buttons::YesNo,
-                                 .icon = MsgBox::Icon::Question})
+            return MsgBox::Show(MsgBox::Confirmation(CatDeleteQuestion))
                 == MsgBox::Answer::No;
         }))
         return;
     g(12, [&] { data.DeleteCategory(id, Xcon()); });
-    g(13, [&] { MsgBox::Show({.text = CatDeleted, .title = SuccessTitle, .icon = MsgBox::Icon::Information}); });
+    g(13, [&] { MsgBox::Show(MsgBox::Success(CatDeleted)); });
     g(14, [&] { FormCatAction(QStringLiteral("View")); });
     g(15, [&] { LstRefresh(); });
 }
