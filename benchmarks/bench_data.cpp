@@ -501,10 +501,14 @@ struct MainWindow
         List()->viewport()->repaint();
         return true;
     }
-    // Waits for the whole result of the list's latest request.
+    // Waits for the whole result of the list's latest request, and paints it
+    // (the view lays out every row first).
     bool Complete()
     {
-        return waitUntil([&] { return Window.ListComplete(); });
+        if (!waitUntil([&] { return Window.ListComplete(); }))
+            return false;
+        List()->viewport()->repaint();
+        return true;
     }
     // Waits until the window's search holds every contact's texts.
     bool InMemory()
