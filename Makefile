@@ -52,11 +52,10 @@ fuzz: deps
 		rm -f tests/fuzz/corpus/$$t/* && cp $(FUZZ_DIR)/corpus-$$t/* tests/fuzz/corpus/$$t/ || exit 1; \
 	done
 
-# make bench     phone books of 10,000 and 100,000 contacts (data store and main window)
+# make bench     phone books of 10,000 and 100,000 contacts (data store, main window, export)
 # make bench-1m  the same and 1,000,000 contacts (takes several minutes)
 bench: build
 	./$(BUILD_DIR)/benchmarks/bench_data
-	./$(BUILD_DIR)/benchmarks/bench_mainwindow
 
 bench-1m: build
 	./$(BUILD_DIR)/benchmarks/bench_data --with-1m

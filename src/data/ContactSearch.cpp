@@ -38,8 +38,15 @@ ContactSearch::ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* p
         Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
         g(1, [&] { throw Failure(number, description); });
     });
+    // A connection that cannot be read fails the construction; the thread is
+    // started only once the reading is under way.
+    try {
+        readAgain();
+    } catch (...) {
+        delete worker_;
+        throw;
+    }
     thread_.start();
-    readAgain();
 }
 
 ContactSearch::~ContactSearch()

@@ -36,7 +36,8 @@ public:
 
     // Starts reading the contacts of Xcon's database in the background. Xcon
     // is the variable that holds the program's connection (DbConnection); it
-    // must outlive the search. Requests fail while it holds no open connection.
+    // must outlive the search. Fails when Xcon holds no open connection;
+    // requests fail while it holds none.
     explicit ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent = nullptr);
     ~ContactSearch() override;
 

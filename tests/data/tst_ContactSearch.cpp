@@ -7,6 +7,7 @@
 #include "data/ContactSearch.h"
 #include "data/LikePattern.h"
 #include "data/SearchFold.h"
+#include "errors/Failure.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -408,6 +409,16 @@ private slots:
         search.Search(QStringLiteral("a"));
         search.Cancel();
         QVERIFY(!found.wait(300));
+    }
+
+    // A search over a connection that failed to open fails as it is made,
+    // and the program goes on.
+    void failsOverAClosedConnection()
+    {
+        auto closed = std::make_shared<Connection>();
+        QVERIFY_THROWS_EXCEPTION(Failure, ContactSearch{closed});
+        std::shared_ptr<Connection> none;
+        QVERIFY_THROWS_EXCEPTION(Failure, ContactSearch{none});
     }
 
 private:

@@ -57,8 +57,10 @@ struct MainScene
         Menus = std::make_unique<FrmMnu>();
         Window = std::make_unique<FrmMain>(*Menus, Database);
         Menus->SetMainWindow(Window.get());
-        // The date label shows today's date from its first tick on.
+        // The date label shows today's date from its first tick on, and the
+        // list is answered.
         QTest::qWait(600);
+        QTest::qWaitFor([this] { return Window->ListComplete(); });
     }
     ~MainScene()
     {

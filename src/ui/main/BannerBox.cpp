@@ -40,7 +40,7 @@ void BannerBox::paintEvent(QPaintEvent*)
     painter.setClipRect(rect());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    text_.prepare(QTransform(), font());
+    // The text is laid out once; each tick only moves it.
     painter.drawStaticText(QPointF(x_ / TwipsPerPixel, y_ / TwipsPerPixel), text_);
 }
 

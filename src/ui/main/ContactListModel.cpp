@@ -27,6 +27,8 @@ void ContactListModel::Clear()
 {
     beginResetModel();
     items_.clear();
+    found_ = ContactHits();
+    partOf_ = 0;
     Release();
     endResetModel();
 }
@@ -35,6 +37,8 @@ void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Dat
 {
     beginResetModel();
     items_.clear();
+    found_ = ContactHits();
+    partOf_ = 0;
     records_ = std::move(Records);
     database_ = std::move(Database);
     try {
@@ -43,6 +47,28 @@ void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Dat
         endResetModel();
         throw;
     }
+    endResetModel();
+}
+
+void ContactListModel::Show(quint64 Ticket, const ContactHits& Hits, bool Complete)
+{
+    const qsizetype shown = found_.Count();
+    if (Complete && Ticket == partOf_ && items_.isEmpty() && shown <= Hits.Count()) {
+        partOf_ = 0;
+        if (shown == Hits.Count()) {
+            found_ = Hits;
+            return;
+        }
+        beginInsertRows(QModelIndex(), int(shown), int(Hits.Count() - 1));
+        found_ = Hits;
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    items_.clear();
+    Release();
+    found_ = Hits;
+    partOf_ = Complete ? 0 : Ticket;
     endResetModel();
 }
 
@@ -71,7 +97,9 @@ void ContactListModel::Release()
 
 QString ContactListModel::Key(int Row) const
 {
-    return KeyPrefix + QString::number(items_.at(Row).id);
+    if (Row < items_.size())
+        return KeyPrefix + QString::number(items_.at(Row).id);
+    return KeyPrefix + QString::number(found_.ID(Row - items_.size()));
 }
 
 qint64 ContactListModel::ContactID(const QString& Key)
@@ -85,7 +113,7 @@ qint64 ContactListModel::ContactID(const QString& Key)
 
 int ContactListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(items_.size());
+    return parent.isValid() ? 0 : int(items_.size() + found_.Count());
 }
 
 QVariant ContactListModel::data(const QModelIndex& index, int role) const
@@ -95,7 +123,9 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return items_.at(index.row()).name;
+        if (index.row() < items_.size())
+            return items_.at(index.row()).name;
+        return found_.Name(index.row() - items_.size());
     case KeyRole:
         return Key(index.row());
     default:

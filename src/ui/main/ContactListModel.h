@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ContactHits.h"
 #include "data/Recordset.h"
 
 #include <QAbstractListModel>
@@ -9,10 +10,11 @@
 
 class Connection;
 
-// The contact list: one item per contact, in the order of the records it was
-// given, with key "ID_" followed by the contact's ID and the contact's name as
-// text. The records are read as the view asks for them, a batch at a time, so
-// a list of a hundred thousand contacts shows at once.
+// The contact list: one item per contact, in the order it was given, with key
+// "ID_" followed by the contact's ID and the contact's name as text. It shows
+// either records, read as the view asks for them a batch at a time, or the
+// contacts a search found, whose names are made only for the rows the view
+// paints; either way a list of a million contacts shows at once.
 class ContactListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -35,6 +37,10 @@ public:
     // reading the first batch at once and the rest when the view asks.
     // Database is the connection Records was opened on, kept while it is read.
     void Load(Recordset&& Records, std::shared_ptr<Connection> Database);
+    // Shows the contacts a search found. The first screenful of a request
+    // (Complete false) replaces the items; the whole result of the same
+    // request (Complete true) adds the rows after it.
+    void Show(quint64 Ticket, const ContactHits& Hits, bool Complete);
 
     QString Key(int Row) const;
     // The contact id of a key: every "ID_" removed, the rest as a number.
@@ -60,6 +66,8 @@ private:
 
     QString title_;
     QList<Item> items_;
+    ContactHits found_; // shown after the records' items (there are none then)
+    quint64 partOf_ = 0; // the request whose first screenful is shown
     Recordset records_;
     std::shared_ptr<Connection> database_;
 };

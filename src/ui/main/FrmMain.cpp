@@ -6,6 +6,7 @@
 #include "base/VbConvert.h"
 #include "calendar/ClsConvertDate.h"
 #include "data/ClsDataBase.h"
+#include "data/ContactSearch.h"
 #include "errors/Guard.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
@@ -170,7 +171,6 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     Form_Load();
     TrayIcon_->show();
     TmrChangeDate_->start();
-    TmrMessage_->start();
     if (const QScreen* shown = screen())
         move(shown->availableGeometry().center() - rect().center());
 }
@@ -330,25 +330,43 @@ void FrmMain::LstNameload()
     ClsDataBase db;
     Recordset rs;
     const QString category = ui_->CboCategory->currentText();
+    Awaited_ = 0;
     if (g.test(1, [&] { return category == All; })) {
-        g(2, [&] { db.GetAllPhones(rs, *Database_); });
-    } else {
-        qint64 id = 0;
-        g(3, [&] { id = db.GetCatID(category, *Database_); });
-        g(4, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
+        g(2, [&] { Awaited_ = Search().ShowAll(); });
+        return;
     }
-    g(5, [&] { Contacts_->Clear(); });
-    g(6, [&] { Contacts_->Load(std::move(rs), Database_); });
+    qint64 id = 0;
+    g(3, [&] { id = db.GetCatID(category, *Database_); });
+    g(4, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
+    // A search still under way would replace the category's contacts.
+    if (Search_)
+        g(5, [&] { Search_->Cancel(); });
+    g(6, [&] { Contacts_->Clear(); });
+    g(7, [&] { Contacts_->Load(std::move(rs), Database_); });
 }
 
 void FrmMain::TxtSearch_Change()
 {
     Guard g(Module, QStringLiteral("TxtSearch_Change(Sub)"));
-    ClsDataBase db;
-    Recordset rs;
-    g(1, [&] { db.SearchName(ui_->TxtSearch->text(), rs, *Database_); });
-    g(2, [&] { Contacts_->Clear(); });
-    g(3, [&] { Contacts_->Load(std::move(rs), Database_); });
+    Awaited_ = 0;
+    g(1, [&] { Awaited_ = Search().Search(ui_->TxtSearch->text()); });
+}
+
+void FrmMain::Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete)
+{
+    Guard g(Module, QStringLiteral("Search_Found(Sub)"));
+    g(1, [&] { Contacts_->Show(Ticket, Hits, Complete); });
+    if (Complete && Ticket == Awaited_)
+        Awaited_ = 0;
+}
+
+ContactSearch& FrmMain::Search()
+{
+    if (!Search_) {
+        Search_ = new ContactSearch(Database_, this);
+        connect(Search_, &ContactSearch::Found, this, &FrmMain::Search_Found);
+    }
+    return *Search_;
 }
 
 bool FrmMain::HasSelection() const
@@ -730,6 +748,19 @@ bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 Sca
     else
         used = false;
     return used;
+}
+
+// The banner scrolls only while it can be seen.
+void FrmMain::showEvent(QShowEvent*)
+{
+    Guard g(Module, QStringLiteral("Form_Show(Sub)"));
+    g(1, [&] { TmrMessage_->start(); });
+}
+
+void FrmMain::hideEvent(QHideEvent*)
+{
+    Guard g(Module, QStringLiteral("Form_Hide(Sub)"));
+    g(1, [&] { TmrMessage_->stop(); });
 }
 
 void FrmMain::paintEvent(QPaintEvent*)

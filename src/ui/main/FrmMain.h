@@ -10,7 +10,9 @@
 #include <memory>
 
 class Connection;
+class ContactHits;
 class ContactListModel;
+class ContactSearch;
 class FrmMnu;
 class QLabel;
 class QLineEdit;
@@ -41,10 +43,14 @@ public:
     // Pending action of the editor: "New", "Edit" or empty.
     const QString& ContactAction() const { return ContactAction_; }
 
-    // The list and the category box.
+    // The list and the category box. The list of every contact and the
+    // contacts a search finds arrive from the search's thread: first a
+    // screenful, then the whole result.
     void AddLstColumn();
     void LoadCboCategory();
     void LstNameload();
+    // False from a request for the list until its whole result is shown.
+    bool ListComplete() const { return Awaited_ == 0; }
 
     // The editor.
     void LoadFieldsObject();
@@ -87,6 +93,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -110,6 +118,9 @@ private:
 
     void CboCategory_Click();
     void TxtSearch_Change();
+    void Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
+    // The search over every contact, started on first use.
+    ContactSearch& Search();
     void LstNames_ItemClick();
     void LstNames_ContextMenu();
     void RunSite_Click();
@@ -133,6 +144,8 @@ private:
     FrmMnu& Menus_;
     std::shared_ptr<Connection>& Database_;
     ContactListModel* Contacts_;
+    ContactSearch* Search_ = nullptr;
+    quint64 Awaited_ = 0; // the list request whose whole result is not shown yet
     QSystemTrayIcon* TrayIcon_;
     QTimer* TmrChangeDate_;
     QTimer* TmrMessage_;

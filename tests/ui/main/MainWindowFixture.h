@@ -78,8 +78,11 @@ public:
     QTreeView* LstNames() const { return Child<QTreeView>(QStringLiteral("LstNames")); }
     QLineEdit* Field(int k) const { return Child<QLineEdit>(QStringLiteral("TxtField_%1").arg(k)); }
 
+    // The names listed once the list's latest request is answered in full.
     QStringList Listed() const
     {
+        if (!QTest::qWaitFor([this] { return Window->ListComplete(); }))
+            qFatal("the contact list was not answered");
         QStringList names;
         const QAbstractItemModel* model = LstNames()->model();
         for (int row = 0; row < model->rowCount(); ++row)

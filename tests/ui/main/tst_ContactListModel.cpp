@@ -5,6 +5,7 @@
 #include "errors/Failure.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 class TstContactListModel : public QObject
 {
@@ -41,6 +42,44 @@ private slots:
                                                                   .toLongLong());
         model.Clear();
         QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.canFetchMore({}));
+    }
+
+    // A search's first screenful, then its whole result: the rows after the
+    // screenful are added; a new request's screenful replaces them all, and
+    // the whole result of an earlier request is not taken for its rest.
+    void showsASearchsScreenfulThenTheRest()
+    {
+        ContactHits all;
+        const int total = 600;
+        for (int i = 0; i < total; ++i) {
+            const QByteArray name = QStringLiteral("تماس %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+            all.Append(1000 + i, name.constData(), std::size_t(name.size()));
+        }
+        ContactListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        model.Show(1, all.First(256), false);
+        QCOMPARE(model.rowCount(), 256);
+        model.Show(1, all, true);
+        QCOMPARE(model.rowCount(), total);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.index(total - 1, 0).data().toString(), QStringLiteral("تماس 0599"));
+        QCOMPARE(model.Key(total - 1), QStringLiteral("ID_1599"));
+
+        model.Show(2, all.First(3), false);
+        QCOMPARE(model.rowCount(), 3);
+        model.Show(3, all, true);
+        QCOMPARE(model.rowCount(), total);
+        QCOMPARE(reset.size(), 3);
+
+        model.Show(4, all.First(256), false);
+        model.Show(4, all.First(256), true);
+        QCOMPARE(model.rowCount(), 256);
+        QCOMPARE(reset.size(), 4);
         QVERIFY(!model.canFetchMore({}));
     }
 

@@ -59,6 +59,16 @@ private slots:
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("خدمات"));
     }
 
+    // A category chosen while a search is under way keeps its own list: the
+    // search's late answer does not replace it.
+    void categoryChosenDuringASearchWins()
+    {
+        f->TxtSearch()->setText(QStringLiteral("4444"));
+        f->ChooseCategory(QStringLiteral("خانواده"));
+        QTest::qWait(300);
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("مريم احمدي")});
+    }
+
     void rightButtonOpensTheContactMenu()
     {
         f->Shown();

@@ -150,12 +150,15 @@ private slots:
         QCOMPARE(read->text(QAccessible::Description), QStringLiteral("نام شرکت"));
     }
 
-    // 6 twips a tick; past the box's right edge the message comes in again
-    // from the left.
+    // 6 twips a tick while the window is shown; past the box's right edge the
+    // message comes in again from the left. Hidden, the banner stands still.
     void bannerMovesAndComesBack()
     {
         f->Load();
         auto* banner = f->Child<BannerBox>(QStringLiteral("PicAnimat"));
+        auto* timer = f->Window->findChild<QTimer*>(QStringLiteral("TmrMessage"));
+        QVERIFY(!timer->isActive());
+        f->Window->show();
         QVERIFY(FrmMain::BannerMessage().endsWith(QStringLiteral("نگارش2,9")));
         QVERIFY(FrmMain::BannerMessage().contains(QStringLiteral("داده پردازي کلواد")));
         QVERIFY(FrmMain::BannerMessage().contains(QString(15, QLatin1Char(' '))));
@@ -163,6 +166,8 @@ private slots:
         QCOMPARE(banner->MessageX() % 6, 0);
         QTRY_VERIFY_WITH_TIMEOUT(banner->MessageX() < 0, 10000);
         QCOMPARE(banner->Message(), FrmMain::BannerMessage());
+        f->Window->hide();
+        QVERIFY(!timer->isActive());
     }
 
     // A click on the tray icon shows the window; the right button opens the
