@@ -43,7 +43,6 @@ const QString New = QStringLiteral("New");
 const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
-const QString Refusal = QStringLiteral("اخطار برنامه...");
 
 constexpr QRgb ColourKey = qRgb(0, 255, 0);
 constexpr int TwipsPerPixel = 15;
@@ -102,10 +101,6 @@ bool holds(Guard& g, int line, Condition&& condition)
     return result;
 }
 
-void refuse(const QString& text, const QString& title = Refusal)
-{
-    MsgBox::Show({.text = text, .title = title, .buttons = MsgBox::Buttons::Ok, .icon = MsgBox::Icon::Error});
-}
 
 } // namespace
 
@@ -552,17 +547,17 @@ void FrmMain::CmdSave_Click()
     Recordset rs;
     QLineEdit* name = ui_->TxtName;
     if (g.test(1, [&] { return name->text().trimmed().isEmpty(); })) {
-        g(2, [&] { refuse(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد.")); });
+        g(2, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
         g(3, [&] { name->setFocus(); });
         return;
     }
     if (g.test(4, [&] { return ContactAction_ == New; })) {
         if (g.test(5, [&] { return ui_->CboCategory->currentText().trimmed() == All; })) {
-            g(6, [&] { refuse(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد.")); });
+            g(6, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
         if (g.test(7, [&] { return db.CheckFoundName(name->text(), rs, *Database_); })) {
-            g(8, [&] { refuse(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد.")); });
+            g(8, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
             g(9, [&] { name->setFocus(); });
             return;
         }
@@ -575,8 +570,11 @@ void FrmMain::CmdSave_Click()
         g(13, [&] { id = SelectedContactID(); });
         if (g.test(14, [&] { return db.CheckFoundContactForEdit(name->text().trimmed(), id, *Database_); })) {
             g(15, [&] {
-                refuse(QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."),
-                       QStringLiteral("اخطار برنامه ..."));
+                // This refusal's title has a space before its dots.
+                MsgBox::Request taken = MsgBox::Refusal(
+                    QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."));
+                taken.title = QStringLiteral("اخطار برنامه ...");
+                MsgBox::Show(taken);
             });
             g(16, [&] { name->setFocus(); });
             return;
@@ -597,10 +595,7 @@ void FrmMain::MnuDelete_Click()
     qint64 id = 0;
     g(2, [&] { id = SelectedContactID(); });
     const bool confirmed = g.test(3, [&] {
-        return MsgBox::Show({.text = QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟"),
-                             .title = QStringLiteral("تاييد عمليات..."),
-                             .buttons = MsgBox::Buttons::YesNo,
-                             .icon = MsgBox::Icon::Question})
+        return MsgBox::Show(MsgBox::Confirmation(QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟")))
             == MsgBox::Answer::Yes;
     });
     if (confirmed) {
@@ -609,9 +604,7 @@ void FrmMain::MnuDelete_Click()
         g(6, [&] { TellFieldsAction(View); });
         g(7, [&] { LstNameload(); });
         g(8, [&] {
-            MsgBox::Show({.text = QStringLiteral("اطلاعات تماس با موفقيت حذف شد."),
-                          .title = QStringLiteral("موفقيت عمليات..."),
-                          .icon = MsgBox::Icon::Information});
+            MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد.")));
         });
     }
     g(9, [&] { TellFieldsAction(None); });
