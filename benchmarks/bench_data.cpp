@@ -309,26 +309,37 @@ void reloadList(ContactSearch& engine, const QElapsedTimer& timer)
     waitFor(engine, engine.ShowAll(), false, timer);
 }
 
+// Times one change: its statements alone under "<what>-statements", and with
+// the list reload that follows under "<what>", which is the iteration's time.
+template <class Statements>
+void timeChange(benchmark::State& state, ContactSearch& engine, const std::string& what, int contacts,
+                Statements&& statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    statements();
+    Samples[key((what + "-statements").c_str(), contacts)].push_back(elapsedMs(timer));
+    reloadList(engine, timer);
+    std::vector<double>& times = Samples[key(what.c_str(), contacts)];
+    times.push_back(elapsedMs(timer));
+    state.SetIterationTime(times.back() / 1000);
+}
+
 void saveNew(benchmark::State& state, int contacts)
 {
     Connection& connection = phoneBook(contacts);
     ContactSearch& engine = searchOf(contacts);
     ClsDataBase data;
     const qint64 category = data.GetCatID(QStringLiteral("دوستان"), connection);
-    std::vector<double>& times = Samples[key("save-new", contacts)];
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const QString name = QStringLiteral("ذخيره آزمايشي %1").arg(SavedContacts[contacts].size() + 1);
-        Recordset found;
-        if (!data.CheckFoundName(name, found, connection)) {
-            data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
-            SavedContacts[contacts] << connection.LastInsertID();
-        }
-        Samples[key("save-new-statements", contacts)].push_back(elapsedMs(timer));
-        reloadList(engine, timer);
-        times.push_back(elapsedMs(timer));
-        state.SetIterationTime(times.back() / 1000);
+        timeChange(state, engine, "save-new", contacts, [&] {
+            const QString name = QStringLiteral("ذخيره آزمايشي %1").arg(SavedContacts[contacts].size() + 1);
+            Recordset found;
+            if (!data.CheckFoundName(name, found, connection)) {
+                data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
+                SavedContacts[contacts] << connection.LastInsertID();
+            }
+        });
     }
 }
 
@@ -337,7 +348,6 @@ void saveEdited(benchmark::State& state, int contacts)
     Connection& connection = phoneBook(contacts);
     ContactSearch& engine = searchOf(contacts);
     ClsDataBase data;
-    std::vector<double>& times = Samples[key("save-edited", contacts)];
     qsizetype next = 0;
     for (auto _ : state) {
         const QList<qint64>& saved = SavedContacts[contacts];
@@ -346,15 +356,11 @@ void saveEdited(benchmark::State& state, int contacts)
             break;
         }
         const qint64 id = saved.at(next++ % saved.size());
-        QElapsedTimer timer;
-        timer.start();
-        const QString name = QStringLiteral("ويرايش آزمايشي %1").arg(next);
-        if (!data.CheckFoundContactForEdit(name, id, connection))
-            data.EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
-        Samples[key("save-edited-statements", contacts)].push_back(elapsedMs(timer));
-        reloadList(engine, timer);
-        times.push_back(elapsedMs(timer));
-        state.SetIterationTime(times.back() / 1000);
+        timeChange(state, engine, "save-edited", contacts, [&] {
+            const QString name = QStringLiteral("ويرايش آزمايشي %1").arg(next);
+            if (!data.CheckFoundContactForEdit(name, id, connection))
+                data.EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
+        });
     }
 }
 
@@ -362,20 +368,13 @@ void deleteSaved(benchmark::State& state, int contacts)
 {
     Connection& connection = phoneBook(contacts);
     ContactSearch& engine = searchOf(contacts);
-    std::vector<double>& times = Samples[key("delete", contacts)];
     for (auto _ : state) {
         QList<qint64>& saved = SavedContacts[contacts];
         if (saved.isEmpty()) {
             state.SkipWithError("no contact to delete");
             break;
         }
-        QElapsedTimer timer;
-        timer.start();
-        ClsDataBase().DeletePhone(saved.takeLast(), connection);
-        Samples[key("delete-statements", contacts)].push_back(elapsedMs(timer));
-        reloadList(engine, timer);
-        times.push_back(elapsedMs(timer));
-        state.SetIterationTime(times.back() / 1000);
+        timeChange(state, engine, "delete", contacts, [&] { ClsDataBase().DeletePhone(saved.takeLast(), connection); });
     }
 }
 
