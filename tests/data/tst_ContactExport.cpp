@@ -50,11 +50,11 @@ private slots:
     }
     void cleanup()
     {
-        const QList<ReportedFailure> reports = dialog_->Reports;
+        const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
         db_.reset();
         folder_.reset();
-        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Description));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     // Values a CSV reader would split or merge come back whole; the rest of

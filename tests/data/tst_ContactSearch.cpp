@@ -195,12 +195,11 @@ private slots:
     }
     void cleanup()
     {
-        const QList<ReportedFailure> reports = dialog_->Reports;
+        const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
         db_.reset();
         folder_.reset();
-        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Procedure + QLatin1Char(' ')
-                                                                         + reports.first().Description));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     // The Persian widening, the engine's Like and what stays apart.

@@ -40,3 +40,8 @@ int ScriptedErrorDialog::Show()
     }
     return Answers.isEmpty() ? Afterwards : Answers.takeFirst();
 }
+
+QString ScriptedErrorDialog::Unexpected() const
+{
+    return Reports.isEmpty() ? QString() : Reports.first().Procedure + QLatin1Char(' ') + Reports.first().Description;
+}

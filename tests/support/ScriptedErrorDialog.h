@@ -36,6 +36,11 @@ public:
 
     int Show() override;
 
+    // What the first showing reported, as "<procedure> <description>"; empty
+    // when the dialog never showed. A test's cleanup checks it, since no test
+    // may leave a failure it did not expect.
+    QString Unexpected() const;
+
     QList<int> Answers;
     int Afterwards;
     QList<ReportedFailure> Reports;

@@ -68,9 +68,9 @@ private slots:
     void cleanup()
     {
         SetRegistryKeyReaderForTests({});
-        const QList<ReportedFailure> reports = dialog_->Reports;
+        const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
-        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Description));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void showsTheProgramAndItsMaker()

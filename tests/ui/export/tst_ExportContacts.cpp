@@ -32,11 +32,11 @@ private slots:
     void cleanup()
     {
         ExportContactsDialog::SetChooser({});
-        const QList<ReportedFailure> reports = dialog_->Reports;
+        const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
         db_.reset();
         folder_.reset();
-        QVERIFY2(reports.isEmpty(), reports.isEmpty() ? "" : qPrintable(reports.first().Description));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     // The question carries the application title; Yes and a chosen file
