@@ -433,7 +433,8 @@ void exportContacts(benchmark::State& state, int contacts)
     QFile::remove(path);
 }
 
-// The same rows in the same order written by sqlite3 in its CSV mode.
+// The same rows written by sqlite3 in its CSV mode, in the engine's own order
+// of names (sqlite3 has no Persian collation).
 void exportInSqlite3(benchmark::State& state, int contacts)
 {
     phoneBook(contacts);

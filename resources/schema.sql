@@ -34,8 +34,10 @@ CREATE TABLE tblPhones (
     CatID INTEGER
 );
 
--- The full list and the searches come sorted by name; listing a category and
--- the empty-category check go by CatID.
+-- The duplicate-name checks find a name; listing a category and the
+-- empty-category check go by CatID. The program sorts the list in Persian
+-- alphabetical order with a collation of its own connection, never stored
+-- here, so every SQLite program can read the file.
 CREATE INDEX idxPhonesName ON tblPhones (Name);
 CREATE INDEX idxPhonesCatID ON tblPhones (CatID);
 

@@ -31,7 +31,7 @@ QString searchStatement()
     for (const QString& column : searchedColumns())
         tests << column + QStringLiteral(" Like '%' || ? || '%'");
     return QStringLiteral("Select * From tblPhones where ") + tests.join(QStringLiteral(" or "))
-        + QStringLiteral(" Order By Name asc");
+        + QStringLiteral(" Order By Name collate PERSIAN asc, ID asc");
 }
 
 // The columns a contact's save writes: name, description and the given
@@ -66,7 +66,7 @@ Recordset opened(const QString& query, const Connection& Xcon, const QVariantLis
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones order by name asc"); });
+    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones order by Name collate PERSIAN asc, ID asc"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }

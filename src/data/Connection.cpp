@@ -3,11 +3,15 @@
 #include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/EngineFailure.h"
+#include "data/NameCollation.h"
 #include "data/Statement.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -23,6 +27,15 @@ QString uniqueConnectionName()
 bool writeProtected(const QFileInfo& file)
 {
     return !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
+
+// The engine's own handle of an open database.
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.data())
+        throw Failure(DataErrors::EngineFailed, QStringLiteral("The database engine gave no handle of its own."));
+    return *static_cast<sqlite3* const*>(handle.data());
 }
 
 // An SQLite URI whose mode never lets the engine create the file.
@@ -84,6 +97,8 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
     try {
         if (!db_.open(UserID, Password))
             throw EngineFailure(db_.lastError());
+        // Names are listed in Persian alphabetical order.
+        NameCollation::Install(engineHandle(db_));
         // The engine reads the file only when asked something.
         RunStatement(db_, QStringLiteral("select count(*) from sqlite_master"), {});
         // The connection lives as long as the program: keeping up to 64 MiB of

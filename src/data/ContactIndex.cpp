@@ -1,6 +1,7 @@
 #include "data/ContactIndex.h"
 
 #include "data/LikePattern.h"
+#include "data/NameCollation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,28 +21,20 @@ constexpr std::size_t GroupWords = (std::size_t(1) << GroupBits) / 64;
 using Filter = std::array<std::uint64_t, FilterWords>;
 using GroupFilter = std::array<std::uint64_t, GroupWords>;
 
-// The sort key of a name: empty for a name without value, otherwise a byte 1
-// and the name, so that no value comes before every text.
-std::string sortKey(const ContactText& contact)
+// The key of a row: empty for a name without value, otherwise a byte 1 and
+// the name as stored, so that no value comes before every text.
+std::string rowKey(const ContactText& contact)
 {
     return contact.NameNull ? std::string() : '\1' + contact.Name;
 }
 
-unsigned char lowered(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
-// The engine's comparison of names: bytes with Latin capitals as small letters.
+// The list's order of two row keys: no value first, then the names in
+// Persian alphabetical order.
 int compareKeys(std::string_view a, std::string_view b)
 {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const int d = int(lowered(static_cast<unsigned char>(a[i]))) - int(lowered(static_cast<unsigned char>(b[i])));
-        if (d != 0)
-            return d;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    if (a.empty() || b.empty())
+        return int(!a.empty()) - int(!b.empty());
+    return NameCollation::Compare(a.substr(1), b.substr(1));
 }
 
 bool before(std::string_view keyA, qint64 idA, std::string_view keyB, qint64 idB)
@@ -251,23 +244,19 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
     blocks_.clear();
     blockOf_.clear();
     nameBytes_ = 0;
-    std::vector<std::string> keys(Contacts.size());
-    for (std::size_t i = 0; i < Contacts.size(); ++i)
-        keys[i] = sortKey(Contacts[i]);
-    std::vector<std::size_t> order;
+    std::vector<std::size_t> order(Contacts.size());
     {
-        // Sorted by the keys with Latin capitals made small, compared bytewise.
-        std::vector<std::string> small(keys);
-        for (std::string& key : small)
-            for (char& c : key)
-                c = char(lowered(static_cast<unsigned char>(c)));
-        std::vector<std::size_t> sorted(Contacts.size());
-        std::iota(sorted.begin(), sorted.end(), std::size_t(0));
-        std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
-            const int order = small[a].compare(small[b]);
-            return order < 0 || (order == 0 && Contacts[a].ID < Contacts[b].ID);
+        // Sorted by the names' collation keys, compared bytewise: the order
+        // compareKeys gives, without comparing names one pair at a time.
+        std::vector<std::string> sortKeys(Contacts.size());
+        for (std::size_t i = 0; i < Contacts.size(); ++i)
+            if (!Contacts[i].NameNull)
+                sortKeys[i] = '\1' + NameCollation::SortKey(Contacts[i].Name);
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int byName = sortKeys[a].compare(sortKeys[b]);
+            return byName < 0 || (byName == 0 && Contacts[a].ID < Contacts[b].ID);
         });
-        order.swap(sorted);
     }
     blockOf_.reserve(Contacts.size());
     for (std::size_t first = 0; first < order.size(); first += BlockRows) {
@@ -277,7 +266,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
         std::size_t keyBytes = 0;
         for (std::size_t n = first; n < last; ++n) {
             textBytes += Contacts[order[n]].Text.size();
-            keyBytes += keys[order[n]].size();
+            keyBytes += Contacts[order[n]].Name.size() + 1;
         }
         block->text.reserve(textBytes);
         block->keys.reserve(keyBytes);
@@ -289,10 +278,9 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
             ContactText& contact = Contacts[order[n]];
             if (!blockOf_.emplace(contact.ID, block.get()).second)
                 continue;
-            block->append(contact.ID, keys[order[n]], contact.Text);
+            block->append(contact.ID, rowKey(contact), contact.Text);
             nameBytes_ += contact.Name.size();
             std::string().swap(contact.Text);
-            std::string().swap(keys[order[n]]);
         }
         if (block->rows() > 0)
             blocks_.push_back(std::move(block));
@@ -319,7 +307,7 @@ std::size_t ContactIndex::blockFor(std::string_view key, qint64 id) const
 void ContactIndex::Put(ContactText Contact)
 {
     Remove(Contact.ID);
-    const std::string key = sortKey(Contact);
+    const std::string key = rowKey(Contact);
     nameBytes_ += Contact.Name.size();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());

@@ -15,8 +15,8 @@
 class LikePattern;
 
 // Every contact's folded texts in memory, in the order of the contact list:
-// by name as the engine sorts the name column (Latin letters without regard
-// to case, a name without value first), then by ID. The rows sit in blocks of
+// a name without value first, then by name in Persian alphabetical order
+// (NameCollation), then by ID. The rows sit in blocks of
 // about a thousand contacts, each block's texts back to back, so a search
 // reads memory in list order and a change moves only one block's bytes. Each
 // block keeps a bitmap of the letters and letter pairs its texts hold, so a

@@ -1,6 +1,8 @@
 #include "data/ContactReader.h"
 
+#include "data/ContactSearch.h"
 #include "data/DataErrors.h"
+#include "data/NameCollation.h"
 #include "data/SearchFold.h"
 #include "errors/Failure.h"
 
@@ -10,6 +12,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -170,6 +174,23 @@ namespace {
 // Contacts one statement of a search from the database looks at, so that
 // the program's own writes never wait long for it.
 constexpr int ContactsPerWindow = 1000;
+
+// A contact a search from the database found: its place in the list (the
+// collation key of its name, empty for a name without value), its ID and its
+// name as stored.
+struct FoundContact
+{
+    std::string Key;
+    qint64 ID = 0;
+    bool NameNull = false;
+    std::string Name;
+};
+
+bool inListOrder(const FoundContact& a, const FoundContact& b)
+{
+    const int byName = a.Key.compare(b.Key);
+    return byName < 0 || (byName == 0 && a.ID < b.ID);
+}
 } // namespace
 
 bool ContactReader::Search(const QString& Text, bool All,
@@ -180,71 +201,65 @@ bool ContactReader::Search(const QString& Text, bool All,
     if (!All) {
         QStringList columns;
         for (const QString& column : searchedColumnList().split(QLatin1Char(',')))
-            columns << QStringLiteral("fold(%1) LIKE ?5").arg(column);
+            columns << QStringLiteral("fold(%1) LIKE ?3").arg(column);
         tests = QLatin1Char('(') + columns.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
-    // The list in windows of contacts in name order, each read by a statement
-    // of its own: first those whose name has no value, then windows of names
-    // from just after (?1, ?2) (or from the first) up to and with (?3, ?4) (or
-    // to the end).
-    const auto runWindow = [&](const QString& range, const std::string* fromName, qint64 fromId,
-                               const std::string* toName, qint64 toId) {
-        Statement rows(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE %1 AND %2 ORDER BY Name, ID")
-                                  .arg(range, tests));
-        if (fromName) {
-            sqlite3_bind_text(rows.statement, 1, fromName->data(), int(fromName->size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(rows.statement, 2, fromId);
-        }
-        if (toName) {
-            sqlite3_bind_text(rows.statement, 3, toName->data(), int(toName->size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(rows.statement, 4, toId);
-        }
-        if (!All)
-            sqlite3_bind_text(rows.statement, 5, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
-        while (rows.step())
-            Hit(sqlite3_column_int64(rows.statement, 0),
-                reinterpret_cast<const char*>(sqlite3_column_text(rows.statement, 1)),
-                std::size_t(sqlite3_column_bytes(rows.statement, 1)));
-    };
-    const QString offset = QString::number(ContactsPerWindow - 1);
-    Statement firstEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE Name IS NOT NULL "
-                                             "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
-    Statement nextEnd(*this, QStringLiteral("SELECT Name, ID FROM tblPhones WHERE (Name, ID) > (?1, ?2) "
-                                            "ORDER BY Name, ID LIMIT 1 OFFSET ") + offset);
+    // The contacts in windows of IDs, each read by a statement of its own:
+    // from ?1 up to the next window's first ID ?2, and the last window to the end.
+    const QString offset = QString::number(ContactsPerWindow);
+    Statement nextStart(*this,
+                        QStringLiteral("SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET ") + offset);
+    Statement window(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND %1")
+                                .arg(tests));
+    Statement lastWindow(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND %1").arg(tests));
+    std::vector<FoundContact> found;
     const AskWhileRunning asking(db_, KeepGoing);
     try {
-        runWindow(QStringLiteral("Name IS NULL"), nullptr, 0, nullptr, 0);
-        std::string fromName;
-        qint64 fromId = 0;
-        bool started = false;
-        while (KeepGoing()) {
-            Statement& end = started ? nextEnd : firstEnd;
-            sqlite3_reset(end.statement);
-            if (started) {
-                sqlite3_bind_text(end.statement, 1, fromName.data(), int(fromName.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int64(end.statement, 2, fromId);
+        qint64 from = std::numeric_limits<qint64>::min();
+        bool last = false;
+        while (!last && KeepGoing()) {
+            sqlite3_reset(nextStart.statement);
+            sqlite3_bind_int64(nextStart.statement, 1, from);
+            last = !nextStart.step();
+            const qint64 to = last ? 0 : sqlite3_column_int64(nextStart.statement, 0);
+            sqlite3_reset(nextStart.statement);
+            Statement& rows = last ? lastWindow : window;
+            sqlite3_reset(rows.statement);
+            sqlite3_bind_int64(rows.statement, 1, from);
+            if (!last)
+                sqlite3_bind_int64(rows.statement, 2, to);
+            if (!All)
+                sqlite3_bind_text(rows.statement, 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+            while (rows.step()) {
+                FoundContact contact;
+                contact.ID = sqlite3_column_int64(rows.statement, 0);
+                contact.NameNull = sqlite3_column_type(rows.statement, 1) == SQLITE_NULL;
+                if (!contact.NameNull) {
+                    contact.Name.assign(reinterpret_cast<const char*>(sqlite3_column_text(rows.statement, 1)),
+                                        std::size_t(sqlite3_column_bytes(rows.statement, 1)));
+                    contact.Key = '\1' + NameCollation::SortKey(contact.Name);
+                }
+                found.push_back(std::move(contact));
             }
-            if (!end.step()) {
-                runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2)") : QStringLiteral("Name IS NOT NULL"),
-                          started ? &fromName : nullptr, fromId, nullptr, 0);
-                break;
-            }
-            const std::string toName(reinterpret_cast<const char*>(sqlite3_column_text(end.statement, 0)),
-                                     std::size_t(sqlite3_column_bytes(end.statement, 0)));
-            const qint64 toId = sqlite3_column_int64(end.statement, 1);
-            sqlite3_reset(end.statement);
-            runWindow(started ? QStringLiteral("(Name, ID) > (?1, ?2) AND (Name, ID) <= (?3, ?4)")
-                              : QStringLiteral("Name IS NOT NULL AND (Name, ID) <= (?3, ?4)"),
-                      started ? &fromName : nullptr, fromId, &toName, toId);
-            fromName = toName;
-            fromId = toId;
-            started = true;
+            from = to;
         }
     } catch (const Failure&) {
         if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
             throw;
         return false;
     }
+    if (!KeepGoing())
+        return false;
+    // The first screenful is put in order and handed on before the rest.
+    const auto screenful = found.begin() + std::ptrdiff_t(std::min(found.size(), std::size_t(ContactSearch::Screenful)));
+    const auto pass = [&](auto first, auto last) {
+        for (auto contact = first; contact != last; ++contact)
+            Hit(contact->ID, contact->NameNull ? nullptr : contact->Name.data(), contact->Name.size());
+    };
+    std::partial_sort(found.begin(), screenful, found.end(), &inListOrder);
+    pass(found.begin(), screenful);
+    std::sort(screenful, found.end(), &inListOrder);
+    pass(screenful, found.end());
     return KeepGoing();
 }

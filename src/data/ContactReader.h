@@ -33,7 +33,8 @@ public:
     void ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out);
 
     // The contacts of the search text in list order (with All, every contact),
-    // passed to Hit. KeepGoing is asked now and then, and the statement
+    // passed to Hit: read in windows of IDs, then put in order, the first
+    // screenful first. KeepGoing is asked now and then, and the statement
     // abandoned when it says no: the result is then false.
     bool Search(const QString& Text, bool All, const std::function<void(qint64, const char*, std::size_t)>& Hit,
                 const std::function<bool()>& KeepGoing);

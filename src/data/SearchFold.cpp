@@ -16,6 +16,8 @@ char32_t foldCodePoint(char32_t c)
         return U'0' + (c - 0x0660);
     if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x200C) // vowel marks, superscript Alef, ZWNJ
         return Dropped;
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) // direction embeddings, overrides, isolates
+        return Dropped;
     switch (c) {
     case 0x064A: // Arabic Yeh
     case 0x0649: // Alef Maksura
@@ -62,8 +64,10 @@ void SearchFold::Append(std::string& Out, const char* Text, std::size_t Size)
     std::size_t i = 0;
     while (i < Size) {
         const unsigned char b = s[i];
-        if (b == 0)
-            return;
+        if (b == 0) { // a NUL inside a value hides nothing after it
+            ++i;
+            continue;
+        }
         if (b < 0x80) {
             Out.push_back(char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
             ++i;

@@ -10,13 +10,14 @@
 // tell apart are made one: Arabic Yeh and Alef Maksura become Persian Yeh,
 // Arabic Kaf becomes Keheh, Teh Marbuta and Heh with Yeh above become Heh,
 // Alef with Hamza or Madda and Alef Wasla become plain Alef, and Persian and
-// Arabic-Indic digits become Latin digits. The zero-width non-joiner and the
-// Arabic vowel marks are dropped. Texts are UTF-8; the fold of a text never
+// Arabic-Indic digits become Latin digits. The zero-width non-joiner, the
+// Arabic vowel marks, the direction controls (embeddings, overrides and
+// isolates) and NUL are dropped. Texts are UTF-8; the fold of a text never
 // holds more bytes than the text, and "%" and "_" stay as they are.
 class SearchFold
 {
 public:
-    // Appends the fold of the Size bytes at Text to Out; stops at a NUL byte.
+    // Appends the fold of the Size bytes at Text to Out.
     static void Append(std::string& Out, const char* Text, std::size_t Size);
     static std::string Fold(const QString& Text);
     static QString FoldText(const QString& Text);

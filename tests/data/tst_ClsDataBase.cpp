@@ -185,6 +185,8 @@ private slots:
         QCOMPARE(walk(rs), QStringList{QStringLiteral("b")});
     }
 
+    // Every contact in Persian alphabetical order, Latin names after the
+    // Persian ones; a category's contacts in the order stored.
     void listsAllSortedByNameOrOneCategory()
     {
         const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), *db_);
@@ -197,7 +199,7 @@ private slots:
         Recordset rs;
         data_.GetAllPhones(rs, *db_);
         QCOMPARE(rs.RecordCount(), 5);
-        QCOMPARE(walk(rs), (QStringList{"amir", "Babak", "sara", "آرش", "بهرام"}));
+        QCOMPARE(walk(rs), (QStringList{"آرش", "بهرام", "amir", "Babak", "sara"}));
         data_.GetAllPhonesByCat(rs, family, *db_);
         QStringList inFamily = walk(rs);
         inFamily.sort();
@@ -238,9 +240,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("hits");
-        const QStringList everyone{"", "ali", "Mina", "بابک"};
+        const QStringList everyone{"", "بابک", "ali", "Mina"};
         QTest::newRow("percent") << "%" << everyone;
-        QTest::newRow("underscore") << "_" << QStringList{"ali", "Mina", "بابک"};
+        QTest::newRow("underscore") << "_" << QStringList{"بابک", "ali", "Mina"};
         QTest::newRow("empty") << "" << everyone;
         QTest::newRow("other case") << "ALI" << QStringList{"ali"};
         QTest::newRow("one-character wildcard") << "M_na" << QStringList{"Mina"};

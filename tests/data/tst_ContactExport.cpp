@@ -105,13 +105,17 @@ private slots:
         QCOMPARE(readAll(path), expected);
     }
 
-    // The category chooses the contacts: all of them by name for "همه", else
-    // only the category's; none gives the header alone.
+    // The category chooses the contacts: all of them in Persian alphabetical
+    // order for "همه", else only the category's in the order stored; none
+    // gives the header alone.
     void followsTheCategory()
     {
         data_.AddContact(friends_, QStringLiteral("ياسر"), QString(), {}, *db_);
+        data_.AddContact(family_, QStringLiteral("گلناز"), QString(), {}, *db_);
         data_.AddContact(family_, QStringLiteral("بابک"), QString(), {}, *db_);
+        data_.AddContact(family_, QStringLiteral("چنگيز"), QString(), {}, *db_);
         data_.AddContact(friends_, QStringLiteral("احمد"), QString(), {}, *db_);
+        data_.AddContact(family_, QStringLiteral("پرويز"), QString(), {}, *db_);
         const QString path = folder_->File(QStringLiteral("Export.txt"));
         const auto names = [&] {
             QStringList names;
@@ -120,7 +124,8 @@ private slots:
             return names;
         };
         LstExport(path, ContactExport::AllCategories, *db_);
-        QCOMPARE(names(), (QStringList{QStringLiteral("احمد"), QStringLiteral("بابک"), QStringLiteral("ياسر")}));
+        QCOMPARE(names(), (QStringList{QStringLiteral("احمد"), QStringLiteral("بابک"), QStringLiteral("پرويز"),
+                                       QStringLiteral("چنگيز"), QStringLiteral("گلناز"), QStringLiteral("ياسر")}));
         LstExport(path, QStringLiteral("دوستان"), *db_);
         QCOMPARE(names(), (QStringList{QStringLiteral("ياسر"), QStringLiteral("احمد")}));
         LstExport(path, QStringLiteral("خدمات"), *db_);

@@ -33,15 +33,23 @@ QStringList searchedColumns()
     return columns;
 }
 
+// The Persian alphabet in its order.
+const QStringList PersianLetters = {
+    text(u"ا"), text(u"ب"), text(u"پ"), text(u"ت"), text(u"ث"), text(u"ج"), text(u"چ"), text(u"ح"),
+    text(u"خ"), text(u"د"), text(u"ذ"), text(u"ر"), text(u"ز"), text(u"ژ"), text(u"س"), text(u"ش"),
+    text(u"ص"), text(u"ض"), text(u"ط"), text(u"ظ"), text(u"ع"), text(u"غ"), text(u"ف"), text(u"ق"),
+    text(u"ک"), text(u"گ"), text(u"ل"), text(u"م"), text(u"ن"), text(u"و"), text(u"ه"), text(u"ی")};
+
 // Letters, marks and digits in every form the search folds, with Latin
-// letters of both cases, the wildcards and a few others.
-const QStringList Alphabet = {
+// letters of both cases, the wildcards, direction controls, NUL and a few
+// others.
+const QStringList Alphabet = PersianLetters + QStringList{
     text(u"ا"), text(u"آ"), text(u"أ"), text(u"إ"), text(u"ٱ"), text(u"ی"), text(u"ي"), text(u"ى"), text(u"ک"),
     text(u"ك"), text(u"ه"), text(u"ة"), text(u"ۀ"), text(u"ب"), text(u"م"), text(u"ر"), text(u"\u200C"),
     text(u"\u064E"), text(u"\u0651"), text(u"\u0670"), QStringLiteral("0"), QStringLiteral("9"), text(u"۰"),
     text(u"۹"), text(u"٠"), text(u"٩"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
     QStringLiteral("B"), text(u"é"), text(u"É"), QStringLiteral(" "), QStringLiteral("%"), QStringLiteral("_"),
-    QStringLiteral("'"), text(u"😀")};
+    QStringLiteral("'"), text(u"😀"), text(u"\u202E"), text(u"\u2067"), text(u"\u2069"), QString(QChar(0))};
 
 class Random
 {
@@ -79,7 +87,8 @@ QList<qint64> ids(const ContactHits& hits)
 }
 
 // Fills the phone book with random contacts: texts of every kind, some
-// columns without value, names unique as the program keeps them.
+// columns without value, names unique as the program keeps them and starting
+// with each Persian letter in turn.
 void fillRandomly(Connection& db, Random& random, int contacts)
 {
     const QStringList columns = searchedColumns();
@@ -91,7 +100,9 @@ void fillRandomly(Connection& db, Random& random, int contacts)
         QVariantList values;
         for (qsizetype column = 0; column < columns.size(); ++column) {
             if (column == 0)
-                values << (i == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(random.Text(6) + QString::number(i)));
+                values << (i == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                  : QVariant(PersianLetters.at(i % PersianLetters.size()) + random.Text(6)
+                                             + QString::number(i)));
             else if (random.Below(4) == 0)
                 values << random.Text(8);
             else
@@ -230,6 +241,11 @@ private slots:
         QTest::newRow("percent spans letters") << text(u"علي رضايي") << text(u"ع%رض") << true;
         QTest::newRow("percent keeps order") << text(u"علي رضايي") << text(u"رض%ع") << false;
         QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << QStringLiteral("o'b") << true;
+        QTest::newRow("direction override ignored") << text(u"Bank \u202E0987654321") << QStringLiteral("bank 0987")
+                                                    << true;
+        QTest::newRow("direction isolates ignored") << text(u"\u2067علی\u2069 0912") << text(u"علی 0912") << true;
+        QTest::newRow("text after a NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
+                                          << QStringLiteral("cdef") << true;
     }
     void matchesAsAPersianUserExpects()
     {
@@ -239,6 +255,62 @@ private slots:
         std::string row = SearchFold::Fold(stored);
         row.push_back('\0');
         QCOMPARE(LikePattern(typed).MatchesRow(row.data(), row.size()), found);
+    }
+
+    // Names of every Persian letter, with Arabic Kaf and Yeh and Latin names,
+    // come in Persian alphabetical order wherever contacts are listed by
+    // name: the list of every contact, the search statement, the texts in
+    // memory and the search before they are read.
+    void listsNamesInPersianOrder()
+    {
+        const QStringList ordered = {
+            text(u"۰۹۱۲ اورژانس"), text(u"آرش"), text(u"احمد"), text(u"بهرام"), text(u"پرويز"), text(u"تینا"),
+            text(u"ثریا"), text(u"جواد"), text(u"چنگيز"), text(u"حسن"), text(u"خسرو"), text(u"داوود"),
+            text(u"ذبیح"), text(u"رضا"), text(u"زهرا"), text(u"ژاله"), text(u"سارا"), text(u"شیرین"),
+            text(u"صادق"), text(u"ضیا"), text(u"طاهره"), text(u"ظریف"), text(u"عباس"), text(u"غلام"),
+            text(u"فرهاد"), text(u"قاسم"), text(u"کامبیز"), text(u"كامران"), text(u"کريم"), text(u"گلناز"),
+            text(u"لیلا"), text(u"مریم"), text(u"نسرین"), text(u"وحید"), text(u"هادی"), text(u"یاسر"),
+            text(u"يوسف"), QStringLiteral("adam"), QStringLiteral("Bob"), QStringLiteral("zed")};
+        ClsDataBase data;
+        // Added from the last to the first, so that no ID order can pass for it.
+        for (qsizetype n = ordered.size() - 1; n >= 0; --n)
+            data.AddContact(1, ordered.at(n), QString(), {{1, QStringLiteral("0912")}}, *db_);
+        const auto names = [&](const QList<qint64>& found) {
+            QStringList listed;
+            for (const qint64 id : found) {
+                Recordset contact;
+                data.GetNameInfo(id, contact, *db_);
+                listed << contact.Fields(QStringLiteral("Name")).toString();
+            }
+            return listed;
+        };
+
+        QCOMPARE(names(listOrder(*db_)), ordered);
+        Recordset found;
+        data.SearchName(QStringLiteral("0912"), found, *db_);
+        QCOMPARE(names(ids(found)), ordered);
+
+        ContactReader reader(db_->FilePath());
+        QList<qint64> read;
+        reader.Search(text(u"۰۹۱۲"), false, [&](qint64 id, const char*, std::size_t) { read << id; },
+                      [] { return true; });
+        QCOMPARE(names(read), ordered);
+        read.clear();
+        reader.Search(QString(), true, [&](qint64 id, const char*, std::size_t) { read << id; }, [] { return true; });
+        QCOMPARE(names(read), ordered);
+
+        std::vector<ContactText> contacts;
+        reader.ReadAfter(0, 1000, contacts);
+        ContactIndex index;
+        index.Build(std::move(contacts));
+        QCOMPARE(names(scan(index, text(u"۰۹۱۲"))), ordered);
+        // One at a time, each put in its place among the others.
+        contacts.clear();
+        reader.ReadAfter(0, 1000, contacts);
+        ContactIndex growing;
+        for (ContactText& contact : contacts)
+            growing.Put(std::move(contact));
+        QCOMPARE(names(scan(growing, QString())), ordered);
     }
 
     // Thousands of random texts against random phone books: the texts in

@@ -59,7 +59,7 @@ QString writeFromAnotherProgram(const QString& path)
 }
 
 // Cuts the phone book short behind the program's back, as another program
-// might, while the program walks a search's result; then gives the file back
+// might, while the program walks a list of contacts; then gives the file back
 // whole. Writes what happened to standard error, one line each.
 void searchWhileCutShort(bool forceMap)
 {
@@ -73,9 +73,11 @@ void searchWhileCutShort(bool forceMap)
     connection.Open(DefaultConnectionText());
     if (forceMap)
         connection.Execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+    // A category's contacts come in the order stored, so the engine reads
+    // them from the file row by row as the result is walked.
     ClsDataBase data;
     Recordset rs;
-    data.SearchName(QStringLiteral("0912"), rs, connection);
+    data.GetAllPhonesByCat(rs, 1, connection);
 
     QFile file(path);
     file.open(QIODevice::ReadWrite);

@@ -27,10 +27,36 @@ const QStringList LastNames = {
     QStringLiteral("موسوي"), QStringLiteral("جعفري"),
 };
 
+// Contacts of the names made from the first and last names above.
+QStringList generatedNames(int contacts)
+{
+    QStringList names;
+    for (int i = 0; i < contacts; ++i)
+        names << FirstNames[i % FirstNames.size()] + QLatin1Char(' ')
+                + LastNames[(i / FirstNames.size()) % LastNames.size()]
+                + (i >= FirstNames.size() * LastNames.size() ? QStringLiteral(" %1").arg(i) : QString());
+    return names;
+}
+
+// A name for each letter of the Persian alphabet, Arabic Kaf and Yeh among
+// them, and Latin names, in no order.
+const QStringList EveryLetter = {
+    QStringLiteral("گلناز رحيمي"), QStringLiteral("Sarah Miller"), QStringLiteral("يوسف قاسمي"), QStringLiteral("ژاله صدري"),
+    QStringLiteral("احمد نوري"), QStringLiteral("چنگيز مرادي"), QStringLiteral("كامران تهراني"), QStringLiteral("پرويز ناصري"),
+    QStringLiteral("زهرا احمدي"), QStringLiteral("ثريا کاظمي"), QStringLiteral("تينا رضايي"), QStringLiteral("بهرام صالحي"),
+    QStringLiteral("کريم جعفري"), QStringLiteral("جواد موسوي"), QStringLiteral("حسن کريمي"), QStringLiteral("خسرو اميني"),
+    QStringLiteral("داوود حسيني"), QStringLiteral("ذبيح الله نيک"), QStringLiteral("رضا محمدي"), QStringLiteral("سارا شريفي"),
+    QStringLiteral("شيرين فلاحي"), QStringLiteral("صادق اکبري"), QStringLiteral("ضيا فرهادي"), QStringLiteral("طاهره بهرامي"),
+    QStringLiteral("ظريف رستمي"), QStringLiteral("عباس زارعي"), QStringLiteral("غلامرضا طاهري"), QStringLiteral("فرهاد سليمي"),
+    QStringLiteral("قاسم نجفي"), QStringLiteral("ليلا حيدري"), QStringLiteral("مريم عزيزي"), QStringLiteral("نسرين شجاعي"),
+    QStringLiteral("وحيد کامراني"), QStringLiteral("هادي يزداني"), QStringLiteral("آرش کياني"), QStringLiteral("Adam Brown"),
+};
+
 // The main window over the scene's phone book, with the contacts given.
 struct MainScene
 {
-    explicit MainScene(int contacts)
+    explicit MainScene(int contacts) : MainScene(generatedNames(contacts)) {}
+    explicit MainScene(const QStringList& names)
     {
         WriteNewINI();
         WriteToINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), QStringLiteral("شرکت بازرگاني نمونه"),
@@ -40,10 +66,8 @@ struct MainScene
         ClsDataBase db;
         const QStringList categories = {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")};
         Database->Execute(QStringLiteral("begin"));
-        for (int i = 0; i < contacts; ++i) {
-            const QString name = FirstNames[i % FirstNames.size()] + QLatin1Char(' ')
-                + LastNames[(i / FirstNames.size()) % LastNames.size()]
-                + (i >= FirstNames.size() * LastNames.size() ? QStringLiteral(" %1").arg(i) : QString());
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
             const FieldValues fields = {
                 {1, QStringLiteral("021 %1 %2").arg(2200 + i * 37 % 7000).arg(1000 + i * 53 % 9000)},
                 {2, QStringLiteral("0912 %1 %2").arg(100 + i % 900).arg(1000 + i * 71 % 9000)},
@@ -115,4 +139,20 @@ PHONEBOOK_SCENE(main_window_200_contacts)
     MainScene scene(200);
     scene.ShowContact(40);
     camera.Shoot(scene.Window.get(), QStringLiteral("main_window_200_contacts"));
+}
+
+// Names of every Persian letter in the alphabet's order: the top of the list,
+// and its end.
+PHONEBOOK_SCENE(main_window_persian_order)
+{
+    MainScene scene(EveryLetter);
+    scene.ShowContact(0);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_persian_order"));
+}
+
+PHONEBOOK_SCENE(main_window_persian_order_end)
+{
+    MainScene scene(EveryLetter);
+    scene.ShowContact(int(EveryLetter.size()) - 1);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_persian_order_end"));
 }

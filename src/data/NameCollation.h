@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+// The order of names in the contact list, the search results and the export:
+// the Persian alphabet as a Persian reader expects it (ا ب پ ت ث ج چ ... ک گ
+// ... و ه ی), Arabic Kaf and Yeh beside Keheh and Persian Yeh, digits before
+// letters and Latin names after the Persian ones in their own order, through
+// ICU's Persian collation. Names are UTF-8. Safe on any thread.
+class NameCollation
+{
+public:
+    // The collation's name in statements: "order by Name collate PERSIAN".
+    static constexpr const char* SqlName = "PERSIAN";
+
+    // Below zero when A comes before B, zero when they sort together, above
+    // zero when A comes after B.
+    static int Compare(std::string_view A, std::string_view B);
+    // Bytes that compare (as unsigned bytes) in the order Compare gives, for
+    // sorting many names at once.
+    static std::string SortKey(std::string_view Name);
+    // Lets the statements of an SQLite connection use the collation. The
+    // collation lives in the connection, never in the file, so the file stays
+    // readable by every SQLite program. Fails when the collation is missing.
+    static void Install(sqlite3* Database);
+};
