@@ -30,6 +30,8 @@ UCollator* collator()
             ucol_close(opened);
             return static_cast<UCollator*>(nullptr);
         }
+        // Letters only: what a reader cannot tell apart sorts together.
+        ucol_setStrength(opened, UCOL_PRIMARY);
         return opened;
     }());
     return persian.get();

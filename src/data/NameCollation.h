@@ -7,9 +7,12 @@ struct sqlite3;
 
 // The order of names in the contact list, the search results and the export:
 // the Persian alphabet as a Persian reader expects it (ا ب پ ت ث ج چ ... ک گ
-// ... و ه ی), Arabic Kaf and Yeh beside Keheh and Persian Yeh, digits before
-// letters and Latin names after the Persian ones in their own order, through
-// ICU's Persian collation. Names are UTF-8. Safe on any thread.
+// ... و ه ی), digits before letters and Latin names after the Persian ones in
+// their own order, through ICU's Persian collation. Only the letters count:
+// Arabic Kaf and Yeh sort as Keheh and Persian Yeh, capitals as small letters,
+// and vowel marks and the zero-width non-joiner not at all, so names that
+// differ only there sort together (the list then goes by ID). Names are UTF-8.
+// Safe on any thread.
 class NameCollation
 {
 public:
