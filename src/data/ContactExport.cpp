@@ -122,25 +122,25 @@ QString ContactExport::ExportValue(const QString& value)
 
 void LstExport(const QString& FileName, const QString& Category, Connection& Xcon)
 {
-    Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstExport"));
+    Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstExport(Sub)"));
     ClsDataBase data;
     Recordset records;
     qint64 catId = 0;
     ExportFile file;
     std::array<int, ColumnCount> columns{};
-    if (g.test(1, [&] { return Category == ContactExport::AllCategories; })) {
-        g(2, [&] { data.GetAllPhones(records, Xcon); });
+    if (g.test(8, [&] { return Category == ContactExport::AllCategories; })) {
+        g(9, [&] { data.GetAllPhones(records, Xcon); });
     } else {
-        g(3, [&] { catId = data.GetCatID(Category, Xcon); });
-        g(4, [&] { data.GetAllPhonesByCat(records, catId, Xcon); });
+        g(10, [&] { catId = data.GetCatID(Category, Xcon); });
+        g(11, [&] { data.GetAllPhonesByCat(records, catId, Xcon); });
     }
-    g(5, [&] { file.Open(FileName); });
-    g(6, [&] { file.WriteLine(ContactExport::Header); });
-    if (g.test(7, [&] { return records.IsOpen(); }))
-        g(8, [&] { columns = exportColumns(records); });
-    while (g.test(9, [&] { return records.IsOpen() && !records.EOF(); })) {
-        g(10, [&] { file.WriteContact(records, columns); });
-        g(11, [&] { records.MoveNext(); });
+    g(12, [&] { file.Open(FileName); });
+    g(13, [&] { file.WriteLine(ContactExport::Header); });
+    if (g.test(14, [&] { return records.IsOpen(); }))
+        g(15, [&] { columns = exportColumns(records); });
+    while (g.test(16, [&] { return records.IsOpen() && !records.EOF(); })) {
+        g(17, [&] { file.WriteContact(records, columns); });
+        g(18, [&] { records.MoveNext(); });
     }
-    g(12, [&] { file.Commit(); });
+    g(19, [&] { file.Commit(); });
 }

@@ -26,17 +26,17 @@ ContactSearch::ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* p
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &ContactSearchWorker::Found, this, [this](quint64 ticket, const ContactHits& hits, bool complete) {
         Guard g(Module, QStringLiteral("Worker_Found(Sub)"));
-        if (g.test(1, [&] { return ticket == latest_->load(); }))
-            g(2, [&] { emit Found(ticket, hits, complete); });
+        if (g.test(8, [&] { return ticket == latest_->load(); }))
+            g(9, [&] { emit Found(ticket, hits, complete); });
     });
     connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts) {
         Guard g(Module, QStringLiteral("Worker_Loaded(Sub)"));
-        g(1, [&] { inMemory_ = true; });
-        g(2, [&] { emit Loaded(contacts); });
+        g(8, [&] { inMemory_ = true; });
+        g(9, [&] { emit Loaded(contacts); });
     });
     connect(worker_, &ContactSearchWorker::Failed, this, [](int number, const QString& description) {
         Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
-        g(1, [&] { throw Failure(number, description); });
+        g(8, [&] { throw Failure(number, description); });
     });
     // A connection that cannot be read fails the construction; the thread is
     // started only once the reading is under way.

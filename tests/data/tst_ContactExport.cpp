@@ -105,6 +105,23 @@ private slots:
         QCOMPARE(readAll(path), expected);
     }
 
+    // A NUL inside a value hides nothing after it: the value is written whole.
+    void aNulInsideAValueKeepsTheRest()
+    {
+        const QChar nul(u'\0');
+        const QString name = QStringLiteral("علي") + nul + QStringLiteral("رضا");
+        const QString phone = QStringLiteral("021") + nul + QStringLiteral("8877");
+        const QString note = nul + QStringLiteral("پس از صفر");
+        data_.AddContact(friends_, name, note, {{1, phone}}, *db_);
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        LstExport(path, QStringLiteral("دوستان"), *db_);
+
+        const QByteArray expected = ContactExport::Header.toUtf8() + "\r\n" + QByteArray::number(idOf(name)) + ','
+            + name.toUtf8() + ',' + phone.toUtf8() + QByteArray(20, ',') + note.toUtf8() + ','
+            + QByteArray::number(friends_) + "\r\n";
+        QCOMPARE(readAll(path), expected);
+    }
+
     // The category chooses the contacts: all of them in Persian alphabetical
     // order for "همه", else only the category's in the order stored; none
     // gives the header alone.
@@ -152,8 +169,8 @@ private slots:
         QCOMPARE(dialog_->Reports.size(), 1);
         const ReportedFailure failure = dialog_->Reports.takeFirst();
         QCOMPARE(failure.Number, 75);
-        QCOMPARE(failure.Procedure, QStringLiteral("LstExport"));
-        QCOMPARE(failure.Line, 5);
+        QCOMPARE(failure.Procedure, QStringLiteral("LstExport(Sub)"));
+        QCOMPARE(failure.Line, 12);
         QVERIFY2(failure.Description.contains(path), qPrintable(failure.Description));
         QCOMPARE(readAll(folder_->File(QStringLiteral("notafolder"))), QByteArray("keep"));
     }

@@ -169,7 +169,7 @@ private slots:
             LstExport(exportFile, ContactExport::AllCategories, connection);
         }
         QCOMPARE(dialog.Reports.size(), reports + 1);
-        QCOMPARE(dialog.Reports.last().Procedure, QStringLiteral("LstExport"));
+        QCOMPARE(dialog.Reports.last().Procedure, QStringLiteral("LstExport(Sub)"));
         QCOMPARE(contents(exportFile), exported);
         QFile::remove(disk.Path() + QStringLiteral("/filler"));
         QCOMPARE(storedNames(), before + saved);

@@ -102,12 +102,12 @@ frmAbout::~frmAbout() = default;
 
 void frmAbout::Form_Load()
 {
-    Guard g(Module, QStringLiteral("Form_Load"));
-    g(1, [&] {
+    Guard g(Module, QStringLiteral("Form_Load(Sub)"));
+    g(8, [&] {
         ui_->lblVersion->setText(QStringLiteral("Version ") + AppInfo::VersionText());
         ui_->lblVersion->setAccessibleName(ui_->lblVersion->text());
     });
-    g(2, [&] {
+    g(9, [&] {
         if (const QScreen* shown = screen())
             move(shown->availableGeometry().center() - rect().center());
     });
@@ -115,26 +115,26 @@ void frmAbout::Form_Load()
 
 void frmAbout::cmdOK_Click()
 {
-    Guard g(Module, QStringLiteral("cmdOK_Click"));
-    g(1, [&] { close(); });
+    Guard g(Module, QStringLiteral("cmdOK_Click(Sub)"));
+    g(8, [&] { close(); });
 }
 
 void frmAbout::cmdSysInfo_Click()
 {
-    Guard g(Module, QStringLiteral("cmdSysInfo_Click"));
-    g(1, [&] { StartSysInfo(); });
+    Guard g(Module, QStringLiteral("cmdSysInfo_Click(Sub)"));
+    g(8, [&] { StartSysInfo(); });
 }
 
 void frmAbout::LblKelvad_Click()
 {
-    Guard g(Module, QStringLiteral("LblKelvad_Click"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
+    Guard g(Module, QStringLiteral("LblKelvad_Click(Sub)"));
+    g(8, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
 }
 
 void frmAbout::Label1_Click()
 {
-    Guard g(Module, QStringLiteral("Label1_Click"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
+    Guard g(Module, QStringLiteral("Label1_Click(Sub)"));
+    g(8, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
@@ -157,42 +157,42 @@ bool frmAbout::GetKeyValue(RootKey KeyRoot, const QString& KeyName, const QStrin
     QByteArray buffer;
     quint32 size = 0;
     quint32 type = 0;
-    g(1, [&] { rc = RegOpenKeyExA(KeyRoot, KeyName, 0, KEY_ALL_ACCESS_BUT_DELETE, hKey); });
-    bool found = g.test(2, [&] { return rc == ERROR_SUCCESS; });
+    g(8, [&] { rc = RegOpenKeyExA(KeyRoot, KeyName, 0, KEY_ALL_ACCESS_BUT_DELETE, hKey); });
+    bool found = g.test(9, [&] { return rc == ERROR_SUCCESS; });
     if (found) {
-        g(3, [&] {
+        g(10, [&] {
             buffer = QByteArray(1024, '\0');
             size = 1024;
         });
-        g(4, [&] { rc = RegQueryValueExA(hKey, SubKeyRef, type, buffer, size); });
-        found = g.test(5, [&] { return rc == ERROR_SUCCESS; });
+        g(11, [&] { rc = RegQueryValueExA(hKey, SubKeyRef, type, buffer, size); });
+        found = g.test(12, [&] { return rc == ERROR_SUCCESS; });
     }
     if (!found) {
-        g(6, [&] {
+        g(13, [&] {
             KeyVal.clear();
             RegCloseKey(hKey);
         });
         return result;
     }
-    g(7, [&] {
+    g(14, [&] {
         // The returned bytes, without a terminating NUL.
         const qsizetype kept = size > 0 && buffer.at(size - 1) == '\0' ? size - 1 : size;
         buffer.truncate(kept);
     });
-    g(8, [&] {
+    g(15, [&] {
         if (type == REG_SZ)
             KeyVal = QString::fromLocal8Bit(buffer);
         else if (type == REG_DWORD)
             KeyVal = QString::number(qFromLittleEndian<quint32>(buffer.leftJustified(4, '\0').constData()));
     });
-    g(9, [&] { RegCloseKey(hKey); });
-    g(10, [&] { result = true; });
+    g(16, [&] { RegCloseKey(hKey); });
+    g(17, [&] { result = true; });
     return result;
 }
 
 void frmAbout::StartSysInfo()
 {
-    Guard g(Module, QStringLiteral("StartSysInfo"));
+    Guard g(Module, QStringLiteral("StartSysInfo(Sub)"));
     // Past its entry, every failure of this procedure ends in the notice
     // that there is no system-information program.
     try {

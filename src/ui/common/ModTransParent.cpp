@@ -52,15 +52,15 @@ void SetTransparent(QWidget* Window, QImage& BackgroundPicture, QRgb Key)
     g.SkipErrors();
     QImage keyMask;
     const QRgb key = qRgb(qRed(Key), qGreen(Key), qBlue(Key));
-    g(1, [&] { CleanOutline(BackgroundPicture, key); });
-    g(2, [&] {
+    g(8, [&] { CleanOutline(BackgroundPicture, key); });
+    g(9, [&] {
         keyMask = BackgroundPicture.createMaskFromColor(key, Qt::MaskInColor)
                       .scaled(Window->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     });
-    g(3, [&] { Window->setMask(QRegion(QBitmap::fromImage(keyMask))); });
+    g(10, [&] { Window->setMask(QRegion(QBitmap::fromImage(keyMask))); });
     if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
-        g(4, [&] { Window->setAttribute(Qt::WA_TranslucentBackground); });
-        g(5, [&] {
+        g(11, [&] { Window->setAttribute(Qt::WA_TranslucentBackground); });
+        g(12, [&] {
             BackgroundPicture = BackgroundPicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < BackgroundPicture.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(BackgroundPicture.scanLine(y));

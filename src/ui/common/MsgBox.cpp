@@ -42,9 +42,9 @@ std::unique_ptr<QMessageBox> Build(const Request& request)
     }
     box->setWindowFlag(Qt::WindowStaysOnTopHint, request.topmost);
     box->setLayoutDirection(request.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool right = request.rightToLeft || request.textAlign == TextAlign::Right;
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setAlignment((request.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                            | Qt::AlignVCenter);
+        label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     return box;
 }
 

@@ -17,6 +17,9 @@ namespace MsgBox {
 enum class Buttons { Ok, YesNo };
 enum class Icon { Error, Question, Information, None };
 enum class Answer { Ok, Yes, No };
+// Where the text stands: at the start of the box's reading order (right in a
+// box read right to left, left otherwise), or at the right whatever the order.
+enum class TextAlign { ReadingStart, Right };
 
 struct Request
 {
@@ -26,6 +29,7 @@ struct Request
     Icon icon = Icon::Information;
     bool rightToLeft = true;
     bool topmost = false;
+    TextAlign textAlign = TextAlign::ReadingStart;
 };
 
 // The program's kinds of box, each titled by its kind: a refusal (error icon,

@@ -40,16 +40,21 @@ void ExportContactsDialog::SetChooser(Chooser c)
 
 void ExportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
 {
-    Guard g(QStringLiteral("FrmMain"), QStringLiteral("Label1_Click"));
+    Guard g(QStringLiteral("FrmMain"), QStringLiteral("Label1_Click(Sub)"));
     bool confirmed = false;
     QString fileName;
-    g(1, [&] {
-        confirmed = MsgBox::Show({Question, AppInfo::Title, MsgBox::Buttons::YesNo, MsgBox::Icon::Question})
+    g(8, [&] {
+        // Right-aligned, but read left to right.
+        confirmed = MsgBox::Show({.text = Question,
+                                  .buttons = MsgBox::Buttons::YesNo,
+                                  .icon = MsgBox::Icon::Question,
+                                  .rightToLeft = false,
+                                  .textAlign = MsgBox::TextAlign::Right})
             == MsgBox::Answer::Yes;
     });
-    if (!g.test(2, [&] { return confirmed; }))
+    if (!g.test(9, [&] { return confirmed; }))
         return;
-    g(3, [&] { fileName = chooseFile(parent); });
-    if (g.test(4, [&] { return !fileName.isEmpty(); }))
-        g(5, [&] { LstExport(fileName, Category, Xcon); });
+    g(10, [&] { fileName = chooseFile(parent); });
+    if (g.test(11, [&] { return !fileName.isEmpty(); }))
+        g(12, [&] { LstExport(fileName, Category, Xcon); });
 }

@@ -311,15 +311,22 @@ void FrmSetting::LstCatNames_Click()
     Guard g(Module, QStringLiteral("LstCatNames_Click(Sub)"));
     if (g.test(8, [&] { return CatRows->rowCount() == 0; }))
         return;
-    g(9, [&] { ui->TxtCatName->setText(SelectedText(ui->LstCatNames)); });
-    g(10, [&] { FormCatAction(QStringLiteral("Click")); });
+    // Ctrl with the click takes the selection away: with no category to
+    // rename or delete, the tab is back in its mode of no selection.
+    if (g.test(9, [&] { return !ui->LstCatNames->selectionModel()->hasSelection(); })) {
+        g(10, [&] { FormCatAction(QStringLiteral("View")); });
+        return;
+    }
+    g(11, [&] { ui->TxtCatName->setText(SelectedText(ui->LstCatNames)); });
+    g(12, [&] { FormCatAction(QStringLiteral("Click")); });
 }
 
-// A row selected with the keyboard is shown as a clicked one.
+// A row selected, or the selection taken away, with the keyboard is shown
+// as a click.
 void FrmSetting::LstCatNames_ItemClick(const QItemSelection& Selected)
 {
     Guard g(Module, QStringLiteral("LstCatNames_ItemClick(Sub)"));
-    if (g.test(8, [&] { return !Selected.isEmpty(); }))
+    if (g.test(8, [&] { return !Selected.isEmpty() || !ui->LstCatNames->selectionModel()->hasSelection(); }))
         g(9, [&] { LstCatNames_Click(); });
 }
 
@@ -401,7 +408,7 @@ void FrmSetting::CmdDeleteCat_Click()
     qint64 id = 0;
     g(8, [&] {
         id = wholeNumber(SelectedKey(ui->LstCatNames).remove(QStringLiteral("ID")),
-                         std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+                         std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     });
     // A category that still holds contacts is never deleted.
     if (g.test(9, [&] { return data.CheckCatEmpty(id, Xcon()); })) {
@@ -471,26 +478,34 @@ void FrmSetting::LstFields_Click()
     Recordset rows;
     int n = 0;
     int code = -1;
-    g(8, [&] { n = int(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
-    g(9, [&] { data.GetAllFields(rows, Xcon()); });
-    g(10, [&] { ui->TxtFieldName->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
-    g(11, [&] { ui->ChkActive->setChecked(rows.Fields(fieldColumn(n, "Active")).toBool()); });
-    g(12, [&] {
+    // Ctrl with the click takes the selection away: with no field to edit,
+    // the tab is back in its mode of no selection and shows what it showed.
+    if (g.test(8, [&] { return !ui->LstFields->selectionModel()->hasSelection(); })) {
+        g(9, [&] { FormFieldAction(QStringLiteral("View")); });
+        return;
+    }
+    g(10, [&] { n = int(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
+    g(11, [&] { data.GetAllFields(rows, Xcon()); });
+    g(12, [&] { ui->TxtFieldName->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
+    g(13, [&] { ui->ChkActive->setChecked(rows.Fields(fieldColumn(n, "Active")).toBool()); });
+    g(14, [&] {
         bool ok = false;
         code = rows.Fields(fieldColumn(n, "Align")).toInt(&ok);
         if (!ok)
             code = -1;
     });
     // Another code leaves the buttons as the last field had them.
-    if (g.test(13, [&] { return code >= 0 && code <= 2; }))
-        g(14, [&] { CmdAlign_Click(code); });
-    g(15, [&] { FormFieldAction(QStringLiteral("Click")); });
+    if (g.test(15, [&] { return code >= 0 && code <= 2; }))
+        g(16, [&] { CmdAlign_Click(code); });
+    g(17, [&] { FormFieldAction(QStringLiteral("Click")); });
 }
 
+// A row selected, or the selection taken away, with the keyboard is shown
+// as a click.
 void FrmSetting::LstFields_ItemClick(const QItemSelection& Selected)
 {
     Guard g(Module, QStringLiteral("LstFields_ItemClick(Sub)"));
-    if (g.test(8, [&] { return !Selected.isEmpty(); }))
+    if (g.test(8, [&] { return !Selected.isEmpty() || !ui->LstFields->selectionModel()->hasSelection(); }))
         g(9, [&] { LstFields_Click(); });
 }
 

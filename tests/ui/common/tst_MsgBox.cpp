@@ -18,28 +18,38 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("icon");
         QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<int>("textAlign");
         QTest::addColumn<int>("standardButtons");
         QTest::addColumn<int>("boxIcon");
+        QTest::addColumn<int>("alignment");
+        const int start = int(MsgBox::TextAlign::ReadingStart);
         QTest::newRow("Persian question")
-            << int(MsgBox::Buttons::YesNo) << int(MsgBox::Icon::Question) << true
-            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question);
-        QTest::newRow("Persian refusal") << int(MsgBox::Buttons::Ok) << int(MsgBox::Icon::Error) << true
-                                         << int(QMessageBox::Ok) << int(QMessageBox::Critical);
+            << int(MsgBox::Buttons::YesNo) << int(MsgBox::Icon::Question) << true << start
+            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question) << int(Qt::AlignRight);
+        QTest::newRow("Persian refusal") << int(MsgBox::Buttons::Ok) << int(MsgBox::Icon::Error) << true << start
+                                         << int(QMessageBox::Ok) << int(QMessageBox::Critical) << int(Qt::AlignRight);
         QTest::newRow("English notice") << int(MsgBox::Buttons::Ok) << int(MsgBox::Icon::Information) << false
-                                        << int(QMessageBox::Ok) << int(QMessageBox::Information);
+                                        << start << int(QMessageBox::Ok) << int(QMessageBox::Information)
+                                        << int(Qt::AlignLeft);
+        QTest::newRow("right-aligned, read left to right")
+            << int(MsgBox::Buttons::YesNo) << int(MsgBox::Icon::Question) << false << int(MsgBox::TextAlign::Right)
+            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question) << int(Qt::AlignRight);
     }
     void boxIsLaidOutAsAsked()
     {
         QFETCH(int, buttons);
         QFETCH(int, icon);
         QFETCH(bool, rightToLeft);
+        QFETCH(int, textAlign);
         QFETCH(int, standardButtons);
         QFETCH(int, boxIcon);
+        QFETCH(int, alignment);
         const auto box = MsgBox::Build({.text = QStringLiteral("متن پيام"),
                                         .title = QStringLiteral("عنوان"),
                                         .buttons = MsgBox::Buttons(buttons),
                                         .icon = MsgBox::Icon(icon),
-                                        .rightToLeft = rightToLeft});
+                                        .rightToLeft = rightToLeft,
+                                        .textAlign = MsgBox::TextAlign(textAlign)});
         QCOMPARE(box->windowTitle(), QStringLiteral("عنوان"));
         QCOMPARE(box->text(), QStringLiteral("متن پيام"));
         QCOMPARE(int(box->standardButtons()), standardButtons);
@@ -47,8 +57,7 @@ private slots:
         QCOMPARE(box->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
-        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask,
-                 (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(alignment) | Qt::AlignAbsolute);
     }
 
     void boxWithoutTitleCarriesTheProgramTitle()

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -39,8 +41,9 @@ private slots:
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
-    // The question carries the application title; Yes and a chosen file
-    // export the category given, and nothing is shown afterwards.
+    // The question carries the application title and is right-aligned but
+    // read left to right; Yes and a chosen file export the category given,
+    // and nothing is shown afterwards.
     void yesAndAFileExportTheCategory()
     {
         ClsDataBase data;
@@ -54,6 +57,12 @@ private slots:
         QCOMPARE(boxes.Asked[0].title, QStringLiteral("دفترچه تلفن کلواد - رايگان"));
         QCOMPARE(boxes.Asked[0].buttons, MsgBox::Buttons::YesNo);
         QCOMPARE(boxes.Asked[0].icon, MsgBox::Icon::Question);
+        QVERIFY(!boxes.Asked[0].rightToLeft);
+        QCOMPARE(boxes.Asked[0].textAlign, MsgBox::TextAlign::Right);
+        const auto box = MsgBox::Build(boxes.Asked[0]);
+        QCOMPARE(box->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight | Qt::AlignAbsolute);
         const QList<QStringList> records = ReadCsv(chosen_);
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[1].value(1), QStringLiteral("علي"));

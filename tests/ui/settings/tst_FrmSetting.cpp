@@ -98,11 +98,24 @@ class TstFrmSetting : public QObject
     // Typing into a box: its text goes in where the cursor stands.
     static void type(QLineEdit* box, const QString& text) { box->insert(text); }
 
-    static void clickRow(QTreeView* view, int row)
+    static void clickRow(QTreeView* view, int row, Qt::KeyboardModifiers modifiers = {})
     {
         const QModelIndex index = view->model()->index(row, 1);
         view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+    }
+
+    // Takes the selection away from the selected row, as the user does with
+    // Ctrl: a click on the row, or Space with the row current.
+    static void deselectRow(QTreeView* view, int row, const QString& how)
+    {
+        if (how == u"click") {
+            clickRow(view, row, Qt::ControlModifier);
+            return;
+        }
+        view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view->currentIndex().row(), row);
+        QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
     }
 
     static QStringList column(const QTreeView* view, int column, int role = Qt::DisplayRole)
@@ -602,6 +615,73 @@ private slots:
         QCOMPARE(edit(*w, "TxtCatName")->text(), QStringLiteral("همکاران"));
     }
 
+    // A row deselected with Ctrl leaves no category to rename or delete: the
+    // tab is back in its mode of no selection, showing the last name.
+    void aRowDeselectedLeavesNothingToRenameOrDelete_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("pressedFirst");
+        QTest::newRow("Ctrl+click on the shown category") << "click" << "";
+        QTest::newRow("Ctrl+click while renaming") << "click" << "CmdEditCat";
+        QTest::newRow("Ctrl+Space on the shown category") << "key" << "";
+    }
+    void aRowDeselectedLeavesNothingToRenameOrDelete()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, pressedFirst);
+        ScriptedMsgBox boxes;
+        const auto w = open(1);
+        QTreeView* cats = list(*w, "LstCatNames");
+        clickRow(cats, 1);
+        if (!pressedFirst.isEmpty())
+            button(*w, pressedFirst.toLatin1().constData())->click();
+        deselectRow(cats, 1, how);
+
+        QVERIFY(!cats->selectionModel()->hasSelection());
+        QCOMPARE(errors_->Reports.size(), 0);
+        QCOMPARE(catMode(*w), CatView);
+        QCOMPARE(edit(*w, "TxtCatName")->text(), QStringLiteral("دوستان"));
+        QVERIFY(boxes.Asked.isEmpty());
+        QCOMPARE(storedCategories(), ShippedCategories);
+        clickRow(cats, 1);
+        QCOMPARE(catMode(*w), CatClick);
+    }
+
+    // Category ids are 64-bit: one past 16 bits, or past 32, is deleted like
+    // any other, and one that holds contacts is refused.
+    void aCategoryWithALargeIdIsDeletedLikeAnyOther_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("holdsContacts");
+        QTest::newRow("past 16 bits") << qint64(40000) << false;
+        QTest::newRow("past 32 bits") << qint64(5000000000) << false;
+        QTest::newRow("past 16 bits, holding contacts") << qint64(32768) << true;
+    }
+    void aCategoryWithALargeIdIsDeletedLikeAnyOther()
+    {
+        QFETCH(qint64, id);
+        QFETCH(bool, holdsContacts);
+        db_->Execute(QStringLiteral("insert into tblCategory (ID, CatName) values (?, ?)"),
+                     {id, QStringLiteral("بزرگ")});
+        if (holdsContacts)
+            ClsDataBase().AddContact(id, QStringLiteral("رضا"), QString(), {}, *db_);
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        const auto w = open(1);
+        QTreeView* cats = list(*w, "LstCatNames");
+        QCOMPARE(column(cats, 0, Qt::UserRole).last(), QStringLiteral("ID") + QString::number(id));
+        clickRow(cats, rowOf(cats, QStringLiteral("بزرگ")));
+        button(*w, "CmdDeleteCat")->click();
+
+        QCOMPARE(errors_->Reports.size(), 0);
+        const QStringList messages =
+            holdsContacts ? QStringList{CatNotEmpty} : QStringList{CatDeleteQuestion, CatDeleted};
+        QCOMPARE(boxes.Texts(), messages);
+        const QStringList expected = holdsContacts ? ShippedCategories + QStringList{QStringLiteral("بزرگ")}
+                                                   : ShippedCategories;
+        QCOMPARE(storedCategories(), expected);
+        QCOMPARE(column(cats, 1), expected);
+    }
+
     void theFirstCategoryOfAnEmptyPhoneBook()
     {
         db_->Execute(QStringLiteral("delete from tblCategory"));
@@ -737,6 +817,42 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("ساير"));
         QVERIFY(!check(*w, "ChkActive")->isChecked());
         QCOMPARE(storedField(5).Title, QStringLiteral("فکس"));
+    }
+
+    // A row deselected with Ctrl leaves no field to edit: the tab is back in
+    // its mode of no selection, and the boxes keep what they show.
+    void aRowDeselectedLeavesNothingToEdit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("Ctrl+click on the shown field") << "click" << false;
+        QTest::newRow("Ctrl+click while editing") << "click" << true;
+        QTest::newRow("Ctrl+Space on the shown field") << "key" << false;
+    }
+    void aRowDeselectedLeavesNothingToEdit()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, editing);
+        ScriptedMsgBox boxes;
+        const auto w = open(2);
+        QTreeView* fields = list(*w, "LstFields");
+        clickRow(fields, 2);
+        QLineEdit* title = edit(*w, "TxtFieldName");
+        if (editing) {
+            button(*w, "CmdEditField")->click();
+            title->setText(QStringLiteral("نشاني"));
+        }
+        deselectRow(fields, 2, how);
+
+        QVERIFY(!fields->selectionModel()->hasSelection());
+        QCOMPARE(errors_->Reports.size(), 0);
+        QCOMPARE(fieldMode(*w), FieldView);
+        QCOMPARE(title->text(), editing ? QStringLiteral("نشاني") : QStringLiteral("آدرس"));
+        QCOMPARE(pressed(*w), QStringLiteral("1"));
+        QVERIFY(boxes.Asked.isEmpty());
+        QCOMPARE(storedField(3).Title, QStringLiteral("آدرس"));
+        clickRow(fields, 2);
+        QCOMPARE(fieldMode(*w), FieldClick);
     }
 
     void theKeyboardReachesRowsToo()
