@@ -249,7 +249,7 @@ void FrmMain::ConnectEvents()
     connect(ui_->LstNames, &QWidget::customContextMenuRequested, this, &FrmMain::LstNames_ContextMenu);
     connect(ui_->CmdSave, &QPushButton::clicked, this, &FrmMain::CmdSave_Click);
     connect(ui_->CmdCancel, &QPushButton::clicked, this, &FrmMain::CmdCancel_Click);
-    connect(ui_->TxtName, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+    connect(ui_->TxtName, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
     connect(ui_->PicAnimat, &BannerBox::clicked, this, &FrmMain::PicAnimat_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -430,7 +430,7 @@ void FrmMain::LoadFieldsObject()
             top += BoxHeight + BoxGap;
             box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
             box->setVisible(true);
-            connect(box, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+            connect(box, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
         });
         g(4, [&] {
             const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
@@ -530,6 +530,17 @@ void FrmMain::CmdCancel_Click()
     g(1, [&] { ClearFields(); });
     g(2, [&] { TellFieldsAction(View); });
     g(3, [&] { ContactAction_.clear(); });
+}
+
+// Enter in the name box or a field box presses the save button, as a
+// window's default button is pressed: only where it is shown and enabled.
+// A read-only box thus never saves.
+void FrmMain::EditorBox_Return()
+{
+    Guard g(Module, QStringLiteral("EditorBox_Return(Sub)"));
+    QPushButton* save = ui_->CmdSave;
+    if (g.test(1, [&] { return save->isVisibleTo(this) && save->isEnabled(); }))
+        g(2, [&] { save->animateClick(); });
 }
 
 ::FieldValues FrmMain::ShownFields() const
