@@ -238,7 +238,9 @@ void FrmMain::ConnectEvents()
     // Sees every key press and every click first (the window's key preview
     // and the hot spots).
     qApp->installEventFilter(this);
-    connect(ui_->CboCategory, &QComboBox::currentIndexChanged, this, &FrmMain::CboCategory_Click);
+    // Every choice from the box lists its category, also the one it shows
+    // already (after a search, for instance).
+    connect(ui_->CboCategory, &QComboBox::activated, this, &FrmMain::CboCategory_Click);
     connect(ui_->TxtSearch, &QLineEdit::textChanged, this, &FrmMain::TxtSearch_Change);
     connect(ui_->LstNames, &QAbstractItemView::clicked, this, &FrmMain::LstNames_ItemClick);
     connect(ui_->LstNames->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -59,6 +59,33 @@ private slots:
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("خدمات"));
     }
 
+    // Choosing the category the box already shows lists it again, in place
+    // of a search's result.
+    void choosingTheShownCategoryListsItAgain_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("contacts");
+        QTest::newRow("all") << QStringLiteral("همه")
+                             << QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"),
+                                            QStringLiteral("مريم احمدي")};
+        QTest::newRow("one category") << QStringLiteral("دوستان")
+                                      << QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري")};
+    }
+    void choosingTheShownCategoryListsItAgain()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, contacts);
+        f->ChooseCategory(category);
+        f->TxtSearch()->setText(QStringLiteral("021"));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("مريم احمدي")});
+        f->ChooseCategory(category);
+        QCOMPARE(f->CboCategory()->currentText(), category);
+        QStringList listed = f->Listed();
+        listed.sort();
+        QCOMPARE(listed, contacts);
+        QCOMPARE(f->TxtSearch()->text(), QStringLiteral("021"));
+    }
+
     // A category chosen while a search is under way keeps its own list: the
     // search's late answer does not replace it.
     void categoryChosenDuringASearchWins()
