@@ -729,6 +729,12 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
             else if (watched == ui_->Label1)
                 Label1_Click();
         }
+    } else if (event->type() == QEvent::ContextMenu && watched == ui_->LstNames->viewport()
+               && !ui_->LstNames->isEnabled()) {
+        // While a contact is added or edited the list is disabled, yet its
+        // contact menu still pops up, with every entry disabled.
+        LstNames_ContextMenu();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -105,6 +105,36 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         menu->close();
     }
+
+    // While a contact is added or edited the list is disabled, yet the right
+    // button on it still pops up the contact menu, every entry disabled.
+    void contactMenuPopsUpWhileAddingOrEditing_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("adding") << true;
+        QTest::newRow("editing") << false;
+    }
+    void contactMenuPopsUpWhileAddingOrEditing()
+    {
+        QFETCH(bool, adding);
+        f->Shown();
+        if (adding) {
+            f->Window->MnuNew_Click();
+        } else {
+            f->Click(QStringLiteral("بابک نوري"));
+            f->Window->MnuEdit_Click();
+        }
+        QTreeView* list = f->LstNames();
+        QVERIFY(!list->isEnabled());
+        QMenu* menu = f->Menus->MnuContact();
+        QVERIFY(!menu->isVisible());
+        const QPoint on = list->viewport()->mapTo(f->Window.get(), list->viewport()->rect().center());
+        QTest::mousePress(f->Window->windowHandle(), Qt::RightButton, {}, on);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{false, false, false}));
+        menu->close();
+        QCOMPARE(f->Window->ContactAction(), adding ? QStringLiteral("New") : QStringLiteral("Edit"));
+    }
 };
 
 QTEST_MAIN(TstFrmMainList)
