@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <limits>
+
 namespace {
 
 const QString Module = QStringLiteral("FrmMain");
@@ -147,6 +149,10 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     ui_->TxtDesc->setTabChangesFocus(true);
     ui_->TxtDesc->document()->setDefaultTextOption(
         QTextOption(Qt::AlignRight | Qt::AlignAbsolute));
+    // The name box and the field boxes, copies of the template, hold the
+    // whole of a stored value, however long: a save never cuts it.
+    ui_->TxtName->setMaxLength(std::numeric_limits<int>::max());
+    ui_->TxtField_0->setMaxLength(std::numeric_limits<int>::max());
     ReadingOrder::Follow(ui_->TxtName);
     ReadingOrder::Follow(ui_->TxtSearch);
     ReadingOrder::Follow(ui_->TxtDesc);
@@ -429,6 +435,7 @@ void FrmMain::LoadFieldsObject()
         g(3, [&] {
             box->setObjectName(column(QStringLiteral("TxtField_"), k));
             box->setFont(boxTemplate->font());
+            box->setMaxLength(boxTemplate->maxLength());
             top += BoxHeight + BoxGap;
             box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
             box->setVisible(true);

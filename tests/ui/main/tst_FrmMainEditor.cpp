@@ -162,6 +162,28 @@ private slots:
         QVERIFY(!f->Stored(QStringLiteral("آرش کريمي")).EOF());
     }
 
+    // A value longer than a line box holds by default (32,767 characters)
+    // comes back whole from an edit saved as it was shown.
+    void longValuesSurviveAnEdit()
+    {
+        const QString name = QString(40000, QChar(u'ن'));
+        const QString number = QString(40000, QLatin1Char('7'));
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(name, QStringLiteral("دوستان"), {{1, number}});
+        f->Load();
+        f->Shown();
+        f->Click(name);
+        QCOMPARE(f->TxtName()->text(), name);
+        QCOMPARE(f->Field(1)->text(), number);
+        f->Window->MnuEdit_Click();
+        CmdSave()->click();
+        QCOMPARE(f->Window->ContactAction(), QString());
+        const Recordset saved = f->Stored(name);
+        QVERIFY(!saved.EOF());
+        QCOMPARE(saved.Fields(QStringLiteral("Name")).toString(), name);
+        QCOMPARE(saved.Fields(QStringLiteral("Field1")).toString(), number);
+    }
+
     void deleteAsks_data()
     {
         QTest::addColumn<bool>("yes");
