@@ -8,6 +8,7 @@
 #include "data/ClsDataBase.h"
 #include "data/ContactSearch.h"
 #include "errors/Guard.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
@@ -25,8 +26,10 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSvgRenderer>
@@ -91,6 +94,55 @@ Qt::Alignment fieldAlignment(int code)
 QString column(const QString& prefix, int field, const QString& suffix = {})
 {
     return prefix + QString::number(field) + suffix;
+}
+
+// The boxes of the editor hold a value as it is while they can be edited.
+// Read-only, a box shows the value's displayed form (DisplayText) and keeps
+// the value itself beside it: an edit starts from the stored value, and an
+// edit saved unchanged stores it unchanged.
+const char* const StoredValue = "StoredValue";
+
+QString textOf(const QLineEdit* box)
+{
+    return box->text();
+}
+
+QString textOf(const QPlainTextEdit* box)
+{
+    return box->toPlainText();
+}
+
+void setTextOf(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+}
+
+void setTextOf(QPlainTextEdit* box, const QString& text)
+{
+    box->setPlainText(text);
+}
+
+template <class Box>
+void putValue(Box* box, const QString& value)
+{
+    box->setProperty(StoredValue, value);
+    setTextOf(box, box->isReadOnly() ? DisplayText(value) : value);
+}
+
+template <class Box>
+QString valueOf(const Box* box)
+{
+    return box->isReadOnly() ? box->property(StoredValue).toString() : textOf(box);
+}
+
+template <class Box>
+void setEditable(Box* box, bool editable)
+{
+    if (box->isReadOnly() != editable)
+        return;
+    const QString value = valueOf(box);
+    box->setReadOnly(!editable);
+    putValue(box, value);
 }
 
 // A condition whose failure, once reported, counts as false: loops over
@@ -398,10 +450,10 @@ void FrmMain::LstNames_ItemClick()
     // A contact that is gone shows nothing.
     if (!rs.IsOpen() || rs.EOF())
         return;
-    g(3, [&] { ui_->TxtName->setText(rs.Fields(QStringLiteral("Name")).toString()); });
-    g(4, [&] { ui_->TxtDesc->setPlainText(rs.Fields(QStringLiteral("Description")).toString()); });
+    g(3, [&] { putValue(ui_->TxtName, rs.Fields(QStringLiteral("Name")).toString()); });
+    g(4, [&] { putValue(ui_->TxtDesc, rs.Fields(QStringLiteral("Description")).toString()); });
     for (const FieldControl& control : std::as_const(Fields_))
-        g(5, [&] { control.box->setText(rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
+        g(5, [&] { putValue(control.box, rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
     g(6, [&] { TellFieldsAction(View); });
 }
 
@@ -456,7 +508,7 @@ void FrmMain::LoadFieldsObject()
             title->setStyleSheet(titleTemplate->styleSheet());
             title->setTextFormat(Qt::PlainText);
             title->setAlignment(titleTemplate->alignment());
-            title->setText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString());
+            title->setText(DisplayText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString()));
             box->setAccessibleName(title->text());
             title->setAccessibleName(title->text());
             title->setVisible(true);
@@ -486,11 +538,11 @@ void FrmMain::ClearFields()
     Guard g(Module, QStringLiteral("ClearFields(Sub)"));
     g.SkipErrors();
     for (const FieldControl& control : std::as_const(Fields_)) {
-        g(1, [&] { control.box->setReadOnly(false); });
-        g(2, [&] { control.box->clear(); });
+        g(1, [&] { setEditable(control.box, true); });
+        g(2, [&] { putValue(control.box, {}); });
     }
-    g(3, [&] { ui_->TxtDesc->clear(); });
-    g(4, [&] { ui_->TxtName->clear(); });
+    g(3, [&] { putValue(ui_->TxtDesc, {}); });
+    g(4, [&] { putValue(ui_->TxtName, {}); });
 }
 
 void FrmMain::TellFieldsAction(const QString& ActKey)
@@ -500,17 +552,17 @@ void FrmMain::TellFieldsAction(const QString& ActKey)
     if (ActKey != New && ActKey != Edit && ActKey != View && ActKey != None)
         return;
     const bool editing = ActKey == New || ActKey == Edit;
-    g(1, [&] { ui_->TxtName->setReadOnly(!editing); });
-    g(2, [&] { ui_->TxtDesc->setReadOnly(!editing); });
+    g(1, [&] { setEditable(ui_->TxtName, editing); });
+    g(2, [&] { setEditable(ui_->TxtDesc, editing); });
     if (editing)
         g(3, [&] { ui_->TxtName->setFocus(); });
     for (const FieldControl& control : std::as_const(Fields_))
-        g(4, [&] { control.box->setReadOnly(!editing); });
+        g(4, [&] { setEditable(control.box, editing); });
     if (ActKey == New) {
         for (const FieldControl& control : std::as_const(Fields_))
-            g(5, [&] { control.box->clear(); });
-        g(6, [&] { ui_->TxtDesc->clear(); });
-        g(7, [&] { ui_->TxtName->clear(); });
+            g(5, [&] { putValue(control.box, {}); });
+        g(6, [&] { putValue(ui_->TxtDesc, {}); });
+        g(7, [&] { putValue(ui_->TxtName, {}); });
     }
     g(8, [&] { Menus_.SetContactEntries(!editing, ActKey == View, ActKey == View); });
     g(9, [&] { ui_->CmdSave->setVisible(editing); });
@@ -556,7 +608,7 @@ void FrmMain::EditorBox_Return()
 {
     FieldValues values;
     for (const FieldControl& control : Fields_)
-        values.append({control.field, control.box->text()});
+        values.append({control.field, valueOf(control.box)});
     return values;
 }
 
@@ -566,7 +618,7 @@ void FrmMain::CmdSave_Click()
     ClsDataBase db;
     Recordset rs;
     QLineEdit* name = ui_->TxtName;
-    if (g.test(1, [&] { return name->text().trimmed().isEmpty(); })) {
+    if (g.test(1, [&] { return valueOf(name).trimmed().isEmpty(); })) {
         g(2, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
         g(3, [&] { name->setFocus(); });
         return;
@@ -576,19 +628,19 @@ void FrmMain::CmdSave_Click()
             g(6, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
-        if (g.test(7, [&] { return db.CheckFoundName(name->text(), rs, *Database_); })) {
+        if (g.test(7, [&] { return db.CheckFoundName(valueOf(name), rs, *Database_); })) {
             g(8, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
             g(9, [&] { name->setFocus(); });
             return;
         }
         qint64 category = 0;
         g(10, [&] { category = db.GetCatID(ui_->CboCategory->currentText(), *Database_); });
-        g(11, [&] { db.AddContact(category, name->text(), ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+        g(11, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
     }
     if (g.test(12, [&] { return ContactAction_ == Edit; })) {
         qint64 id = 0;
         g(13, [&] { id = SelectedContactID(); });
-        if (g.test(14, [&] { return db.CheckFoundContactForEdit(name->text().trimmed(), id, *Database_); })) {
+        if (g.test(14, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, *Database_); })) {
             g(15, [&] {
                 // This refusal's title has a space before its dots.
                 MsgBox::Request taken = MsgBox::Refusal(
@@ -599,7 +651,7 @@ void FrmMain::CmdSave_Click()
             g(16, [&] { name->setFocus(); });
             return;
         }
-        g(17, [&] { db.EditContact(name->text().trimmed(), id, ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+        g(17, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
     }
     g(18, [&] { LstNameload(); });
     g(19, [&] { TellFieldsAction(None); });
@@ -865,7 +917,7 @@ void FrmMain::SettingsClosed()
     g(1, [&] { Unload_Fields(); });
     g(2, [&] { LoadFieldsObject(); });
     g(3, [&] { LoadCboCategory(); });
-    g(4, [&] { ui_->TxtDesc->clear(); });
+    g(4, [&] { putValue(ui_->TxtDesc, {}); });
     g(5, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
 }
 
