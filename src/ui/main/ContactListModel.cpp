@@ -153,7 +153,7 @@ void ContactListModel::fetchMore(const QModelIndex& parent)
     Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstNames_FetchMore(Sub)"));
     QList<Item> batch;
     bool read = false;
-    g(1, [&] {
+    g(8, [&] {
         batch = ReadBatch();
         read = true;
     });
