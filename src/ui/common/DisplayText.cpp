@@ -11,12 +11,14 @@ bool steersDirection(char16_t c)
 
 QString DisplayText(const QString& Value)
 {
+    // A value without such characters is given back as it is, uncopied.
     QString shown = Value;
-    for (QChar& c : shown) {
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
         if (steersDirection(c.unicode()))
-            c = QChar(u'\uFFFD');
+            shown[i] = QChar(u'\uFFFD');
         else if (c.isNull())
-            c = QChar(u'\u2400');
+            shown[i] = QChar(u'\u2400');
     }
     return shown;
 }
