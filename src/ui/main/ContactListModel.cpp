@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
+#include "ui/common/DisplayText.h"
 
 namespace {
 
@@ -124,8 +125,8 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         if (index.row() < items_.size())
-            return items_.at(index.row()).name;
-        return found_.Name(index.row() - items_.size());
+            return DisplayText(items_.at(index.row()).name);
+        return DisplayText(found_.Name(index.row() - items_.size()));
     case KeyRole:
         return Key(index.row());
     default:
@@ -152,7 +153,7 @@ void ContactListModel::fetchMore(const QModelIndex& parent)
     Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstNames_FetchMore(Sub)"));
     QList<Item> batch;
     bool read = false;
-    g(1, [&] {
+    g(8, [&] {
         batch = ReadBatch();
         read = true;
     });

@@ -11,7 +11,8 @@
 class Connection;
 
 // The contact list: one item per contact, in the order it was given, with key
-// "ID_" followed by the contact's ID and the contact's name as text. It shows
+// "ID_" followed by the contact's ID and the contact's name, in its displayed
+// form (DisplayText), as text. It shows
 // either records, read as the view asks for them a batch at a time, or the
 // contacts a search found, whose names are made only for the rows the view
 // paints; either way a list of a million contacts shows at once.

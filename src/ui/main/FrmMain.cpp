@@ -8,6 +8,7 @@
 #include "data/ClsDataBase.h"
 #include "data/ContactSearch.h"
 #include "errors/Guard.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
@@ -25,8 +26,10 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSvgRenderer>
@@ -34,6 +37,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <limits>
 
 namespace {
 
@@ -89,6 +94,55 @@ Qt::Alignment fieldAlignment(int code)
 QString column(const QString& prefix, int field, const QString& suffix = {})
 {
     return prefix + QString::number(field) + suffix;
+}
+
+// The boxes of the editor hold a value as it is while they can be edited.
+// Read-only, a box shows the value's displayed form (DisplayText) and keeps
+// the value itself beside it: an edit starts from the stored value, and an
+// edit saved unchanged stores it unchanged.
+const char* const StoredValue = "StoredValue";
+
+QString textOf(const QLineEdit* box)
+{
+    return box->text();
+}
+
+QString textOf(const QPlainTextEdit* box)
+{
+    return box->toPlainText();
+}
+
+void setTextOf(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+}
+
+void setTextOf(QPlainTextEdit* box, const QString& text)
+{
+    box->setPlainText(text);
+}
+
+template <class Box>
+void putValue(Box* box, const QString& value)
+{
+    box->setProperty(StoredValue, value);
+    setTextOf(box, box->isReadOnly() ? DisplayText(value) : value);
+}
+
+template <class Box>
+QString valueOf(const Box* box)
+{
+    return box->isReadOnly() ? box->property(StoredValue).toString() : textOf(box);
+}
+
+template <class Box>
+void setEditable(Box* box, bool editable)
+{
+    if (box->isReadOnly() != editable)
+        return;
+    const QString value = valueOf(box);
+    box->setReadOnly(!editable);
+    putValue(box, value);
 }
 
 // A condition whose failure, once reported, counts as false: loops over
@@ -147,6 +201,10 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     ui_->TxtDesc->setTabChangesFocus(true);
     ui_->TxtDesc->document()->setDefaultTextOption(
         QTextOption(Qt::AlignRight | Qt::AlignAbsolute));
+    // The name box and the field boxes, copies of the template, hold the
+    // whole of a stored value, however long: a save never cuts it.
+    ui_->TxtName->setMaxLength(std::numeric_limits<int>::max());
+    ui_->TxtField_0->setMaxLength(std::numeric_limits<int>::max());
     ReadingOrder::Follow(ui_->TxtName);
     ReadingOrder::Follow(ui_->TxtSearch);
     ReadingOrder::Follow(ui_->TxtDesc);
@@ -238,7 +296,9 @@ void FrmMain::ConnectEvents()
     // Sees every key press and every click first (the window's key preview
     // and the hot spots).
     qApp->installEventFilter(this);
-    connect(ui_->CboCategory, &QComboBox::currentIndexChanged, this, &FrmMain::CboCategory_Click);
+    // Every choice from the box lists its category, also the one it shows
+    // already (after a search, for instance).
+    connect(ui_->CboCategory, &QComboBox::activated, this, &FrmMain::CboCategory_Click);
     connect(ui_->TxtSearch, &QLineEdit::textChanged, this, &FrmMain::TxtSearch_Change);
     connect(ui_->LstNames, &QAbstractItemView::clicked, this, &FrmMain::LstNames_ItemClick);
     connect(ui_->LstNames->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -249,7 +309,7 @@ void FrmMain::ConnectEvents()
     connect(ui_->LstNames, &QWidget::customContextMenuRequested, this, &FrmMain::LstNames_ContextMenu);
     connect(ui_->CmdSave, &QPushButton::clicked, this, &FrmMain::CmdSave_Click);
     connect(ui_->CmdCancel, &QPushButton::clicked, this, &FrmMain::CmdCancel_Click);
-    connect(ui_->TxtName, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+    connect(ui_->TxtName, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
     connect(ui_->PicAnimat, &BannerBox::clicked, this, &FrmMain::PicAnimat_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -261,23 +321,23 @@ void FrmMain::ConnectEvents()
     connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));
-        if (g.test(1, [&] { return manager.allowsInteraction(); }) && g.test(2, [&] { return !close(); }))
-            g(3, [&] { manager.cancel(); });
-        g(4, [&] { manager.release(); });
+        if (g.test(8, [&] { return manager.allowsInteraction(); }) && g.test(9, [&] { return !close(); }))
+            g(10, [&] { manager.cancel(); });
+        g(11, [&] { manager.release(); });
     });
 }
 
 void FrmMain::Form_Load()
 {
     Guard g(Module, QStringLiteral("Form_Load(Sub)"));
-    g(1, [&] { ModTransParent::SetTransparent(this, Background_, ColourKey); });
-    g(5, [&] { AddLstColumn(); });
-    g(6, [&] { LoadCboCategory(); });
-    g(7, [&] { LoadFieldsObject(); });
-    g(8, [&] { TellFieldsAction(None); });
-    g(9, [&] { TrayIcon_->setToolTip(productTitle()); });
-    g(10, [&] { setWindowTitle(productTitle()); });
-    g(11, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+    g(8, [&] { ModTransParent::SetTransparent(this, Background_, ColourKey); });
+    g(9, [&] { AddLstColumn(); });
+    g(10, [&] { LoadCboCategory(); });
+    g(11, [&] { LoadFieldsObject(); });
+    g(12, [&] { TellFieldsAction(None); });
+    g(13, [&] { TrayIcon_->setToolTip(productTitle()); });
+    g(14, [&] { setWindowTitle(productTitle()); });
+    g(15, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
 }
 
 // ---- the list and the category box -------------------------------------
@@ -285,8 +345,8 @@ void FrmMain::Form_Load()
 void FrmMain::AddLstColumn()
 {
     Guard g(Module, QStringLiteral("AddLstColumn(Sub)"));
-    g(1, [&] { Contacts_->SetColumnTitle(QStringLiteral("نام و نام خانوادگي")); });
-    g(2, [&] { ui_->LstNames->header()->setMinimumSectionSize(pixels(2310)); });
+    g(8, [&] { Contacts_->SetColumnTitle(QStringLiteral("نام و نام خانوادگي")); });
+    g(9, [&] { ui_->LstNames->header()->setMinimumSectionSize(pixels(2310)); });
 }
 
 void FrmMain::LoadCboCategory()
@@ -295,28 +355,28 @@ void FrmMain::LoadCboCategory()
     ClsDataBase db;
     Recordset rs;
     QComboBox* box = ui_->CboCategory;
-    g(1, [&] { db.GetAllCats(rs, *Database_); });
+    g(8, [&] { db.GetAllCats(rs, *Database_); });
     {
         const QSignalBlocker quiet(box);
-        g(2, [&] { box->clear(); });
-        g(3, [&] { box->addItem(All); });
-        while (rs.IsOpen() && holds(g, 4, [&] { return !rs.EOF(); })) {
-            g(5, [&] { box->addItem(rs.Fields(QStringLiteral("CatName")).toString()); });
-            if (!holds(g, 6, [&] {
+        g(9, [&] { box->clear(); });
+        g(10, [&] { box->addItem(All); });
+        while (rs.IsOpen() && holds(g, 11, [&] { return !rs.EOF(); })) {
+            g(12, [&] { box->addItem(rs.Fields(QStringLiteral("CatName")).toString()); });
+            if (!holds(g, 13, [&] {
                     rs.MoveNext();
                     return true;
                 }))
                 break;
         }
-        g(7, [&] { box->setCurrentIndex(0); });
+        g(14, [&] { box->setCurrentIndex(0); });
     }
-    g(8, [&] { CboCategory_Click(); });
+    g(15, [&] { CboCategory_Click(); });
 }
 
 void FrmMain::CboCategory_Click()
 {
     Guard g(Module, QStringLiteral("CboCategory_Click(Sub)"));
-    g(1, [&] { LstNameload(); });
+    g(8, [&] { LstNameload(); });
 }
 
 void FrmMain::LstNameload()
@@ -326,31 +386,31 @@ void FrmMain::LstNameload()
     Recordset rs;
     const QString category = ui_->CboCategory->currentText();
     Awaited_ = 0;
-    if (g.test(1, [&] { return category == All; })) {
-        g(2, [&] { Awaited_ = Search().ShowAll(); });
+    if (g.test(8, [&] { return category == All; })) {
+        g(9, [&] { Awaited_ = Search().ShowAll(); });
         return;
     }
     qint64 id = 0;
-    g(3, [&] { id = db.GetCatID(category, *Database_); });
-    g(4, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
+    g(10, [&] { id = db.GetCatID(category, *Database_); });
+    g(11, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
     // A search still under way would replace the category's contacts.
     if (Search_)
-        g(5, [&] { Search_->Cancel(); });
-    g(6, [&] { Contacts_->Clear(); });
-    g(7, [&] { Contacts_->Load(std::move(rs), Database_); });
+        g(12, [&] { Search_->Cancel(); });
+    g(13, [&] { Contacts_->Clear(); });
+    g(14, [&] { Contacts_->Load(std::move(rs), Database_); });
 }
 
 void FrmMain::TxtSearch_Change()
 {
     Guard g(Module, QStringLiteral("TxtSearch_Change(Sub)"));
     Awaited_ = 0;
-    g(1, [&] { Awaited_ = Search().Search(ui_->TxtSearch->text()); });
+    g(8, [&] { Awaited_ = Search().Search(ui_->TxtSearch->text()); });
 }
 
 void FrmMain::Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete)
 {
     Guard g(Module, QStringLiteral("Search_Found(Sub)"));
-    g(1, [&] { Contacts_->Show(Ticket, Hits, Complete); });
+    g(8, [&] { Contacts_->Show(Ticket, Hits, Complete); });
     if (Complete && Ticket == Awaited_)
         Awaited_ = 0;
 }
@@ -385,22 +445,22 @@ void FrmMain::LstNames_ItemClick()
     qint64 id = 0;
     if (!HasSelection())
         return;
-    g(1, [&] { id = SelectedContactID(); });
-    g(2, [&] { db.GetNameInfo(id, rs, *Database_); });
+    g(8, [&] { id = SelectedContactID(); });
+    g(9, [&] { db.GetNameInfo(id, rs, *Database_); });
     // A contact that is gone shows nothing.
     if (!rs.IsOpen() || rs.EOF())
         return;
-    g(3, [&] { ui_->TxtName->setText(rs.Fields(QStringLiteral("Name")).toString()); });
-    g(4, [&] { ui_->TxtDesc->setPlainText(rs.Fields(QStringLiteral("Description")).toString()); });
+    g(10, [&] { putValue(ui_->TxtName, rs.Fields(QStringLiteral("Name")).toString()); });
+    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(QStringLiteral("Description")).toString()); });
     for (const FieldControl& control : std::as_const(Fields_))
-        g(5, [&] { control.box->setText(rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
-    g(6, [&] { TellFieldsAction(View); });
+        g(12, [&] { putValue(control.box, rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
+    g(13, [&] { TellFieldsAction(View); });
 }
 
 void FrmMain::LstNames_ContextMenu()
 {
     Guard g(Module, QStringLiteral("LstNames_MouseDown(Sub)"));
-    g(1, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
+    g(8, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
 }
 
 // ---- the editor ----------------------------------------------------------
@@ -413,26 +473,27 @@ void FrmMain::LoadFieldsObject()
     QWidget* panel = ui_->ResizerFormContents;
     const QLineEdit* boxTemplate = ui_->TxtField_0;
     const QLabel* titleTemplate = ui_->LblFieldName_0;
-    g(1, [&] { db.GetAllFields(rs, *Database_); });
+    g(8, [&] { db.GetAllFields(rs, *Database_); });
     if (!rs.IsOpen() || rs.EOF())
         return;
     int top = TemplateTop;
     for (int i = 1; i <= 20; ++i) {
-        if (!holds(g, 2, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
+        if (!holds(g, 9, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
             continue;
         auto* box = new QLineEdit(panel);
         auto* title = new QLabel(panel);
         const int k = int(Fields_.size()) + 1;
         Fields_.append({box, title, i});
-        g(3, [&] {
+        g(10, [&] {
             box->setObjectName(column(QStringLiteral("TxtField_"), k));
             box->setFont(boxTemplate->font());
+            box->setMaxLength(boxTemplate->maxLength());
             top += BoxHeight + BoxGap;
             box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
             box->setVisible(true);
-            connect(box, &QLineEdit::returnPressed, ui_->CmdSave, &QPushButton::animateClick);
+            connect(box, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
         });
-        g(4, [&] {
+        g(11, [&] {
             const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
             box->setAlignment(fieldAlignment(align));
             if (align == 0)
@@ -440,23 +501,23 @@ void FrmMain::LoadFieldsObject()
             else
                 ReadingOrder::Follow(box);
         });
-        g(5, [&] { box->setProperty("FieldNumber", i); });
-        g(6, [&] {
+        g(12, [&] { box->setProperty("FieldNumber", i); });
+        g(13, [&] {
             title->setObjectName(column(QStringLiteral("LblFieldName_"), k));
             title->setFont(titleTemplate->font());
             title->setStyleSheet(titleTemplate->styleSheet());
             title->setTextFormat(Qt::PlainText);
             title->setAlignment(titleTemplate->alignment());
-            title->setText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString());
+            title->setText(DisplayText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString()));
             box->setAccessibleName(title->text());
             title->setAccessibleName(title->text());
             title->setVisible(true);
         });
-        g(7, [&] {
+        g(14, [&] {
             title->adjustSize();
             title->move(pixels(TitleRight) - title->width(), pixels(top - TitleAbove));
         });
-        g(8, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
+        g(15, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
     }
 }
 
@@ -465,11 +526,11 @@ void FrmMain::Unload_Fields()
     Guard g(Module, QStringLiteral("Unload_Fields(Sub)"));
     g.SkipErrors();
     for (const FieldControl& control : std::as_const(Fields_)) {
-        g(1, [&] { delete control.box; });
-        g(2, [&] { delete control.title; });
+        g(8, [&] { delete control.box; });
+        g(9, [&] { delete control.title; });
     }
     Fields_.clear();
-    g(3, [&] { ui_->ResizerFormContents->resize(ui_->ResizerFormContents->width(), 0); });
+    g(10, [&] { ui_->ResizerFormContents->resize(ui_->ResizerFormContents->width(), 0); });
 }
 
 void FrmMain::ClearFields()
@@ -477,11 +538,11 @@ void FrmMain::ClearFields()
     Guard g(Module, QStringLiteral("ClearFields(Sub)"));
     g.SkipErrors();
     for (const FieldControl& control : std::as_const(Fields_)) {
-        g(1, [&] { control.box->setReadOnly(false); });
-        g(2, [&] { control.box->clear(); });
+        g(8, [&] { setEditable(control.box, true); });
+        g(9, [&] { putValue(control.box, {}); });
     }
-    g(3, [&] { ui_->TxtDesc->clear(); });
-    g(4, [&] { ui_->TxtName->clear(); });
+    g(10, [&] { putValue(ui_->TxtDesc, {}); });
+    g(11, [&] { putValue(ui_->TxtName, {}); });
 }
 
 void FrmMain::TellFieldsAction(const QString& ActKey)
@@ -491,52 +552,63 @@ void FrmMain::TellFieldsAction(const QString& ActKey)
     if (ActKey != New && ActKey != Edit && ActKey != View && ActKey != None)
         return;
     const bool editing = ActKey == New || ActKey == Edit;
-    g(1, [&] { ui_->TxtName->setReadOnly(!editing); });
-    g(2, [&] { ui_->TxtDesc->setReadOnly(!editing); });
+    g(8, [&] { setEditable(ui_->TxtName, editing); });
+    g(9, [&] { setEditable(ui_->TxtDesc, editing); });
     if (editing)
-        g(3, [&] { ui_->TxtName->setFocus(); });
+        g(10, [&] { ui_->TxtName->setFocus(); });
     for (const FieldControl& control : std::as_const(Fields_))
-        g(4, [&] { control.box->setReadOnly(!editing); });
+        g(11, [&] { setEditable(control.box, editing); });
     if (ActKey == New) {
         for (const FieldControl& control : std::as_const(Fields_))
-            g(5, [&] { control.box->clear(); });
-        g(6, [&] { ui_->TxtDesc->clear(); });
-        g(7, [&] { ui_->TxtName->clear(); });
+            g(12, [&] { putValue(control.box, {}); });
+        g(13, [&] { putValue(ui_->TxtDesc, {}); });
+        g(14, [&] { putValue(ui_->TxtName, {}); });
     }
-    g(8, [&] { Menus_.SetContactEntries(!editing, ActKey == View, ActKey == View); });
-    g(9, [&] { ui_->CmdSave->setVisible(editing); });
-    g(10, [&] { ui_->CmdCancel->setVisible(editing); });
-    g(11, [&] { ui_->LstNames->setEnabled(!editing); });
-    g(12, [&] { ui_->CboCategory->setEnabled(ActKey != Edit); });
+    g(15, [&] { Menus_.SetContactEntries(!editing, ActKey == View, ActKey == View); });
+    g(16, [&] { ui_->CmdSave->setVisible(editing); });
+    g(17, [&] { ui_->CmdCancel->setVisible(editing); });
+    g(18, [&] { ui_->LstNames->setEnabled(!editing); });
+    g(19, [&] { ui_->CboCategory->setEnabled(ActKey != Edit); });
 }
 
 void FrmMain::MnuNew_Click()
 {
     Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
-    g(1, [&] { ContactAction_ = New; });
-    g(2, [&] { TellFieldsAction(New); });
+    g(8, [&] { ContactAction_ = New; });
+    g(9, [&] { TellFieldsAction(New); });
 }
 
 void FrmMain::MnuEdit_Click()
 {
     Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
-    g(1, [&] { ContactAction_ = Edit; });
-    g(2, [&] { TellFieldsAction(Edit); });
+    g(8, [&] { ContactAction_ = Edit; });
+    g(9, [&] { TellFieldsAction(Edit); });
 }
 
 void FrmMain::CmdCancel_Click()
 {
     Guard g(Module, QStringLiteral("CmdCancel_Click(Sub)"));
-    g(1, [&] { ClearFields(); });
-    g(2, [&] { TellFieldsAction(View); });
-    g(3, [&] { ContactAction_.clear(); });
+    g(8, [&] { ClearFields(); });
+    g(9, [&] { TellFieldsAction(View); });
+    g(10, [&] { ContactAction_.clear(); });
+}
+
+// Enter in the name box or a field box presses the save button, as a
+// window's default button is pressed: only where it is shown and enabled.
+// A read-only box thus never saves.
+void FrmMain::EditorBox_Return()
+{
+    Guard g(Module, QStringLiteral("EditorBox_Return(Sub)"));
+    QPushButton* save = ui_->CmdSave;
+    if (g.test(8, [&] { return save->isVisibleTo(this) && save->isEnabled(); }))
+        g(9, [&] { save->animateClick(); });
 }
 
 ::FieldValues FrmMain::ShownFields() const
 {
     FieldValues values;
     for (const FieldControl& control : Fields_)
-        values.append({control.field, control.box->text()});
+        values.append({control.field, valueOf(control.box)});
     return values;
 }
 
@@ -546,68 +618,68 @@ void FrmMain::CmdSave_Click()
     ClsDataBase db;
     Recordset rs;
     QLineEdit* name = ui_->TxtName;
-    if (g.test(1, [&] { return name->text().trimmed().isEmpty(); })) {
-        g(2, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
-        g(3, [&] { name->setFocus(); });
+    if (g.test(8, [&] { return valueOf(name).trimmed().isEmpty(); })) {
+        g(9, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
+        g(10, [&] { name->setFocus(); });
         return;
     }
-    if (g.test(4, [&] { return ContactAction_ == New; })) {
-        if (g.test(5, [&] { return ui_->CboCategory->currentText().trimmed() == All; })) {
-            g(6, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
+    if (g.test(11, [&] { return ContactAction_ == New; })) {
+        if (g.test(12, [&] { return ui_->CboCategory->currentText().trimmed() == All; })) {
+            g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
-        if (g.test(7, [&] { return db.CheckFoundName(name->text(), rs, *Database_); })) {
-            g(8, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
-            g(9, [&] { name->setFocus(); });
+        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, *Database_); })) {
+            g(15, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
+            g(16, [&] { name->setFocus(); });
             return;
         }
         qint64 category = 0;
-        g(10, [&] { category = db.GetCatID(ui_->CboCategory->currentText(), *Database_); });
-        g(11, [&] { db.AddContact(category, name->text(), ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+        g(17, [&] { category = db.GetCatID(ui_->CboCategory->currentText(), *Database_); });
+        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
     }
-    if (g.test(12, [&] { return ContactAction_ == Edit; })) {
+    if (g.test(19, [&] { return ContactAction_ == Edit; })) {
         qint64 id = 0;
-        g(13, [&] { id = SelectedContactID(); });
-        if (g.test(14, [&] { return db.CheckFoundContactForEdit(name->text().trimmed(), id, *Database_); })) {
-            g(15, [&] {
+        g(20, [&] { id = SelectedContactID(); });
+        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, *Database_); })) {
+            g(22, [&] {
                 // This refusal's title has a space before its dots.
                 MsgBox::Request taken = MsgBox::Refusal(
                     QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."));
                 taken.title = QStringLiteral("اخطار برنامه ...");
                 MsgBox::Show(taken);
             });
-            g(16, [&] { name->setFocus(); });
+            g(23, [&] { name->setFocus(); });
             return;
         }
-        g(17, [&] { db.EditContact(name->text().trimmed(), id, ui_->TxtDesc->toPlainText(), ShownFields(), *Database_); });
+        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
     }
-    g(18, [&] { LstNameload(); });
-    g(19, [&] { TellFieldsAction(None); });
-    g(20, [&] { ContactAction_.clear(); });
+    g(25, [&] { LstNameload(); });
+    g(26, [&] { TellFieldsAction(None); });
+    g(27, [&] { ContactAction_.clear(); });
 }
 
 void FrmMain::MnuDelete_Click()
 {
     Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
     ClsDataBase db;
-    if (g.test(1, [&] { return Contacts_->rowCount() == 0 || !HasSelection(); }))
+    if (g.test(8, [&] { return Contacts_->rowCount() == 0 || !HasSelection(); }))
         return;
     qint64 id = 0;
-    g(2, [&] { id = SelectedContactID(); });
-    const bool confirmed = g.test(3, [&] {
+    g(9, [&] { id = SelectedContactID(); });
+    const bool confirmed = g.test(10, [&] {
         return MsgBox::Show(MsgBox::Confirmation(QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟")))
             == MsgBox::Answer::Yes;
     });
     if (confirmed) {
-        g(4, [&] { db.DeletePhone(id, *Database_); });
-        g(5, [&] { ClearFields(); });
-        g(6, [&] { TellFieldsAction(View); });
-        g(7, [&] { LstNameload(); });
-        g(8, [&] {
+        g(11, [&] { db.DeletePhone(id, *Database_); });
+        g(12, [&] { ClearFields(); });
+        g(13, [&] { TellFieldsAction(View); });
+        g(14, [&] { LstNameload(); });
+        g(15, [&] {
             MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد.")));
         });
     }
-    g(9, [&] { TellFieldsAction(None); });
+    g(16, [&] { TellFieldsAction(None); });
 }
 
 // ---- the window ------------------------------------------------------------
@@ -616,11 +688,11 @@ void FrmMain::LblHide_Click()
 {
     Guard g(Module, QStringLiteral("LblHide_Click(Sub)"));
     int closes = 0;
-    g(1, [&] { closes = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath())); });
-    if (g.test(2, [&] { return closes == 0; }))
-        g(3, [&] { HideWindow(); });
+    g(8, [&] { closes = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath())); });
+    if (g.test(9, [&] { return closes == 0; }))
+        g(10, [&] { HideWindow(); });
     else
-        g(4, [&] { close(); });
+        g(11, [&] { close(); });
 }
 
 // Behind the tray icon, with a balloon saying how to come back; without a
@@ -666,8 +738,8 @@ void FrmMain::closeEvent(QCloseEvent* event)
 bool FrmMain::Form_QueryUnload()
 {
     Guard g(Module, QStringLiteral("Form_QueryUnload(Sub)"));
-    g(1, [&] { emit ExitAsking(); });
-    const bool leave = g.test(2, [&] {
+    g(8, [&] { emit ExitAsking(); });
+    const bool leave = g.test(9, [&] {
         return MsgBox::Show({.text = QStringLiteral("آيا براي خروج مطمئن هستيد؟"),
                              .title = QStringLiteral("خروج..."),
                              .buttons = MsgBox::Buttons::YesNo,
@@ -678,10 +750,10 @@ bool FrmMain::Form_QueryUnload()
         if (g.Left())
             emit ExitDeclined();
         else
-            g(3, [&] { emit ExitDeclined(); });
+            g(10, [&] { emit ExitDeclined(); });
         return false;
     }
-    g(4, [&] { ApplyStartWithWindows(); });
+    g(11, [&] { ApplyStartWithWindows(); });
     return true;
 }
 
@@ -689,10 +761,10 @@ void FrmMain::Form_Unload()
 {
     Guard g(Module, QStringLiteral("Form_Unload(Sub)"));
     g.SkipErrors();
-    g(1, [&] { Menus_.close(); });
-    g(2, [&] { TrayIcon_->hide(); });
-    g(3, [&] { hide(); });
-    g(4, [&] { emit ExitConfirmed(); });
+    g(8, [&] { Menus_.close(); });
+    g(9, [&] { TrayIcon_->hide(); });
+    g(10, [&] { hide(); });
+    g(11, [&] { emit ExitConfirmed(); });
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -716,6 +788,12 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
             else if (watched == ui_->Label1)
                 Label1_Click();
         }
+    } else if (event->type() == QEvent::ContextMenu && watched == ui_->LstNames->viewport()
+               && !ui_->LstNames->isEnabled()) {
+        // While a contact is added or edited the list is disabled, yet its
+        // contact menu still pops up, with every entry disabled.
+        LstNames_ContextMenu();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -729,15 +807,15 @@ bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 Sca
         Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     bool used = true;
     if (KeyCode == Qt::Key_Escape && shift == Qt::ShiftModifier)
-        g(1, [&] { CmdCancel_Click(); });
+        g(8, [&] { CmdCancel_Click(); });
     else if (KeyCode == Qt::Key_Escape)
-        g(2, [&] { LblHide_Click(); });
+        g(9, [&] { LblHide_Click(); });
     else if (KeyCode == Qt::Key_Insert && shift == Qt::ControlModifier)
-        g(3, [&] { MnuNew_Click(); });
+        g(10, [&] { MnuNew_Click(); });
     else if ((KeyCode == Qt::Key_E || ScanCode == ScanCodeE) && shift == Qt::ControlModifier)
-        g(4, [&] { MnuEdit_Click(); });
+        g(11, [&] { MnuEdit_Click(); });
     else if (KeyCode == Qt::Key_Delete && ContactAction_.isEmpty())
-        g(5, [&] { MnuDelete_Click(); });
+        g(12, [&] { MnuDelete_Click(); });
     else
         used = false;
     return used;
@@ -747,13 +825,13 @@ bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 Sca
 void FrmMain::showEvent(QShowEvent*)
 {
     Guard g(Module, QStringLiteral("Form_Show(Sub)"));
-    g(1, [&] { TmrMessage_->start(); });
+    g(8, [&] { TmrMessage_->start(); });
 }
 
 void FrmMain::hideEvent(QHideEvent*)
 {
     Guard g(Module, QStringLiteral("Form_Hide(Sub)"));
-    g(1, [&] { TmrMessage_->stop(); });
+    g(8, [&] { TmrMessage_->stop(); });
 }
 
 void FrmMain::paintEvent(QPaintEvent*)
@@ -767,50 +845,50 @@ void FrmMain::paintEvent(QPaintEvent*)
 void FrmMain::mouseMoveEvent(QMouseEvent* event)
 {
     Guard g(Module, QStringLiteral("Form_MouseMove(Sub)"));
-    if (g.test(1, [&] { return event->buttons() == Qt::LeftButton && windowHandle(); }))
-        g(2, [&] { windowHandle()->startSystemMove(); });
+    if (g.test(8, [&] { return event->buttons() == Qt::LeftButton && windowHandle(); }))
+        g(9, [&] { windowHandle()->startSystemMove(); });
 }
 
 void FrmMain::TrayIcon_Click()
 {
     Guard g(Module, QStringLiteral("TrayIcon_Click(Sub)"));
-    g(1, [&] { ShowWindow(); });
+    g(8, [&] { ShowWindow(); });
 }
 
 void FrmMain::TrayIcon_MouseUp()
 {
     Guard g(Module, QStringLiteral("TrayIcon_MouseUp(Sub)"));
-    g(1, [&] { Menus_.MnuTray()->popup(QCursor::pos()); });
+    g(8, [&] { Menus_.MnuTray()->popup(QCursor::pos()); });
 }
 
 void FrmMain::LblSettings_Click()
 {
     Guard g(Module, QStringLiteral("LblSettings_Click(Sub)"));
-    g(1, [&] { ShowSettings(); });
+    g(8, [&] { ShowSettings(); });
 }
 
 void FrmMain::PicAnimat_Click()
 {
     Guard g(Module, QStringLiteral("PicAnimat_Click(Sub)"));
-    g(1, [&] { ShowAbout(); });
+    g(8, [&] { ShowAbout(); });
 }
 
 void FrmMain::Label1_Click()
 {
     Guard g(Module, QStringLiteral("Label1_Click(Sub)"));
-    g(1, [&] { ExportContacts(); });
+    g(8, [&] { ExportContacts(); });
 }
 
 void FrmMain::RunSite_Click()
 {
     Guard g(Module, QStringLiteral("RunSite_Click(Sub)"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
+    g(8, [&] { QDesktopServices::openUrl(QUrl::fromUserInput(AppInfo::WebSite)); });
 }
 
 void FrmMain::LblSupport_Click()
 {
     Guard g(Module, QStringLiteral("LblSupport_Click(Sub)"));
-    g(1, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
+    g(8, [&] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::SupportMail)); });
 }
 
 // Modal and owned by this window; a new one each time. Closing it with its
@@ -836,18 +914,18 @@ void FrmMain::ExportContacts()
 void FrmMain::SettingsClosed()
 {
     Guard g(Module, QStringLiteral("SettingsClosed(Sub)"));
-    g(1, [&] { Unload_Fields(); });
-    g(2, [&] { LoadFieldsObject(); });
-    g(3, [&] { LoadCboCategory(); });
-    g(4, [&] { ui_->TxtDesc->clear(); });
-    g(5, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+    g(8, [&] { Unload_Fields(); });
+    g(9, [&] { LoadFieldsObject(); });
+    g(10, [&] { LoadCboCategory(); });
+    g(11, [&] { putValue(ui_->TxtDesc, {}); });
+    g(12, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
 }
 
 void FrmMain::TmrChangeDate_Timer()
 {
     Guard g(Module, QStringLiteral("TmrChangeDate_Timer(Sub)"));
-    g(1, [&] { ui_->LabelDate->setText(ClsConvertDate().Mi2Sh(QDate::currentDate(), false)); });
-    g(2, [&] { TmrChangeDate_->setInterval(60000); });
+    g(8, [&] { ui_->LabelDate->setText(ClsConvertDate().Mi2Sh(QDate::currentDate(), false)); });
+    g(9, [&] { TmrChangeDate_->setInterval(60000); });
 }
 
 QString FrmMain::BannerMessage()
@@ -868,8 +946,8 @@ void FrmMain::TmrMessage_Timer()
     Guard g(Guard::Silent{});
     static const QString message = BannerMessage();
     BannerBox* box = ui_->PicAnimat;
-    if (g.test(2, [&] { return BannerX_ > BannerWidth; }))
-        g(3, [&] { BannerX_ = -box->MessageWidth(message); });
-    g(4, [&] { BannerX_ += BannerStep; });
-    g(5, [&] { box->Draw(message, BannerX_, BannerTop); });
+    if (g.test(8, [&] { return BannerX_ > BannerWidth; }))
+        g(9, [&] { BannerX_ = -box->MessageWidth(message); });
+    g(10, [&] { BannerX_ += BannerStep; });
+    g(11, [&] { box->Draw(message, BannerX_, BannerTop); });
 }

@@ -123,6 +123,7 @@ private:
     ContactSearch& Search();
     void LstNames_ItemClick();
     void LstNames_ContextMenu();
+    void EditorBox_Return();
     void RunSite_Click();
     void LblSupport_Click();
     void LblSettings_Click();

@@ -65,41 +65,41 @@ void FrmMnu::SetContactEntries(bool New, bool Edit, bool Delete)
 void FrmMnu::MnuNew_Click()
 {
     Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
-    g(1, [&] { main_->MnuNew_Click(); });
+    g(8, [&] { main_->MnuNew_Click(); });
 }
 
 void FrmMnu::MnuEdit_Click()
 {
     Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
-    g(1, [&] { main_->MnuEdit_Click(); });
+    g(8, [&] { main_->MnuEdit_Click(); });
 }
 
 void FrmMnu::MnuDelete_Click()
 {
     Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
-    g(1, [&] { main_->MnuDelete_Click(); });
+    g(8, [&] { main_->MnuDelete_Click(); });
 }
 
 void FrmMnu::MnuZaduzIrav_Click()
 {
     Guard g(Module, QStringLiteral("MnuZaduzIrav_Click(Sub)"));
-    g(1, [&] { main_->ShowWindow(); });
+    g(8, [&] { main_->ShowWindow(); });
 }
 
 void FrmMnu::MnuOptions_Click()
 {
     Guard g(Module, QStringLiteral("MnuOptions_Click(Sub)"));
-    g(1, [&] { main_->ShowSettings(); });
+    g(8, [&] { main_->ShowSettings(); });
 }
 
 void FrmMnu::MnuAbout_Click()
 {
     Guard g(Module, QStringLiteral("MnuAbout_Click(Sub)"));
-    g(1, [&] { frmAbout::ShowSingle(nullptr); });
+    g(8, [&] { frmAbout::ShowSingle(nullptr); });
 }
 
 void FrmMnu::MnuExit_Click()
 {
     Guard g(Module, QStringLiteral("MnuExit_Click(Sub)"));
-    g(1, [&] { main_->close(); });
+    g(8, [&] { main_->close(); });
 }

@@ -8,6 +8,7 @@
 #include "ui/main/FrmMnu.h"
 #include "TestFolder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,7 +103,19 @@ public:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
 
-    void ChooseCategory(const QString& name) const { CboCategory()->setCurrentText(name); }
+    // Chooses the category of that name from the box's open list, as the
+    // user does; the one already shown can be chosen again.
+    void ChooseCategory(const QString& name) const
+    {
+        QComboBox* box = CboCategory();
+        const int row = box->findText(name);
+        if (row < 0)
+            qFatal("the category box has no %s", qPrintable(name));
+        box->showPopup();
+        QAbstractItemView* entries = box->view();
+        entries->setCurrentIndex(box->model()->index(row, 0));
+        QTest::keyClick(entries, Qt::Key_Return);
+    }
 
     // Enabled state of the contact menu's entries: new, edit, delete.
     QList<bool> ContactEntries() const

@@ -83,6 +83,29 @@ private slots:
         QVERIFY(!model.canFetchMore({}));
     }
 
+    // Records and a search's hits alike show a name in its displayed form:
+    // a direction control as a mark, a NUL as its picture, the rest whole.
+    void namesShowInTheirDisplayedForm()
+    {
+        MainWindowFixture f;
+        const QString stored = QStringLiteral("Bank \u202E0987\u0000654321\u2069");
+        const QString shown = QStringLiteral("Bank \uFFFD0987\u2400654321\uFFFD");
+        f.AddContact(stored);
+        ContactListModel model;
+        Recordset rs;
+        ClsDataBase().GetAllPhones(rs, *f.Database);
+        model.Load(std::move(rs), f.Database);
+        QCOMPARE(model.index(0, 0).data().toString(), shown);
+        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), shown);
+
+        ContactHits hits;
+        const QByteArray name = stored.toUtf8();
+        hits.Append(7, name.constData(), std::size_t(name.size()));
+        model.Show(1, hits, true);
+        QCOMPARE(model.index(0, 0).data().toString(), shown);
+        QCOMPARE(model.Key(0), QStringLiteral("ID_7"));
+    }
+
     void keysBecomeIds_data()
     {
         QTest::addColumn<QString>("key");

@@ -3,7 +3,9 @@
 #include "MainWindowFixture.h"
 #include "ScriptedMsgBox.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -160,6 +162,86 @@ private slots:
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
         QVERIFY(f->LstNames()->isEnabled());
         QVERIFY(!f->Stored(QStringLiteral("آرش کريمي")).EOF());
+    }
+
+    // A value longer than a line box holds by default (32,767 characters)
+    // comes back whole from an edit saved as it was shown.
+    void longValuesSurviveAnEdit()
+    {
+        const QString name = QString(40000, QChar(u'ن'));
+        const QString number = QString(40000, QLatin1Char('7'));
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(name, QStringLiteral("دوستان"), {{1, number}});
+        f->Load();
+        f->Shown();
+        f->Click(name);
+        QCOMPARE(f->TxtName()->text(), name);
+        QCOMPARE(f->Field(1)->text(), number);
+        f->Window->MnuEdit_Click();
+        CmdSave()->click();
+        QCOMPARE(f->Window->ContactAction(), QString());
+        const Recordset saved = f->Stored(name);
+        QVERIFY(!saved.EOF());
+        QCOMPARE(saved.Fields(QStringLiteral("Name")).toString(), name);
+        QCOMPARE(saved.Fields(QStringLiteral("Field1")).toString(), number);
+    }
+
+    // A value shows as its own characters in their stored order: direction
+    // controls show as marks and a NUL as its picture, in the list, to the
+    // screen reader and in the read-only editor. Editing starts from the
+    // stored value, and an edit saved unchanged stores it unchanged.
+    void valuesShowAsStoredWithoutSteeringTheDirection_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("override") << QStringLiteral("Bank \u202E0987654321")
+                                  << QStringLiteral("Bank \uFFFD0987654321");
+        QTest::newRow("embedding") << QStringLiteral("\u202B021 8888\u202C 12")
+                                   << QStringLiteral("\uFFFD021 8888\uFFFD 12");
+        QTest::newRow("isolate") << QStringLiteral("\u2067بانک 0912\u2069\u2066\u2068x\u2069")
+                                 << QStringLiteral("\uFFFDبانک 0912\uFFFD\uFFFD\uFFFDx\uFFFD");
+        QTest::newRow("NUL") << QStringLiteral("Bank\u0000 0987 6543") << QStringLiteral("Bank\u2400 0987 6543");
+    }
+    void valuesShowAsStoredWithoutSteeringTheDirection()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(stored, QStringLiteral("دوستان"), {{1, stored}}, stored);
+        ClsDataBase().EditFields(stored, 1, 1, true, *f->Database);
+        f->Load();
+        QCOMPARE(f->Child<QLabel>(QStringLiteral("LblFieldName_1"))->text(), shown);
+        QCOMPARE(f->Field(1)->accessibleName(), shown);
+        f->Shown();
+        QCOMPARE(f->Listed(), QStringList{shown});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f->LstNames());
+        QCOMPARE(list->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), shown);
+
+        f->Click(shown);
+        QCOMPARE(f->TxtName()->text(), shown);
+        QCOMPARE(f->Field(1)->text(), shown);
+        QCOMPARE(f->TxtDesc()->toPlainText(), shown);
+        QCOMPARE(QAccessible::queryAccessibleInterface(f->TxtName())->text(QAccessible::Value), shown);
+
+        f->Window->MnuEdit_Click();
+        QCOMPARE(f->TxtName()->text(), stored);
+        QCOMPARE(f->Field(1)->text(), stored);
+        QCOMPARE(f->TxtDesc()->toPlainText(), stored);
+        CmdSave()->click();
+        const Recordset saved = f->Stored(stored);
+        QVERIFY(!saved.EOF());
+        QCOMPARE(saved.Fields(QStringLiteral("Name")).toString(), stored);
+        QCOMPARE(saved.Fields(QStringLiteral("Field1")).toString(), stored);
+        QCOMPARE(saved.Fields(QStringLiteral("Description")).toString(), stored);
+        QCOMPARE(f->TxtName()->text(), shown);
+        QCOMPARE(f->Field(1)->text(), shown);
+
+        // Shown again after a cancel or a delete, nothing of it comes back.
+        f->Window->MnuEdit_Click();
+        f->Window->CmdCancel_Click();
+        f->Window->MnuEdit_Click();
+        QCOMPARE(f->TxtName()->text(), QString());
+        QCOMPARE(f->Field(1)->text(), QString());
     }
 
     void deleteAsks_data()

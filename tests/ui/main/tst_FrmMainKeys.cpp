@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 
 class TstFrmMainKeys : public QObject
 {
@@ -86,6 +88,44 @@ private slots:
         QTest::keyClick(f->TxtName(), Qt::Key_Delete);
         QCOMPARE(boxes.Asked.size(), 1);
         QCOMPARE(f->TxtName()->text(), QStringLiteral("y"));
+    }
+
+    // Enter in the name box or a field box presses the save button only
+    // where it is shown: read-only boxes, idle or showing a contact, leave
+    // it alone; adding, the save runs and refuses the empty name.
+    void enterSavesOnlyWhereSaveIsShown_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("field"); // 0: the name box
+        QTest::newRow("idle, name box") << "None" << 0;
+        QTest::newRow("showing, name box") << "View" << 0;
+        QTest::newRow("showing, field box") << "View" << 1;
+        QTest::newRow("adding, name box") << "New" << 0;
+        QTest::newRow("adding, field box") << "New" << 1;
+    }
+    void enterSavesOnlyWhereSaveIsShown()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, field);
+        ScriptedMsgBox boxes;
+        if (mode == QStringLiteral("View"))
+            f->Click(QStringLiteral("نرگس تهراني"));
+        else if (mode == QStringLiteral("New"))
+            f->Window->MnuNew_Click();
+        const QString shown = f->TxtName()->text();
+        QLineEdit* box = field ? f->Field(field) : f->TxtName();
+        QSignalSpy pressed(f->Child<QPushButton>(QStringLiteral("CmdSave")), &QPushButton::pressed);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (mode == QStringLiteral("New")) {
+            QTRY_COMPARE(boxes.Texts(), QStringList{QStringLiteral("براي ادامه فيلد نام را تکميل نماييد.")});
+            QCOMPARE(f->Window->ContactAction(), QStringLiteral("New"));
+            return;
+        }
+        QCOMPARE(pressed.size(), 0);
+        QCOMPARE(boxes.Asked.size(), 0);
+        QCOMPARE(f->TxtName()->text(), shown);
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, mode == QStringLiteral("View"), mode == QStringLiteral("View")}));
     }
 
     void escapeHidesOrCloses_data()

@@ -59,6 +59,33 @@ private slots:
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("خدمات"));
     }
 
+    // Choosing the category the box already shows lists it again, in place
+    // of a search's result.
+    void choosingTheShownCategoryListsItAgain_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("contacts");
+        QTest::newRow("all") << QStringLiteral("همه")
+                             << QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"),
+                                            QStringLiteral("مريم احمدي")};
+        QTest::newRow("one category") << QStringLiteral("دوستان")
+                                      << QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري")};
+    }
+    void choosingTheShownCategoryListsItAgain()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, contacts);
+        f->ChooseCategory(category);
+        f->TxtSearch()->setText(QStringLiteral("021"));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("مريم احمدي")});
+        f->ChooseCategory(category);
+        QCOMPARE(f->CboCategory()->currentText(), category);
+        QStringList listed = f->Listed();
+        listed.sort();
+        QCOMPARE(listed, contacts);
+        QCOMPARE(f->TxtSearch()->text(), QStringLiteral("021"));
+    }
+
     // A category chosen while a search is under way keeps its own list: the
     // search's late answer does not replace it.
     void categoryChosenDuringASearchWins()
@@ -77,6 +104,36 @@ private slots:
         QMenu* menu = f->Menus->MnuContact();
         QTRY_VERIFY(menu->isVisible());
         menu->close();
+    }
+
+    // While a contact is added or edited the list is disabled, yet the right
+    // button on it still pops up the contact menu, every entry disabled.
+    void contactMenuPopsUpWhileAddingOrEditing_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("adding") << true;
+        QTest::newRow("editing") << false;
+    }
+    void contactMenuPopsUpWhileAddingOrEditing()
+    {
+        QFETCH(bool, adding);
+        f->Shown();
+        if (adding) {
+            f->Window->MnuNew_Click();
+        } else {
+            f->Click(QStringLiteral("بابک نوري"));
+            f->Window->MnuEdit_Click();
+        }
+        QTreeView* list = f->LstNames();
+        QVERIFY(!list->isEnabled());
+        QMenu* menu = f->Menus->MnuContact();
+        QVERIFY(!menu->isVisible());
+        const QPoint on = list->viewport()->mapTo(f->Window.get(), list->viewport()->rect().center());
+        QTest::mousePress(f->Window->windowHandle(), Qt::RightButton, {}, on);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{false, false, false}));
+        menu->close();
+        QCOMPARE(f->Window->ContactAction(), adding ? QStringLiteral("New") : QStringLiteral("Edit"));
     }
 };
 

@@ -268,6 +268,11 @@ private slots:
         QCOMPARE(f->Window->isVisible(), !yes);
         QCOMPARE(QFile::exists(AutostartEntryPath(RunValueName)), yes ? entry : true);
         QCOMPARE(errors.Reports.size(), startWindows == QStringLiteral("x") ? 1 : 0);
+        // The report names the statement that writes the start-up entry.
+        if (!errors.Reports.isEmpty()) {
+            QCOMPARE(errors.Reports.first().Procedure, QStringLiteral("Form_QueryUnload(Sub)"));
+            QCOMPARE(errors.Reports.first().Line, 11);
+        }
     }
 };
 
