@@ -683,12 +683,15 @@ void saveInWindow(benchmark::State& state, int contacts)
         int saved = 0;
         for (auto _ : state) {
             ++saved;
+            // Chosen as from the box's list, which reloads the list.
             category->setCurrentText(QStringLiteral("دوستان"));
+            emit category->activated(category->currentIndex());
             main.Window.MnuNew_Click();
             name->setText(QStringLiteral("ذخيره در پنجره %1").arg(saved));
             bool shown = timed("window-save-new", [&] { main.Window.CmdSave_Click(); });
 
             category->setCurrentText(ContactExport::AllCategories);
+            emit category->activated(category->currentIndex());
             main.Complete();
             list->setCurrentIndex(list->model()->index(saved % 200, 0));
             main.Window.MnuEdit_Click();

@@ -126,7 +126,9 @@ PHONEBOOK_SCENE(main_window_adding)
 {
     MainScene scene(12);
     scene.Window->show();
-    scene.Window->findChild<QComboBox*>(QStringLiteral("CboCategory"))->setCurrentIndex(2);
+    auto* category = scene.Window->findChild<QComboBox*>(QStringLiteral("CboCategory"));
+    category->setCurrentIndex(2);
+    emit category->activated(2);
     scene.Window->MnuNew_Click();
     scene.Window->findChild<QLineEdit*>(QStringLiteral("TxtName"))->setText(QStringLiteral("نيما فرهادي"));
     scene.Window->findChild<QLineEdit*>(QStringLiteral("TxtField_1"))->setText(QStringLiteral("021 6677 8899"));

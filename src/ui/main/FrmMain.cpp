@@ -873,10 +873,11 @@ void FrmMain::PicAnimat_Click()
     g(8, [&] { ShowAbout(); });
 }
 
+// The export link's procedure is the export's own, guarded under this
+// handler's name. It follows the category box, not the search.
 void FrmMain::Label1_Click()
 {
-    Guard g(Module, QStringLiteral("Label1_Click(Sub)"));
-    g(8, [&] { ExportContacts(); });
+    ::ExportContacts(this, ui_->CboCategory->currentText(), *Database_);
 }
 
 void FrmMain::RunSite_Click()
@@ -903,12 +904,6 @@ void FrmMain::ShowSettings()
 void FrmMain::ShowAbout()
 {
     frmAbout::ShowSingle(this);
-}
-
-// Follows the category box, not the search.
-void FrmMain::ExportContacts()
-{
-    ::ExportContacts(this, ui_->CboCategory->currentText(), *Database_);
 }
 
 void FrmMain::SettingsClosed()

@@ -76,7 +76,6 @@ public:
     // Windows of their own, opened from here.
     void ShowSettings();
     void ShowAbout();
-    void ExportContacts();
 
     QSystemTrayIcon* TrayIcon() const { return TrayIcon_; }
     ContactListModel* Contacts() const { return Contacts_; }
