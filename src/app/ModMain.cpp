@@ -126,8 +126,12 @@ bool FileExists(const QString& Path)
 
 bool IsFirstInstance()
 {
-    InstanceMutex = std::make_unique<InstanceLock>(InstanceName);
-    QObject::connect(InstanceMutex.get(), &InstanceLock::ShowRequested, &RestoreMainWindow);
+    // A retry after the lock was taken but its socket failed keeps the lock
+    // this copy holds and tries the socket again.
+    if (!InstanceMutex) {
+        InstanceMutex = std::make_unique<InstanceLock>(InstanceName);
+        QObject::connect(InstanceMutex.get(), &InstanceLock::ShowRequested, &RestoreMainWindow);
+    }
     switch (InstanceMutex->Take()) {
     case InstanceLock::State::Owned:
         return true;
