@@ -22,6 +22,7 @@ constexpr int Patience = 20000; // ms for a window or a process to appear or end
 const QString MainWindowName = QStringLiteral("^نرم افزار دفترچه تلفن کلواد 2\\.9$");
 const QString RunningBoxName = QStringLiteral("^دفترچه تلفن\\.\\.\\.$");
 const QString DataBaseBoxName = QStringLiteral("^اتصال به بانک$");
+const QString ErrorDialogName = QStringLiteral("^دفترچه تلفن کلواد - رايگان$");
 
 // Runs xdotool; its standard output, empty when it failed or found nothing.
 QString xdotool(const QStringList& arguments)
@@ -72,10 +73,13 @@ class TstStartupProcess : public QObject
     std::unique_ptr<QTemporaryDir> config_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 
-    QProcess* start(const QStringList& arguments)
+    // Preload names a library loaded into the program before the system's.
+    QProcess* start(const QStringList& arguments, const QString& preload = QString())
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!preload.isEmpty())
+            env.insert(QStringLiteral("LD_PRELOAD"), preload);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
@@ -218,6 +222,15 @@ private slots:
             QVERIFY(entry.open(QIODevice::ReadOnly));
             QVERIFY(entry.readAll().contains(QFile::encodeName(programFolder_ + QStringLiteral("/phonebook\" -auto"))));
         }
+    }
+
+    // A failure while the protector starts (here its alternate signal stack
+    // is refused) is shown in the error dialog, not only written out.
+    void protectorFailureAtStartIsShown()
+    {
+        QProcess* program = start({QStringLiteral("-auto")}, QStringLiteral(REFUSED_SIGALTSTACK));
+        QVERIFY2(!waitForWindow(ErrorDialogName).isEmpty(), "the failure showed no error dialog");
+        QCOMPARE(program->state(), QProcess::Running);
     }
 
     // Only the arguments switch tracing on: a copy kept in a folder whose
