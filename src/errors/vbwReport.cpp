@@ -9,11 +9,10 @@
 #include "errors/vbwProtector.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <QDateTime>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
