@@ -3,6 +3,7 @@
 #include "ui/datalink/FrmDataLink.h"
 #include "base/InstanceLock.h"
 #include "base/ModrwINI.h"
+#include "base/SessionEnd.h"
 #include "data/ConnectionParts.h"
 #include "ui/common/MsgBox.h"
 #include "ui/main/FrmMain.h"
@@ -44,6 +45,7 @@ const MsgBox::Request AlreadyRunning = {.text = QStringLiteral("برنامه د�
                                         .icon = MsgBox::Icon::Information};
 
 std::unique_ptr<InstanceLock> InstanceMutex;
+std::unique_ptr<SessionEnd> SessionWatch;
 std::unique_ptr<FrmMnu> MenuForm;
 std::unique_ptr<FrmMain> MainForm;
 
@@ -56,16 +58,20 @@ QString DataBaseFile(const QString& ConnectionText)
 
 // The popup menus, then the main window: shown, or only loaded when started
 // with "-auto" (minimised where the desktop has no notification area). The
-// program lives on with its window hidden, until the exit is confirmed.
+// program lives on with its window hidden, until the exit is confirmed or the
+// desktop session ends. The session's end is heard first, so that a failure
+// there leaves no window half loaded.
 void LoadWindows(bool Shown)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    SessionWatch = std::make_unique<SessionEnd>();
     MenuForm = std::make_unique<FrmMnu>();
     MainForm = std::make_unique<FrmMain>(*MenuForm, DbConnection);
     MenuForm->SetMainWindow(MainForm.get());
     QObject::connect(MainForm.get(), &FrmMain::ExitAsking, &ReleaseInstanceMutex);
     QObject::connect(MainForm.get(), &FrmMain::ExitDeclined, &RetakeInstanceMutex);
     QObject::connect(MainForm.get(), &FrmMain::ExitConfirmed, [] { QCoreApplication::exit(0); });
+    QObject::connect(SessionWatch.get(), &SessionEnd::Ended, MainForm.get(), &FrmMain::EndWithSession);
     if (Shown)
         MainForm->show();
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -126,8 +132,12 @@ bool FileExists(const QString& Path)
 
 bool IsFirstInstance()
 {
-    InstanceMutex = std::make_unique<InstanceLock>(InstanceName);
-    QObject::connect(InstanceMutex.get(), &InstanceLock::ShowRequested, &RestoreMainWindow);
+    // A retry after the lock was taken but its socket failed keeps the lock
+    // this copy holds and tries the socket again.
+    if (!InstanceMutex) {
+        InstanceMutex = std::make_unique<InstanceLock>(InstanceName);
+        QObject::connect(InstanceMutex.get(), &InstanceLock::ShowRequested, &RestoreMainWindow);
+    }
     switch (InstanceMutex->Take()) {
     case InstanceLock::State::Owned:
         return true;
@@ -181,6 +191,7 @@ void RestoreMainWindow()
 
 void Unload()
 {
+    SessionWatch.reset();
     MainForm.reset();
     MenuForm.reset();
     DbConnection.reset();

@@ -16,7 +16,9 @@ inline std::shared_ptr<Connection> DbConnection;
 
 // Makes sure Settings.ini and the database can be found, opens DbConnection,
 // refuses a second copy (asking the running one to show itself) and loads the
-// windows: shown, or hidden when the only argument is "-auto". Arguments are
+// windows: shown, or hidden when the only argument is "-auto". From then on
+// the end of the desktop session (SIGTERM, SIGHUP) ends the program as a
+// confirmed exit does, without the question. Arguments are
 // those after the program name. Ends without loading a window when the user
 // gives no database or when another copy runs.
 void Main(const QStringList& Arguments);
@@ -37,8 +39,8 @@ void RetakeInstanceMutex();
 QWidget* MainWindow();
 // Shows the main window normal, raised and active, also from hidden or minimised.
 void RestoreMainWindow();
-// The end of the program: unloads the windows, closes DbConnection and gives
-// up the lock.
+// The end of the program: stops hearing the session's end, unloads the
+// windows, closes DbConnection and gives up the lock.
 void Unload();
 
 } // namespace ModMain

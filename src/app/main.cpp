@@ -43,8 +43,10 @@ int main(int argc, char* argv[])
     if (translator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
 
-    vbwProtector::vbwInitializeProtector();
+    // The error dialog first: a failure while the protector starts is then
+    // shown like any other, not only written to standard error.
     InstallErrorDialog();
+    vbwProtector::vbwInitializeProtector();
     ModMain::Main(QApplication::arguments().mid(1));
     const int code = ModMain::MainWindow() ? QApplication::exec() : 0;
     ModMain::Unload();

@@ -3,18 +3,56 @@
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString Module = QStringLiteral("InstanceLock");
 constexpr int AnswerWait = 1000; // ms
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+constexpr mode_t OthersMayWrite = S_IWGRP | S_IWOTH;
 
-// The per-user runtime folder; empty when it cannot be made.
+// A folder that only this user can change: another user could otherwise put
+// a lock or a socket of his own there first and so stop this copy, or let two
+// copies run.
+bool oursAlone(const struct stat& folder)
+{
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & OthersMayWrite) == 0;
+}
+
+// The private folder in the user's data folder, made 0700 when missing; empty
+// when it is not a plain folder of this user's.
+QString privateFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return {};
+    const QString folder = data + QStringLiteral("/run");
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), S_IRWXU);
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.constData(), S_IRWXU) != 0)
+        return {};
+    return folder;
+}
+
+// The per-user runtime folder when it is there and ours alone, else the
+// private folder; empty when neither can be had.
 QString runtimeFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info = {};
+    if (QDir::isAbsolutePath(runtime) && ::stat(QFile::encodeName(runtime).constData(), &info) == 0
+        && oursAlone(info))
+        return runtime;
+    return privateFolder();
 }
 
 QString socketPath(const QString& folder, const QString& name)
@@ -41,7 +79,9 @@ InstanceLock::State InstanceLock::Take()
         // A lock is stale only when its owner is gone, however long it ran.
         lock_->setStaleLockTime(0);
     }
-    if (!lock_->tryLock(0))
+    // Taken already when only the socket failed last time: a retry tries the
+    // socket again.
+    if (!lock_->isLocked() && !lock_->tryLock(0))
         return lock_->error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Failed;
     // Only the owner of the lock listens, so a socket file left by a killed
     // copy can go.

@@ -11,7 +11,10 @@
 // One running copy per user: a lock file in the user's runtime folder, which a
 // copy that was killed leaves behind as a stale lock that the next start
 // takes over, and a local socket on which the copy that holds the lock hears a
-// later copy ask it to show its window.
+// later copy ask it to show its window. Where the runtime folder is missing
+// or others may change it (another user's, or writable by group or others),
+// a private folder of the user's, "run" in the program's data folder, takes
+// its place.
 class InstanceLock : public QObject
 {
     Q_OBJECT
@@ -23,7 +26,8 @@ public:
 
     // Takes the lock without waiting and, when it is ours, listens for
     // requests. Fails when the lock is ours but nobody can reach it (the lock
-    // is kept: this copy runs, yet a later copy cannot bring it forward).
+    // is kept: this copy runs, yet a later copy cannot bring it forward); a
+    // second call then keeps the lock and tries to listen again.
     State Take();
     // Gives the lock up and stops listening.
     void Release();

@@ -94,9 +94,10 @@ void WriteToINI(const QString& Section, const QString& Key, const QString& Value
         // Written straight through, so a full disk shows at the write; a new
         // file not written whole is discarded and the old one stays.
         QSaveFile file(FilePath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            && file.write(text.data(), qint64(text.size())) == qint64(text.size()))
-            file.commit();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+            throw Failure(75, QStringLiteral("\"%1\" could not be written (%2), so %3 in [%4] was not saved.")
+                                  .arg(FilePath, file.errorString(), Key.toUpper(), Section));
     });
 }
 

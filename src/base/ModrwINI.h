@@ -18,8 +18,9 @@ QString ReadFromINI(const QString& Section, const QString& Key, const QString& F
 
 // Writes one key, its name in capitals, replacing the value in place or adding
 // the key and section. The file is replaced atomically, so a kill in the middle
-// leaves the old file whole. A write that the system refuses is silent. A
-// value holding a line break fails and nothing of it is written.
+// leaves the old file whole. A write that the system refuses (a read-only
+// folder, a full disk) and a value holding a line break fail, are reported
+// through the guard, and leave the file as it was.
 void WriteToINI(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath);
 
 // Writes a new settings file with the four defaults.

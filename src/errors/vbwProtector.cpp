@@ -15,6 +15,7 @@
 #include <QSettings>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,27 +48,42 @@ QString protectorFileName(const QString& suffix)
         + suffix;
 }
 
-bool traceSwitch(const QString& commandLine)
+bool traceSwitch(const QString& arguments)
 {
-    if (commandLine.contains(QStringLiteral("/trace"), Qt::CaseSensitive))
+    if (arguments.contains(QStringLiteral("/trace"), Qt::CaseSensitive))
         return true;
     const QSettings settings(AppInfo::Title, AppInfo::Title);
     return settings.value(QStringLiteral("Init/vbwTrace")).toString() == QStringLiteral("1");
 }
 
-// Deletes the log left by an earlier run and creates it afresh; true when open.
+int openForWriting(const QByteArray& path)
+{
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+}
+
+// Opens the log under this name and empties what an earlier run left in it;
+// true when open. The log stays locked while it is open, so a copy started
+// later finds it held and takes another name, instead of deleting the log
+// this copy writes (a file open in a process can be deleted here). A link
+// standing at the name is removed as a link, never followed.
 bool createLog(const QString& name)
 {
-    QFile::remove(name);
-    const int handle = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray path = QFile::encodeName(name);
+    int handle = openForWriting(path);
+    if (handle < 0 && errno == ELOOP && ::unlink(path.constData()) == 0)
+        handle = openForWriting(path);
     if (handle < 0)
         return false;
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(handle, 0) != 0) {
+        ::close(handle);
+        return false;
+    }
     logFile().handle = handle;
     return true;
 }
 
-// The base name, then the names numbered 1 to 1000; when none opens, every
-// later write fails and is passed over.
+// The base name, then the names numbered 1 to 1000; when none opens (or
+// other copies hold them all), every later write fails and is passed over.
 void openLog()
 {
     for (int i = 0; !createLog(LogFileName) && i < 1000;)
@@ -87,10 +103,12 @@ QString sessionTime()
 
 void vbwInitializeProtector()
 {
-    vbwInitializeProtector(QCoreApplication::arguments().join(QLatin1Char(' ')));
+    // The program's own path is no switch: a copy kept in a folder named
+    // "trace" (or "/home/tracey") would trace on every start.
+    vbwInitializeProtector(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
 }
 
-void vbwInitializeProtector(const QString& commandLine)
+void vbwInitializeProtector(const QString& arguments)
 {
     Guard g(Guard::Protector{}, QStringLiteral("vbwInitializeProtector"));
     if (Initialized)
@@ -100,7 +118,7 @@ void vbwInitializeProtector(const QString& commandLine)
         CatchExceptions = true;
     });
     g(2, [&] {
-        const bool trace = traceSwitch(commandLine);
+        const bool trace = traceSwitch(arguments);
         TraceProcedures = trace;
         TraceParameters = trace;
         TraceLog = trace;

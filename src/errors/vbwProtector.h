@@ -27,11 +27,11 @@ inline int StackDepth = 0;
 inline int TraceDepth = 0;
 
 // Sets the settings once; a second call returns at once. Tracing is on when
-// the command line contains "/trace" (case-sensitive) or the per-user setting
-// "vbwTrace" of section "Init" is "1". The command line defaults to the
-// program's arguments joined by spaces.
+// the arguments contain "/trace" (case-sensitive) or the per-user setting
+// "vbwTrace" of section "Init" is "1". The arguments are those after the
+// program's path, joined by spaces; the path itself never switches tracing on.
 void vbwInitializeProtector();
-void vbwInitializeProtector(const QString& commandLine);
+void vbwInitializeProtector(const QString& arguments);
 
 // Entry hook of a guarded procedure: keeps the call stack and writes the
 // trace line when the log is on.

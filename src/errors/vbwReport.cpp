@@ -9,11 +9,14 @@
 #include "errors/vbwProtector.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vbwErrHandler {
 
@@ -35,6 +38,9 @@ ReportComponentFactory& componentFactory()
 }
 
 ReportDesktop* desktop = nullptr;
+// The report folder is a plain folder of this user's that nobody else can
+// change: files may be written into it.
+bool folderReady = false;
 
 ReportDesktop& requireDesktop()
 {
@@ -53,12 +59,19 @@ void step(Step&& run)
     }
 }
 
+void requireFolder()
+{
+    if (!folderReady)
+        throw Failure(75, QStringLiteral("The report folder could not be made: ") + ReportFolder);
+}
+
 // Creates the report file Name, then writes what Content gives; a failing
 // Content leaves the file empty.
 template <class Content>
 void writeReportFile(const QString& name, Content&& content)
 {
     step([&] {
+        requireFolder();
         QFile file(ReportFolder + name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
@@ -113,6 +126,7 @@ void writeReportFiles()
             const QByteArray picture = Component->GetWindowScreenShot(ForegroundWindow);
             if (picture.isEmpty())
                 return;
+            requireFolder();
             QFile file(ReportFolder + QStringLiteral("Screenshot.bmp"));
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 file.write(picture);
@@ -158,6 +172,7 @@ void sendWithComponent(const QString& subject)
     const QString archiveName = subject + QStringLiteral(".zip");
     const QString archive = ReportFolder + archiveName;
     step([&] {
+        requireFolder();
         if (Component->ZipDirectory(ReportFolder, archiveName) == 0)
             ReportArchive = archive;
     });
@@ -196,7 +211,7 @@ void sendWithComponent(const QString& subject)
 
 QString readReportFile(const QString& name)
 {
-    return vbwProtector::vbwReadFile(ReportFolder + name);
+    return folderReady ? vbwProtector::vbwReadFile(ReportFolder + name) : QString();
 }
 
 void sendManually(const QString& subject)
@@ -227,8 +242,73 @@ void sendManually(const QString& subject)
     });
 }
 
+constexpr mode_t OthersMayWrite = S_IWGRP | S_IWOTH;
+
+// Removes a link or a file as itself, or moves aside a folder that is not
+// ours to empty, so that a new folder can take its name.
+void replace(const QByteArray& path, const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(path.constData());
+        return;
+    }
+    if (::rmdir(path.constData()) != 0) {
+        const QByteArray aside = path + '.' + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+        ::rename(path.constData(), aside.constData());
+    }
+}
+
+// Empties a folder of ours: every entry but a folder is removed as itself,
+// a link never followed.
+void empty(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray entry = QFile::encodeName(dir.filePath(name));
+        struct stat info = {};
+        if (::lstat(entry.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+            ::unlink(entry.constData());
+    }
+}
+
+// The report folder, emptied: a plain folder of this user's is emptied and
+// kept to this user alone; anything else at its name (a link, a file, a
+// folder of another user's) is replaced by a new folder, never followed or
+// emptied. True when the folder is then ours alone.
+bool makeReportFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+            if ((info.st_mode & OthersMayWrite) != 0)
+                ::chmod(path.constData(), S_IRWXU);
+            empty(folder);
+        } else {
+            replace(path, info);
+        }
+    }
+    QDir().mkpath(QFileInfo(folder).path());
+    ::mkdir(path.constData(), S_IRWXU);
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & OthersMayWrite) == 0;
+}
+
+// Made when the component packed the files into an archive, or, without the
+// component, when the error text was written for the clipboard.
+ReportOutcome outcome()
+{
+    const bool written = folderReady && QFileInfo(ReportFolder + QStringLiteral("Error.txt")).isFile();
+    const bool made = ComponentAvailable ? !ReportArchive.isEmpty() : written;
+    if (made)
+        return ReportOutcome::Made;
+    return written ? ReportOutcome::FilesKept : ReportOutcome::NothingWritten;
+}
+
 void cleanUp()
 {
+    if (!folderReady)
+        return;
     for (const QString& name : ReportFiles)
         step([&] { QFile::remove(ReportFolder + name); });
 }
@@ -253,14 +333,10 @@ QString ReportSubject(const QString& Project)
 void PrepareReport()
 {
     ReportArchive.clear();
+    LastReport = ReportOutcome::Made;
     step([] { ReportFolder = QDir::cleanPath(ProgramFolder() + QStringLiteral("/Error Report Files")) + QLatin1Char('/'); });
-    step([] {
-        QDir folder(ReportFolder);
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            folder.remove(name);
-        QDir().rmdir(ReportFolder);
-        QDir().mkpath(ReportFolder);
-    });
+    folderReady = false;
+    step([] { folderReady = makeReportFolder(QDir::cleanPath(ReportFolder)); });
     step([] { vbwProtector::DumpFile = ReportFolder + QStringLiteral("Variables.txt"); });
     Component.reset();
     step([] {
@@ -278,7 +354,9 @@ void SendReport(const QString& Project)
         sendWithComponent(subject);
     else
         sendManually(subject);
-    cleanUp();
+    LastReport = outcome();
+    if (LastReport == ReportOutcome::Made)
+        cleanUp();
     Component.reset();
     ComponentAvailable = false;
 }
@@ -287,6 +365,8 @@ void ResetReportForTests()
 {
     ReportFolder.clear();
     ReportArchive.clear();
+    LastReport = ReportOutcome::Made;
+    folderReady = false;
     Component.reset();
     ComponentAvailable = false;
     componentFactory() = nullptr;

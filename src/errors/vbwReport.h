@@ -14,6 +14,11 @@ inline QString ReportFolder;
 // The archive the last report made; empty when none was made. The second
 // dialog offers to open it.
 inline QString ReportArchive;
+// What the last report came to. One that could not be made (its files
+// could not be written, or not packed into an archive to send) keeps what it
+// wrote in ReportFolder, and the second dialog says so instead of thanking.
+enum class ReportOutcome { Made, FilesKept, NothingWritten };
+inline ReportOutcome LastReport = ReportOutcome::Made;
 inline std::unique_ptr<ReportComponent> Component;
 inline bool ComponentAvailable = false;
 
@@ -24,6 +29,7 @@ void PrepareReport();
 // The report call: writes the report files, compresses and sends them (or
 // takes the manual road without the component), and deletes the single
 // files again; the archive stays. Project names the program in the subject.
+// A report that could not be made keeps its files (LastReport).
 void SendReport(const QString& Project);
 
 // "Error report for <project> <version>".

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +19,7 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +40,7 @@ class TstModMain : public QObject
     Q_OBJECT
 
     std::optional<QTemporaryDir> runtime_;
+    std::optional<QTemporaryDir> data_;
     std::optional<TestFolder> folder_;
 
     QString shippedDataBase() const { return folder_->File(QStringLiteral("DataBase/DataB.db")); }
@@ -82,6 +83,8 @@ private slots:
     {
         runtime_.emplace();
         qputenv("XDG_RUNTIME_DIR", runtime_->path().toUtf8());
+        data_.emplace();
+        qputenv("XDG_DATA_HOME", data_->path().toUtf8());
         folder_.emplace();
     }
 
@@ -91,6 +94,7 @@ private slots:
         FrmDataLink::SetPromptForTests({});
         folder_.reset();
         runtime_.reset();
+        data_.reset();
     }
 
     void firstStartCreatesTheSettingsWithoutAQuestion()
@@ -367,6 +371,96 @@ private slots:
         QVERIFY(lockTaken());
     }
 
+    // Taking the lock again after its socket failed keeps the lock and
+    // listens: it is no other copy's.
+    void takeAfterTheSocketFailedListens()
+    {
+        // Nobody can listen where a folder stands, until it is gone.
+        const QString blocker = runtime_->filePath(InstanceName + QStringLiteral(".socket"));
+        QVERIFY(QDir().mkdir(blocker));
+        InstanceLock lock(InstanceName);
+        QVERIFY_THROWS_EXCEPTION(Failure, lock.Take());
+        QVERIFY(lockTaken());
+        QVERIFY(QDir().rmdir(blocker));
+        QCOMPARE(lock.Take(), InstanceLock::State::Owned);
+        QSignalSpy shows(&lock, &InstanceLock::ShowRequested);
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_COMPARE(shows.count(), 1);
+    }
+
+    // Retry after the socket failed tries the socket again: the program runs
+    // and later starts reach it.
+    void retryAfterTheSocketFailedListensAgain()
+    {
+        const QString blocker = runtime_->filePath(InstanceName + QStringLiteral(".socket"));
+        QVERIFY(QDir().mkdir(blocker));
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors({ActionCode::Retry});
+        errors.WhileOpen = [&] { QDir().rmdir(blocker); };
+        ModMain::Main({QStringLiteral("-auto")});
+        QCOMPARE(errors.Reports.size(), 1);
+        QCOMPARE(errors.Reports.first().Line, 25);
+        QCOMPARE(boxes.Texts(), QStringList());
+        QVERIFY(ModMain::MainWindow());
+        QVERIFY(lockTaken());
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_VERIFY(shownWindow());
+    }
+
+    // Without a runtime folder that is ours alone, the lock and the socket go
+    // to a private folder in the user's data folder, made for this user only.
+    void runtimeFolderNotOursAloneIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<uint>("owner");
+        QTest::newRow("unset") << QString() << 0700 << ::geteuid();
+        QTest::newRow("missing") << QStringLiteral("missing") << 0700 << ::geteuid();
+        QTest::newRow("writable by others") << QStringLiteral("shared") << 01777 << ::geteuid();
+        QTest::newRow("writable by the group") << QStringLiteral("group") << 0770 << ::geteuid();
+        QTest::newRow("another user's") << QStringLiteral("theirs") << 0700 << uint(65534);
+    }
+    void runtimeFolderNotOursAloneIsNotUsed()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(int, mode);
+        QFETCH(uint, owner);
+        const QString given = runtime.isEmpty() ? QString() : runtime_->filePath(runtime);
+        if (runtime.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", given.toUtf8());
+            if (runtime != QLatin1String("missing")) {
+                QVERIFY(QDir().mkdir(given));
+                QVERIFY(::chmod(QFile::encodeName(given).constData(), mode_t(mode)) == 0);
+                if (owner != ::geteuid() && ::chown(QFile::encodeName(given).constData(), owner, owner) != 0)
+                    QSKIP("only root can give a folder to another user");
+            }
+        }
+        // A private folder left with too wide a mode is narrowed.
+        const QString data = data_->filePath(QCoreApplication::applicationName());
+        const QString run = data + QStringLiteral("/run");
+        QVERIFY(QDir().mkpath(run));
+        QVERIFY(::chmod(QFile::encodeName(run).constData(), 0755) == 0);
+        placeShippedDataBase();
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+
+        ModMain::Main({QStringLiteral("-auto")});
+
+        QCOMPARE(boxes.Texts(), QStringList());
+        QVERIFY(errors.Reports.isEmpty());
+        QVERIFY(QFile::exists(run + QLatin1Char('/') + InstanceName + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(given + QLatin1Char('/') + InstanceName + QStringLiteral(".lock")));
+        struct stat info = {};
+        QVERIFY(::stat(QFile::encodeName(run).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QVERIFY(lockTaken());
+        InstanceLock::RequestShow(InstanceName);
+        QTRY_VERIFY(shownWindow());
+    }
+
     // The main window's close gives the lock up while it asks, and takes it
     // again when the user stays.
     void declinedCloseOfTheWindowKeepsTheLock()
@@ -410,21 +504,14 @@ private slots:
 
     void lockThatCannotBeMadeRunsUnprotected()
     {
-        // Neither the runtime folder nor its fallback in the temporary folder
-        // can be made below a plain file.
+        // Neither the runtime folder nor the private folder in the user's
+        // data folder can be made below a plain file.
         QFile blocker(runtime_->filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QByteArray tmp = qgetenv("TMPDIR");
-        const auto restoreTmp = qScopeGuard([&] {
-            if (tmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", tmp);
-        });
         placeShippedDataBase();
         qputenv("XDG_RUNTIME_DIR", (blocker.fileName() + QStringLiteral("/runtime")).toUtf8());
-        qputenv("TMPDIR", blocker.fileName().toUtf8());
+        qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
         ScriptedMsgBox boxes;
         ModMain::Main({});
         QCOMPARE(boxes.Asked.size(), 1);

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QString logName(const QString& folder, const QString& number = QString())
@@ -78,24 +81,24 @@ private slots:
 
     void initializeSetsTheSettingsOnce_data()
     {
-        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<bool>("traced");
-        QTest::newRow("plain") << "phonebook" << QString() << false;
-        QTest::newRow("/trace") << "phonebook -auto /trace" << QString() << true;
-        QTest::newRow("/trace inside a word") << "phonebook x/tracey" << QString() << true;
-        QTest::newRow("/TRACE") << "phonebook /TRACE" << QString() << false;
-        QTest::newRow("setting 1") << "phonebook" << "1" << true;
-        QTest::newRow("setting true") << "phonebook" << "true" << false;
+        QTest::newRow("plain") << "" << QString() << false;
+        QTest::newRow("/trace") << "-auto /trace" << QString() << true;
+        QTest::newRow("/trace inside a word") << "x/tracey" << QString() << true;
+        QTest::newRow("/TRACE") << "/TRACE" << QString() << false;
+        QTest::newRow("setting 1") << "" << "1" << true;
+        QTest::newRow("setting true") << "" << "true" << false;
     }
     void initializeSetsTheSettingsOnce()
     {
-        QFETCH(QString, commandLine);
+        QFETCH(QString, arguments);
         QFETCH(QString, setting);
         QFETCH(bool, traced);
         TestFolder folder;
         setTraceSetting(setting);
-        vbwProtector::vbwInitializeProtector(commandLine);
+        vbwProtector::vbwInitializeProtector(arguments);
 
         QVERIFY(vbwProtector::Initialized);
         QCOMPARE(vbwProtector::TraceLog, traced);
@@ -110,7 +113,7 @@ private slots:
                  folder.Path() + QStringLiteral("/vbw") + QCoreApplication::applicationName() + QStringLiteral(".dmp"));
 
         vbwProtector::TraceLog = !traced;
-        vbwProtector::vbwInitializeProtector(commandLine);
+        vbwProtector::vbwInitializeProtector(arguments);
         QCOMPARE(vbwProtector::TraceLog, !traced);
     }
 
@@ -122,7 +125,7 @@ private slots:
         old.write(QByteArray(4000, 'x'));
         old.close();
 
-        vbwProtector::vbwInitializeProtector(QStringLiteral("phonebook /trace"));
+        vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
         nestedCalls();
 
         const QByteArray log = readAll(logName(folder.Path()));
@@ -140,7 +143,7 @@ private slots:
     void withoutTheSwitchOnlyTheStackIsKept()
     {
         TestFolder folder;
-        vbwProtector::vbwInitializeProtector(QStringLiteral("phonebook"));
+        vbwProtector::vbwInitializeProtector(QString());
         QStringList stack;
         procedure(QStringLiteral("Outer"), [&] {
             procedure(QStringLiteral("Inner"), [&] { stack = vbwProtector::CallStack.mid(0, vbwProtector::StackDepth); });
@@ -171,6 +174,53 @@ private slots:
         QCOMPARE(vbwProtector::LogFileName, used);
         QVERIFY(readAll(used).startsWith("Tracing "));
         QVERIFY(readAll(used).endsWith("\r\nClsDataBase.A()\r\n"));
+    }
+
+    // A second copy started while the first traces: the first copy's log is
+    // neither deleted nor emptied, the second writes the next numbered name,
+    // and once the first has ended the base name is used again.
+    void logHeldByARunningCopyIsLeftToIt()
+    {
+        TestFolder folder;
+        int ready[2];
+        int done[2];
+        QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
+        const pid_t first = ::fork();
+        QVERIFY(first >= 0);
+        if (first == 0) {
+            ::alarm(10);
+            ::close(ready[0]);
+            ::close(done[1]);
+            vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
+            procedure(QStringLiteral("First"));
+            char byte = 1;
+            ::write(ready[1], &byte, 1);
+            ::read(done[0], &byte, 1); // until the parent closes its end
+            std::_Exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+
+        vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
+        procedure(QStringLiteral("Second"));
+        const QString base = logName(folder.Path());
+        const QString numbered = logName(folder.Path(), QStringLiteral("1"));
+        QCOMPARE(vbwProtector::LogFileName, numbered);
+        QVERIFY(readAll(base).endsWith("\r\nClsDataBase.First()\r\n"));
+        QVERIFY(readAll(numbered).endsWith("\r\nClsDataBase.Second()\r\n"));
+
+        ::close(done[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(first, &status, 0), first);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        vbwProtector::ResetProtectorForTests();
+        vbwProtector::vbwInitializeProtector(QStringLiteral("/trace"));
+        procedure(QStringLiteral("Third"));
+        QCOMPARE(vbwProtector::LogFileName, base);
+        QVERIFY(!readAll(base).contains("First"));
     }
 
     void tracingGoesOnSilentlyWithoutALog()

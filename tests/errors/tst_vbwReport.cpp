@@ -1,6 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
+#include "base/ProgramFolder.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QMap>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -242,8 +246,9 @@ private slots:
         QCOMPARE(dialog_->Reports.size(), 2);
     }
 
-    // Without an archive the sending step is abandoned as a whole.
-    void noArchiveNoMail()
+    // Without an archive the sending step is abandoned as a whole, and the
+    // report is not made: its files are kept for the user to send.
+    void noArchiveKeepsTheFiles()
     {
         script_->ZipResult = 5;
         failingProcedure();
@@ -252,6 +257,91 @@ private slots:
         QVERIFY(desktop_.Questions.isEmpty());
         QVERIFY(vbwErrHandler::ReportArchive.isEmpty());
         QCOMPARE(dialog_->Reports.size(), 2);
+        QCOMPARE(vbwErrHandler::LastReport, vbwErrHandler::ReportOutcome::FilesKept);
+        QCOMPARE(QDir(vbwErrHandler::ReportFolder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("Error.txt"), QStringLiteral("Screenshot.bmp"), QStringLiteral("Stack.txt"),
+                              QStringLiteral("System.txt"), QStringLiteral("Version.txt")}));
+
+        // The next report that is made says so again, and starts empty.
+        script_->ZipResult = 0;
+        dialog_->Answers = {ActionCode::SendReport};
+        failingProcedure();
+        QCOMPARE(vbwErrHandler::LastReport, vbwErrHandler::ReportOutcome::Made);
+        QCOMPARE(QDir(vbwErrHandler::ReportFolder).entryList(QDir::Files), QStringList{Subject + QStringLiteral(".zip")});
+    }
+
+    // The report folder cannot be made (a file stands in the way of the
+    // program folder): nothing is written, sent or asked, and the report
+    // says it was not made, with or without the component.
+    void folderThatCannotBeMadeWritesNothing_data()
+    {
+        QTest::addColumn<bool>("component");
+        QTest::newRow("component") << true;
+        QTest::newRow("manual") << false;
+    }
+    void folderThatCannotBeMadeWritesNothing()
+    {
+        QFETCH(bool, component);
+        useComponent(component);
+        QFile blocker(folder_->File(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SetProgramFolderForTests(blocker.fileName());
+        failingProcedure();
+        QCOMPARE(vbwErrHandler::LastReport, vbwErrHandler::ReportOutcome::NothingWritten);
+        QVERIFY(script_->Zipped.isEmpty());
+        QVERIFY(script_->Sent.isEmpty());
+        QCOMPARE(dialog_->Reports.size(), 2);
+        QCOMPARE(readAll(blocker.fileName()), QByteArray());
+    }
+
+    // Whatever stands at the report folder's name and is not a plain folder
+    // of this user's is replaced, never followed or emptied: the files it
+    // leads to survive, and the report is written into a folder of its own.
+    void reportFolderNotOursIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a folder") << QStringLiteral("link");
+        QTest::newRow("link to a missing folder") << QStringLiteral("dangling");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("our folder, writable by others, holding a link") << QStringLiteral("shared");
+        QTest::newRow("another user's folder") << QStringLiteral("theirs");
+    }
+    void reportFolderNotOursIsReplaced()
+    {
+        QFETCH(QString, kind);
+        const QString name = folder_->File(QStringLiteral("Error Report Files"));
+        const QString elsewhere = folder_->File(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkdir(elsewhere));
+        QFile document(elsewhere + QStringLiteral("/letter.txt"));
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("keep me");
+        document.close();
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, name));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(folder_->File(QStringLiteral("gone")), name));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkdir(name));
+            QVERIFY(QFile::link(document.fileName(), name + QStringLiteral("/Error.txt")));
+            QVERIFY(::chmod(QFile::encodeName(name).constData(), 0777) == 0);
+            if (kind == QLatin1String("theirs") && ::chown(QFile::encodeName(name).constData(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to another user");
+        }
+
+        failingProcedure();
+
+        QCOMPARE(readAll(document.fileName()), QByteArray("keep me"));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("letter.txt")});
+        const QFileInfo made(name);
+        QVERIFY(made.isDir() && !made.isSymLink());
+        QCOMPARE(made.ownerId(), ::geteuid());
+        QCOMPARE(QFile::permissions(name) & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        QVERIFY(script_->Zipped.contains(QStringLiteral("Error.txt")));
+        QCOMPARE(vbwErrHandler::LastReport, vbwErrHandler::ReportOutcome::Made);
     }
 
     // Without the component the report text goes to the clipboard before the

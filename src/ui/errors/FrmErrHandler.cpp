@@ -4,10 +4,12 @@
 #include "ui/common/MsgBox.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwProtector.h"
 #include "errors/vbwReport.h"
 #include "ui_FrmErrHandler.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
@@ -24,6 +26,12 @@ const QString DescribePrompt = QStringLiteral("< لطفا در اينجا برا
 const QString ReportThanks = QStringLiteral("براي ارسال گزارش خطا از شما سپاسگزاريم.") + QStringLiteral("\r\n") + QStringLiteral("لطفا براي ادامه يکي از دکمه هاي زير را کليک نماييد...");
 const QString CollectingNotice = QStringLiteral("برنامه در حال جمع آوري اطلاعات مورد نياز از کامپيوتر شما براي رفع اين خطا مي باشد. بعد از باز شدن پنجره ايميل، موارد را بررسي و دکمه ارسال را بزنيد.") + QStringLiteral("\r\n") + QStringLiteral("اين عمليات مدتي زماني طول مي کشد.")
     + QStringLiteral("\r\n") + QStringLiteral("منتظر بمانيد...");
+
+const QString ReportNotPacked = QStringLiteral(
+    "The error report could not be made: its files could not be packed for sending. They are kept in the folder "
+    "below; you may send them to ");
+const QString ReportNothingWritten =
+    QStringLiteral("The error report could not be made: its files could not be written in the folder below.");
 
 // 260 twips of margin right of the error text.
 constexpr int TextMargin = 17;
@@ -70,7 +78,9 @@ void FrmErrHandler::Form_Load()
 {
     setWindowTitle(AppInfo::Title);
     ui_->lblErrorString->setText(shownText(vbwErrHandler::ErrorText));
-    if (vbwErrHandler::ReportSent) {
+    if (vbwErrHandler::ReportSent && vbwErrHandler::LastReport != vbwErrHandler::ReportOutcome::Made) {
+        ShowReportNotMade();
+    } else if (vbwErrHandler::ReportSent) {
         ui_->lblReport->setText(shownText(ReportThanks));
         ui_->txtDescribe->clear();
         ui_->cmdSendMail->setEnabled(false);
@@ -87,6 +97,25 @@ void FrmErrHandler::Form_Load()
     ui_->lblReport->setAccessibleName(ui_->lblReport->text());
     ArrangeControls();
     QApplication::beep();
+}
+
+// No thanks for a report that was not made: the user learns so, in English
+// as the report's other messages, and finds the folder in the box below,
+// where it can be copied; the review button opens the folder.
+void FrmErrHandler::ShowReportNotMade()
+{
+    const bool kept = vbwErrHandler::LastReport == vbwErrHandler::ReportOutcome::FilesKept;
+    ui_->lblReport->setText(kept ? ReportNotPacked + vbwProtector::SupportAddress + QLatin1Char('.')
+                                 : ReportNothingWritten);
+    ui_->lblReport->setLayoutDirection(Qt::LeftToRight);
+    ui_->lblReport->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui_->txtDescribe->setPlainText(QDir::toNativeSeparators(vbwErrHandler::ReportFolder));
+    ui_->txtDescribe->setLayoutDirection(Qt::LeftToRight);
+    ui_->txtDescribe->setReadOnly(true);
+    ui_->txtDescribe->setAccessibleName(QStringLiteral("Report folder"));
+    ui_->cmdSendMail->setEnabled(false);
+    if (kept)
+        SetReport(vbwErrHandler::ReportFolder);
 }
 
 void FrmErrHandler::SetReport(const QString& archive)

@@ -12,7 +12,8 @@ class FrmErrHandler;
 // The error dialog: shows vbwErrHandler::ErrorText and ends with the user's
 // choice as its result (3 end, 4 retry, 5 skip, 6 ignore, 8 send the report,
 // 0 closed without a choice). After a report was sent it shows its thank-you
-// form instead of the invitation to send one.
+// form instead of the invitation to send one, or, when the report could not
+// be made, says so and where its files are.
 class FrmErrHandler : public QDialog
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ protected:
 
 private:
     void Form_Load();
+    void ShowReportNotMade();
     void ArrangeControls();
     void cmdSendMail_Click();
     void cmdLook_Click();

@@ -946,3 +946,14 @@ void FrmMain::TmrMessage_Timer()
     g(10, [&] { BannerX_ += BannerStep; });
     g(11, [&] { box->Draw(message, BannerX_, BannerTop); });
 }
+
+// The desktop session ends (a logout, a shutdown): the exit's last steps
+// without its question. The start-with-session entry follows the option, then
+// the windows are unloaded and the program ends, as after a confirmed exit.
+void FrmMain::EndWithSession()
+{
+    Guard g(Module, QStringLiteral("EndWithSession(Sub)"));
+    g(8, [] { ApplyStartWithWindows(); });
+    g(9, [&] { closing_ = true; });
+    g(10, [&] { Form_Unload(); });
+}

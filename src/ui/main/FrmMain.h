@@ -83,6 +83,9 @@ public:
     // The marketing text of the banner, with the version.
     static QString BannerMessage();
 
+    // The end of the desktop session: the exit without its question.
+    void EndWithSession();
+
 signals:
     // The close sequence: before the exit question, after No, after Yes.
     void ExitAsking();

@@ -8,6 +8,7 @@
 #include "ui/errors/InstallErrorDialog.h"
 #include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwProtector.h"
 #include "errors/vbwReport.h"
 
 #include <QAccessible>
@@ -114,6 +115,44 @@ private slots:
         vbwErrHandler::ReportArchive = QStringLiteral("/tmp/Error report for KelvadZaduzIrav 2.9.314.zip");
         FrmErrHandler withArchive;
         QVERIFY(!child<QPushButton>(&withArchive, "cmdLook")->isHidden());
+    }
+
+    // A report that could not be made thanks nobody: the dialog says so in
+    // English, shows the folder that keeps the files, and reviews it.
+    void reportNotMadeSaysSoAndWhere_data()
+    {
+        QTest::addColumn<vbwErrHandler::ReportOutcome>("outcome");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("review");
+        QTest::newRow("files kept") << vbwErrHandler::ReportOutcome::FilesKept
+                                    << QStringLiteral("The error report could not be made: its files could not be "
+                                                      "packed for sending. They are kept in the folder below; you may "
+                                                      "send them to support@kelvad.example.")
+                                    << true;
+        QTest::newRow("nothing written") << vbwErrHandler::ReportOutcome::NothingWritten
+                                         << QStringLiteral("The error report could not be made: its files could not "
+                                                           "be written in the folder below.")
+                                         << false;
+    }
+    void reportNotMadeSaysSoAndWhere()
+    {
+        QFETCH(vbwErrHandler::ReportOutcome, outcome);
+        QFETCH(QString, text);
+        QFETCH(bool, review);
+        vbwProtector::SupportAddress = QStringLiteral("support@kelvad.example");
+        vbwErrHandler::ReportSent = true;
+        vbwErrHandler::LastReport = outcome;
+        vbwErrHandler::ReportFolder = QStringLiteral("/home/user/phonebook/Error Report Files/");
+        FrmErrHandler dialog;
+        auto* report = child<QLabel>(&dialog, "lblReport");
+        QCOMPARE(report->text(), text);
+        QCOMPARE(report->layoutDirection(), Qt::LeftToRight);
+        auto* folder = child<QPlainTextEdit>(&dialog, "txtDescribe");
+        QCOMPARE(folder->toPlainText(), vbwErrHandler::ReportFolder);
+        QVERIFY(folder->isReadOnly());
+        QVERIFY(!child<QPushButton>(&dialog, "cmdSendMail")->isEnabled());
+        QCOMPARE(!child<QPushButton>(&dialog, "cmdLook")->isHidden(), review);
+        vbwProtector::SupportAddress.clear();
     }
 
     void widthFollowsTheErrorTextButNeverNarrowerThanTheButtons()
