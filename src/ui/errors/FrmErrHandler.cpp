@@ -27,11 +27,12 @@ const QString ReportThanks = QStringLiteral("براي ارسال گزارش خط
 const QString CollectingNotice = QStringLiteral("برنامه در حال جمع آوري اطلاعات مورد نياز از کامپيوتر شما براي رفع اين خطا مي باشد. بعد از باز شدن پنجره ايميل، موارد را بررسي و دکمه ارسال را بزنيد.") + QStringLiteral("\r\n") + QStringLiteral("اين عمليات مدتي زماني طول مي کشد.")
     + QStringLiteral("\r\n") + QStringLiteral("منتظر بمانيد...");
 
-const QString ReportNotPacked = QStringLiteral(
-    "The error report could not be made: its files could not be packed for sending. They are kept in the folder "
-    "below; you may send them to ");
+const QString ReportNotPacked =
+    QStringLiteral("متاسفانه گزارش خطا ساخته نشد: فايل هاي آن براي ارسال فشرده نشد. فايل ها در پوشه زير "
+                   "نگهداري شده اند؛ مي توانيد آنها را به آدرس ");
+const QString ReportNotPackedEnd = QStringLiteral(" ارسال نماييد.");
 const QString ReportNothingWritten =
-    QStringLiteral("The error report could not be made: its files could not be written in the folder below.");
+    QStringLiteral("متاسفانه گزارش خطا ساخته نشد: فايل هاي آن در پوشه زير نوشته نشد.");
 
 // 260 twips of margin right of the error text.
 constexpr int TextMargin = 17;
@@ -99,20 +100,18 @@ void FrmErrHandler::Form_Load()
     QApplication::beep();
 }
 
-// No thanks for a report that was not made: the user learns so, in English
-// as the report's other messages, and finds the folder in the box below,
-// where it can be copied; the review button opens the folder.
+// No thanks for a report that was not made: the user learns so, in the
+// dialog's Persian, and finds the folder in the box below, where it can be
+// copied; the review button opens the folder.
 void FrmErrHandler::ShowReportNotMade()
 {
     const bool kept = vbwErrHandler::LastReport == vbwErrHandler::ReportOutcome::FilesKept;
-    ui_->lblReport->setText(kept ? ReportNotPacked + vbwProtector::SupportAddress + QLatin1Char('.')
+    ui_->lblReport->setText(kept ? ReportNotPacked + vbwProtector::SupportAddress + ReportNotPackedEnd
                                  : ReportNothingWritten);
-    ui_->lblReport->setLayoutDirection(Qt::LeftToRight);
-    ui_->lblReport->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui_->txtDescribe->setPlainText(QDir::toNativeSeparators(vbwErrHandler::ReportFolder));
     ui_->txtDescribe->setLayoutDirection(Qt::LeftToRight);
     ui_->txtDescribe->setReadOnly(true);
-    ui_->txtDescribe->setAccessibleName(QStringLiteral("Report folder"));
+    ui_->txtDescribe->setAccessibleName(QStringLiteral("پوشه گزارش خطا"));
     ui_->cmdSendMail->setEnabled(false);
     if (kept)
         SetReport(vbwErrHandler::ReportFolder);

@@ -125,13 +125,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("review");
         QTest::newRow("files kept") << vbwErrHandler::ReportOutcome::FilesKept
-                                    << QStringLiteral("The error report could not be made: its files could not be "
-                                                      "packed for sending. They are kept in the folder below; you may "
-                                                      "send them to support@kelvad.example.")
+                                    << QStringLiteral("متاسفانه گزارش خطا ساخته نشد: فايل هاي آن براي ارسال فشرده "
+                                                      "نشد. فايل ها در پوشه زير نگهداري شده اند؛ مي توانيد آنها را "
+                                                      "به آدرس support@kelvad.example ارسال نماييد.")
                                     << true;
         QTest::newRow("nothing written") << vbwErrHandler::ReportOutcome::NothingWritten
-                                         << QStringLiteral("The error report could not be made: its files could not "
-                                                           "be written in the folder below.")
+                                         << QStringLiteral("متاسفانه گزارش خطا ساخته نشد: فايل هاي آن در پوشه زير "
+                                                           "نوشته نشد.")
                                          << false;
     }
     void reportNotMadeSaysSoAndWhere()
@@ -146,7 +146,7 @@ private slots:
         FrmErrHandler dialog;
         auto* report = child<QLabel>(&dialog, "lblReport");
         QCOMPARE(report->text(), text);
-        QCOMPARE(report->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(report->layoutDirection(), Qt::RightToLeft);
         auto* folder = child<QPlainTextEdit>(&dialog, "txtDescribe");
         QCOMPARE(folder->toPlainText(), vbwErrHandler::ReportFolder);
         QVERIFY(folder->isReadOnly());
