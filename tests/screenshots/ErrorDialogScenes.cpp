@@ -1,6 +1,8 @@
 #include "Scene.h"
 
+#include "base/AppInfo.h"
 #include "errors/vbwErrHandler.h"
+#include "errors/vbwProtector.h"
 #include "errors/vbwReport.h"
 #include "ui/errors/FrmErrHandler.h"
 
@@ -30,4 +32,19 @@ PHONEBOOK_SCENE(error_dialog_report_sent)
     camera.Shoot(&dialog, QStringLiteral("error_dialog_report_sent"));
     vbwErrHandler::ReportSent = false;
     vbwErrHandler::ReportArchive.clear();
+}
+
+PHONEBOOK_SCENE(error_dialog_report_not_made)
+{
+    vbwErrHandler::ErrorText = SampleError;
+    vbwErrHandler::ReportSent = true;
+    vbwErrHandler::LastReport = vbwErrHandler::ReportOutcome::FilesKept;
+    vbwErrHandler::ReportFolder = QStringLiteral("/home/user/.local/share/phonebook/Error Report Files/");
+    vbwProtector::SupportAddress = AppInfo::SupportMail;
+    FrmErrHandler dialog;
+    camera.Shoot(&dialog, QStringLiteral("error_dialog_report_not_made"));
+    vbwErrHandler::ReportSent = false;
+    vbwErrHandler::LastReport = vbwErrHandler::ReportOutcome::Made;
+    vbwErrHandler::ReportFolder.clear();
+    vbwProtector::SupportAddress.clear();
 }
