@@ -8,13 +8,13 @@
 #include "data/ClsDataBase.h"
 #include "data/ContactSearch.h"
 #include "errors/Guard.h"
-#include "ui/common/DisplayText.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
+#include "ui/main/HotSpot.h"
 #include "ui/about/frmAbout.h"
 #include "ui/export/ExportContacts.h"
 #include "ui/settings/FrmSetting.h"
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSvgRenderer>
@@ -38,27 +37,15 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <limits>
-
 namespace {
 
 const QString Module = QStringLiteral("FrmMain");
 const QString All = QStringLiteral("همه");
-const QString New = QStringLiteral("New");
-const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 
 constexpr QRgb ColourKey = qRgb(0, 255, 0);
 constexpr int TwipsPerPixel = 15;
-// The field boxes: the template's top and height, the gap below each box,
-// the right edge of the titles and the height each pair adds to the panel.
-constexpr int TemplateTop = -315;
-constexpr int BoxHeight = 285;
-constexpr int BoxGap = 300;
-constexpr int TitleRight = 3090;
-constexpr int TitleAbove = 240;
-constexpr int PanelStep = 600;
 // The banner: box width, step per tick and the message's top, in twips.
 constexpr int BannerWidth = 2055;
 constexpr int BannerStep = 6;
@@ -82,69 +69,6 @@ QString storedCompanyName()
     return ReadFromINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), SettingsPath());
 }
 
-Qt::Alignment fieldAlignment(int code)
-{
-    switch (code) {
-    case 0: return Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
-    }
-}
-
-QString column(const QString& prefix, int field, const QString& suffix = {})
-{
-    return prefix + QString::number(field) + suffix;
-}
-
-// The boxes of the editor hold a value as it is while they can be edited.
-// Read-only, a box shows the value's displayed form (DisplayText) and keeps
-// the value itself beside it: an edit starts from the stored value, and an
-// edit saved unchanged stores it unchanged.
-const char* const StoredValue = "StoredValue";
-
-QString textOf(const QLineEdit* box)
-{
-    return box->text();
-}
-
-QString textOf(const QPlainTextEdit* box)
-{
-    return box->toPlainText();
-}
-
-void setTextOf(QLineEdit* box, const QString& text)
-{
-    box->setText(text);
-}
-
-void setTextOf(QPlainTextEdit* box, const QString& text)
-{
-    box->setPlainText(text);
-}
-
-template <class Box>
-void putValue(Box* box, const QString& value)
-{
-    box->setProperty(StoredValue, value);
-    setTextOf(box, box->isReadOnly() ? DisplayText(value) : value);
-}
-
-template <class Box>
-QString valueOf(const Box* box)
-{
-    return box->isReadOnly() ? box->property(StoredValue).toString() : textOf(box);
-}
-
-template <class Box>
-void setEditable(Box* box, bool editable)
-{
-    if (box->isReadOnly() != editable)
-        return;
-    const QString value = valueOf(box);
-    box->setReadOnly(!editable);
-    putValue(box, value);
-}
-
 // A condition whose failure, once reported, counts as false: loops over
 // records end instead of running on.
 template <class Condition>
@@ -154,7 +78,6 @@ bool holds(Guard& g, int line, Condition&& condition)
     g(line, [&] { result = condition(); });
     return result;
 }
-
 
 } // namespace
 
@@ -198,16 +121,7 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     list->header()->setStretchLastSection(true);
     list->header()->setSectionsMovable(false);
     list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    ui_->TxtDesc->setTabChangesFocus(true);
-    ui_->TxtDesc->document()->setDefaultTextOption(
-        QTextOption(Qt::AlignRight | Qt::AlignAbsolute));
-    // The name box and the field boxes, copies of the template, hold the
-    // whole of a stored value, however long: a save never cuts it.
-    ui_->TxtName->setMaxLength(std::numeric_limits<int>::max());
-    ui_->TxtField_0->setMaxLength(std::numeric_limits<int>::max());
-    ReadingOrder::Follow(ui_->TxtName);
     ReadingOrder::Follow(ui_->TxtSearch);
-    ReadingOrder::Follow(ui_->TxtDesc);
     ui_->LblSupport->setText(QStringLiteral("پشتيباني : ") + AppInfo::SupportMail);
 
     SetFonts();
@@ -215,9 +129,7 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     ui_->LblSupport->adjustSize();
     ui_->Label1->adjustSize();
     ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
-    // The field boxes sit on the picture's paper.
-    ui_->ResizerForm->viewport()->setAutoFillBackground(false);
-    ui_->ResizerFormContents->setAutoFillBackground(false);
+    ui_->Editor->Attach(*this, Database_);
     ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     LoadBackground();
     ConnectEvents();
@@ -229,6 +141,11 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
 }
 
 FrmMain::~FrmMain() = default;
+
+ContactEditor* FrmMain::Editor() const
+{
+    return ui_->Editor;
+}
 
 // The background picture at the screen's pixel ratio, with the web address
 // on its plate under the captionless web-site hot spot.
@@ -254,7 +171,6 @@ void FrmMain::SetFonts()
     ui_->LabelDate->setFont(PersianFonts::Font(QStringLiteral("Tahoma"), 8.25, true));
     ui_->PicAnimat->setFont(PersianFonts::Font(QStringLiteral("B Homa"), 12));
     ui_->LblCompanyName->setFont(PersianFonts::Font(QStringLiteral("IranNastaliq"), 18));
-    ui_->LblFieldName_0->setFont(PersianFonts::Font(QStringLiteral("B Traffic"), 8.25, true));
 }
 
 // What screen readers say for each control. A field box and its title say
@@ -266,11 +182,6 @@ void FrmMain::SetAccessibleNames()
         {ui_->TxtSearch, QStringLiteral("جستجو")},
         {ui_->CboCategory, QStringLiteral("دسته بندي")},
         {ui_->LstNames, QStringLiteral("فهرست تماس ها")},
-        {ui_->TxtName, QStringLiteral("نام و نام خانوادگي")},
-        {ui_->TxtDesc, QStringLiteral("توضيحات")},
-        {ui_->ResizerForm, QStringLiteral("فيلدهاي تماس")},
-        {ui_->CmdSave, ui_->CmdSave->text()},
-        {ui_->CmdCancel, ui_->CmdCancel->text()},
         {ui_->Label1, ui_->Label1->text()},
         {ui_->LblHide, ui_->LblHide->toolTip()},
         {ui_->LblSettings, ui_->LblSettings->toolTip()},
@@ -293,24 +204,26 @@ void FrmMain::SetAccessibleNames()
 
 void FrmMain::ConnectEvents()
 {
-    // Sees every key press and every click first (the window's key preview
-    // and the hot spots).
+    // Sees every key press first: the window's key preview.
     qApp->installEventFilter(this);
     // Every choice from the box lists its category, also the one it shows
     // already (after a search, for instance).
     connect(ui_->CboCategory, &QComboBox::activated, this, &FrmMain::CboCategory_Click);
     connect(ui_->TxtSearch, &QLineEdit::textChanged, this, &FrmMain::TxtSearch_Change);
-    connect(ui_->LstNames, &QAbstractItemView::clicked, this, &FrmMain::LstNames_ItemClick);
-    connect(ui_->LstNames->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+    ContactEditor* editor = ui_->Editor;
+    connect(ui_->LstNames, &QAbstractItemView::clicked, editor, &ContactEditor::LstNames_ItemClick);
+    connect(ui_->LstNames->selectionModel(), &QItemSelectionModel::currentChanged, editor,
+            [editor](const QModelIndex& current) {
                 if (current.isValid())
-                    LstNames_ItemClick();
+                    editor->LstNames_ItemClick();
             });
     connect(ui_->LstNames, &QWidget::customContextMenuRequested, this, &FrmMain::LstNames_ContextMenu);
-    connect(ui_->CmdSave, &QPushButton::clicked, this, &FrmMain::CmdSave_Click);
-    connect(ui_->CmdCancel, &QPushButton::clicked, this, &FrmMain::CmdCancel_Click);
-    connect(ui_->TxtName, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
     connect(ui_->PicAnimat, &BannerBox::clicked, this, &FrmMain::PicAnimat_Click);
+    connect(ui_->LblHide, &HotSpot::clicked, this, &FrmMain::LblHide_Click);
+    connect(ui_->LblSettings, &HotSpot::clicked, this, &FrmMain::LblSettings_Click);
+    connect(ui_->RunSite, &HotSpot::clicked, this, &FrmMain::RunSite_Click);
+    connect(ui_->LblSupport, &HotSpot::clicked, this, &FrmMain::LblSupport_Click);
+    connect(ui_->Label1, &HotSpot::clicked, this, &FrmMain::Label1_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             TrayIcon_Click();
@@ -333,8 +246,8 @@ void FrmMain::Form_Load()
     g(8, [&] { ModTransParent::SetTransparent(this, Background_, ColourKey); });
     g(9, [&] { AddLstColumn(); });
     g(10, [&] { LoadCboCategory(); });
-    g(11, [&] { LoadFieldsObject(); });
-    g(12, [&] { TellFieldsAction(None); });
+    g(11, [&] { ui_->Editor->LoadFieldsObject(); });
+    g(12, [&] { ui_->Editor->TellFieldsAction(None); });
     g(13, [&] { TrayIcon_->setToolTip(productTitle()); });
     g(14, [&] { setWindowTitle(productTitle()); });
     g(15, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
@@ -437,225 +350,32 @@ qint64 FrmMain::SelectedContactID() const
     return ContactListModel::ContactID(Contacts_->Key(row));
 }
 
-void FrmMain::LstNames_ItemClick()
-{
-    Guard g(Module, QStringLiteral("LstNames_ItemClick(Sub)"));
-    ClsDataBase db;
-    Recordset rs;
-    qint64 id = 0;
-    if (!HasSelection())
-        return;
-    g(8, [&] { id = SelectedContactID(); });
-    g(9, [&] { db.GetNameInfo(id, rs, *Database_); });
-    // A contact that is gone shows nothing.
-    if (!rs.IsOpen() || rs.EOF())
-        return;
-    g(10, [&] { putValue(ui_->TxtName, rs.Fields(QStringLiteral("Name")).toString()); });
-    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(QStringLiteral("Description")).toString()); });
-    for (const FieldControl& control : std::as_const(Fields_))
-        g(12, [&] { putValue(control.box, rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
-    g(13, [&] { TellFieldsAction(View); });
-}
-
 void FrmMain::LstNames_ContextMenu()
 {
     Guard g(Module, QStringLiteral("LstNames_MouseDown(Sub)"));
     g(8, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
 }
 
-// ---- the editor ----------------------------------------------------------
+// ---- the editor's surroundings ---------------------------------------------
 
-void FrmMain::LoadFieldsObject()
+QString FrmMain::CategoryText() const
 {
-    Guard g(Module, QStringLiteral("LoadFieldsObject(Sub)"));
-    ClsDataBase db;
-    Recordset rs;
-    QWidget* panel = ui_->ResizerFormContents;
-    const QLineEdit* boxTemplate = ui_->TxtField_0;
-    const QLabel* titleTemplate = ui_->LblFieldName_0;
-    g(8, [&] { db.GetAllFields(rs, *Database_); });
-    if (!rs.IsOpen() || rs.EOF())
-        return;
-    int top = TemplateTop;
-    for (int i = 1; i <= 20; ++i) {
-        if (!holds(g, 9, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
-            continue;
-        auto* box = new QLineEdit(panel);
-        auto* title = new QLabel(panel);
-        const int k = int(Fields_.size()) + 1;
-        Fields_.append({box, title, i});
-        g(10, [&] {
-            box->setObjectName(column(QStringLiteral("TxtField_"), k));
-            box->setFont(boxTemplate->font());
-            box->setMaxLength(boxTemplate->maxLength());
-            top += BoxHeight + BoxGap;
-            box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
-            box->setVisible(true);
-            connect(box, &QLineEdit::returnPressed, this, &FrmMain::EditorBox_Return);
-        });
-        g(11, [&] {
-            const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
-            box->setAlignment(fieldAlignment(align));
-            if (align == 0)
-                box->setLayoutDirection(Qt::LeftToRight);
-            else
-                ReadingOrder::Follow(box);
-        });
-        g(12, [&] { box->setProperty("FieldNumber", i); });
-        g(13, [&] {
-            title->setObjectName(column(QStringLiteral("LblFieldName_"), k));
-            title->setFont(titleTemplate->font());
-            title->setStyleSheet(titleTemplate->styleSheet());
-            title->setTextFormat(Qt::PlainText);
-            title->setAlignment(titleTemplate->alignment());
-            title->setText(DisplayText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString()));
-            box->setAccessibleName(title->text());
-            title->setAccessibleName(title->text());
-            title->setVisible(true);
-        });
-        g(14, [&] {
-            title->adjustSize();
-            title->move(pixels(TitleRight) - title->width(), pixels(top - TitleAbove));
-        });
-        g(15, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
-    }
+    return ui_->CboCategory->currentText();
 }
 
-void FrmMain::Unload_Fields()
+void FrmMain::SetContactEntries(bool New, bool Edit, bool Delete)
 {
-    Guard g(Module, QStringLiteral("Unload_Fields(Sub)"));
-    g.SkipErrors();
-    for (const FieldControl& control : std::as_const(Fields_)) {
-        g(8, [&] { delete control.box; });
-        g(9, [&] { delete control.title; });
-    }
-    Fields_.clear();
-    g(10, [&] { ui_->ResizerFormContents->resize(ui_->ResizerFormContents->width(), 0); });
+    Menus_.SetContactEntries(New, Edit, Delete);
 }
 
-void FrmMain::ClearFields()
+void FrmMain::SetListEnabled(bool Enabled)
 {
-    Guard g(Module, QStringLiteral("ClearFields(Sub)"));
-    g.SkipErrors();
-    for (const FieldControl& control : std::as_const(Fields_)) {
-        g(8, [&] { setEditable(control.box, true); });
-        g(9, [&] { putValue(control.box, {}); });
-    }
-    g(10, [&] { putValue(ui_->TxtDesc, {}); });
-    g(11, [&] { putValue(ui_->TxtName, {}); });
+    ui_->LstNames->setEnabled(Enabled);
 }
 
-void FrmMain::TellFieldsAction(const QString& ActKey)
+void FrmMain::SetCategoryEnabled(bool Enabled)
 {
-    Guard g(Module, QStringLiteral("TellFieldsAction(Sub)"));
-    g.SkipErrors();
-    if (ActKey != New && ActKey != Edit && ActKey != View && ActKey != None)
-        return;
-    const bool editing = ActKey == New || ActKey == Edit;
-    g(8, [&] { setEditable(ui_->TxtName, editing); });
-    g(9, [&] { setEditable(ui_->TxtDesc, editing); });
-    if (editing)
-        g(10, [&] { ui_->TxtName->setFocus(); });
-    for (const FieldControl& control : std::as_const(Fields_))
-        g(11, [&] { setEditable(control.box, editing); });
-    if (ActKey == New) {
-        for (const FieldControl& control : std::as_const(Fields_))
-            g(12, [&] { putValue(control.box, {}); });
-        g(13, [&] { putValue(ui_->TxtDesc, {}); });
-        g(14, [&] { putValue(ui_->TxtName, {}); });
-    }
-    g(15, [&] { Menus_.SetContactEntries(!editing, ActKey == View, ActKey == View); });
-    g(16, [&] { ui_->CmdSave->setVisible(editing); });
-    g(17, [&] { ui_->CmdCancel->setVisible(editing); });
-    g(18, [&] { ui_->LstNames->setEnabled(!editing); });
-    g(19, [&] { ui_->CboCategory->setEnabled(ActKey != Edit); });
-}
-
-void FrmMain::MnuNew_Click()
-{
-    Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
-    g(8, [&] { ContactAction_ = New; });
-    g(9, [&] { TellFieldsAction(New); });
-}
-
-void FrmMain::MnuEdit_Click()
-{
-    Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
-    g(8, [&] { ContactAction_ = Edit; });
-    g(9, [&] { TellFieldsAction(Edit); });
-}
-
-void FrmMain::CmdCancel_Click()
-{
-    Guard g(Module, QStringLiteral("CmdCancel_Click(Sub)"));
-    g(8, [&] { ClearFields(); });
-    g(9, [&] { TellFieldsAction(View); });
-    g(10, [&] { ContactAction_.clear(); });
-}
-
-// Enter in the name box or a field box presses the save button, as a
-// window's default button is pressed: only where it is shown and enabled.
-// A read-only box thus never saves.
-void FrmMain::EditorBox_Return()
-{
-    Guard g(Module, QStringLiteral("EditorBox_Return(Sub)"));
-    QPushButton* save = ui_->CmdSave;
-    if (g.test(8, [&] { return save->isVisibleTo(this) && save->isEnabled(); }))
-        g(9, [&] { save->animateClick(); });
-}
-
-::FieldValues FrmMain::ShownFields() const
-{
-    FieldValues values;
-    for (const FieldControl& control : Fields_)
-        values.append({control.field, valueOf(control.box)});
-    return values;
-}
-
-void FrmMain::CmdSave_Click()
-{
-    Guard g(Module, QStringLiteral("CmdSave_Click(Sub)"));
-    ClsDataBase db;
-    Recordset rs;
-    QLineEdit* name = ui_->TxtName;
-    if (g.test(8, [&] { return valueOf(name).trimmed().isEmpty(); })) {
-        g(9, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
-        g(10, [&] { name->setFocus(); });
-        return;
-    }
-    if (g.test(11, [&] { return ContactAction_ == New; })) {
-        if (g.test(12, [&] { return ui_->CboCategory->currentText().trimmed() == All; })) {
-            g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
-            return;
-        }
-        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, *Database_); })) {
-            g(15, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
-            g(16, [&] { name->setFocus(); });
-            return;
-        }
-        qint64 category = 0;
-        g(17, [&] { category = db.GetCatID(ui_->CboCategory->currentText(), *Database_); });
-        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
-    }
-    if (g.test(19, [&] { return ContactAction_ == Edit; })) {
-        qint64 id = 0;
-        g(20, [&] { id = SelectedContactID(); });
-        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, *Database_); })) {
-            g(22, [&] {
-                // This refusal's title has a space before its dots.
-                MsgBox::Request taken = MsgBox::Refusal(
-                    QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."));
-                taken.title = QStringLiteral("اخطار برنامه ...");
-                MsgBox::Show(taken);
-            });
-            g(23, [&] { name->setFocus(); });
-            return;
-        }
-        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), *Database_); });
-    }
-    g(25, [&] { LstNameload(); });
-    g(26, [&] { TellFieldsAction(None); });
-    g(27, [&] { ContactAction_.clear(); });
+    ui_->CboCategory->setEnabled(Enabled);
 }
 
 void FrmMain::MnuDelete_Click()
@@ -672,14 +392,14 @@ void FrmMain::MnuDelete_Click()
     });
     if (confirmed) {
         g(11, [&] { db.DeletePhone(id, *Database_); });
-        g(12, [&] { ClearFields(); });
-        g(13, [&] { TellFieldsAction(View); });
+        g(12, [&] { ui_->Editor->ClearFields(); });
+        g(13, [&] { ui_->Editor->TellFieldsAction(View); });
         g(14, [&] { LstNameload(); });
         g(15, [&] {
             MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد.")));
         });
     }
-    g(16, [&] { TellFieldsAction(None); });
+    g(16, [&] { ui_->Editor->TellFieldsAction(None); });
 }
 
 // ---- the window ------------------------------------------------------------
@@ -774,20 +494,6 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (Form_KeyDown(key->key(), key->modifiers(), key->nativeScanCode()))
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
-            if (watched == ui_->LblHide)
-                LblHide_Click();
-            else if (watched == ui_->LblSettings)
-                LblSettings_Click();
-            else if (watched == ui_->RunSite)
-                RunSite_Click();
-            else if (watched == ui_->LblSupport)
-                LblSupport_Click();
-            else if (watched == ui_->Label1)
-                Label1_Click();
-        }
     } else if (event->type() == QEvent::ContextMenu && watched == ui_->LstNames->viewport()
                && !ui_->LstNames->isEnabled()) {
         // While a contact is added or edited the list is disabled, yet its
@@ -814,7 +520,7 @@ bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 Sca
         g(10, [&] { MnuNew_Click(); });
     else if ((KeyCode == Qt::Key_E || ScanCode == ScanCodeE) && shift == Qt::ControlModifier)
         g(11, [&] { MnuEdit_Click(); });
-    else if (KeyCode == Qt::Key_Delete && ContactAction_.isEmpty())
+    else if (KeyCode == Qt::Key_Delete && ContactAction().isEmpty())
         g(12, [&] { MnuDelete_Click(); });
     else
         used = false;
@@ -909,10 +615,10 @@ void FrmMain::ShowAbout()
 void FrmMain::SettingsClosed()
 {
     Guard g(Module, QStringLiteral("SettingsClosed(Sub)"));
-    g(8, [&] { Unload_Fields(); });
-    g(9, [&] { LoadFieldsObject(); });
+    g(8, [&] { ui_->Editor->Unload_Fields(); });
+    g(9, [&] { ui_->Editor->LoadFieldsObject(); });
     g(10, [&] { LoadCboCategory(); });
-    g(11, [&] { putValue(ui_->TxtDesc, {}); });
+    g(11, [&] { ui_->Editor->ClearDescription(); });
     g(12, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "data/ClsDataBase.h"
+#include "ui/main/ContactEditor.h"
 
 #include <QImage>
-#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -14,8 +13,6 @@ class ContactHits;
 class ContactListModel;
 class ContactSearch;
 class FrmMnu;
-class QLabel;
-class QLineEdit;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -25,11 +22,11 @@ class FrmMain;
 
 // The window the user works in: a borderless window in the shape of a phone
 // book, moved by dragging its background. On the right the category box, the
-// search box and the contact list; on the left the contact editor with one
-// box per active field; above them the date, the company name and the hot
-// spots; at the bottom the scrolling banner. An icon in the notification area
-// brings the hidden window back.
-class FrmMain : public QWidget
+// search box and the contact list; on the left the contact editor
+// (ContactEditor); above them the date, the company name and the hot spots;
+// at the bottom the scrolling banner. An icon in the notification area brings
+// the hidden window back.
+class FrmMain : public QWidget, private ContactEditor::Host
 {
     Q_OBJECT
 
@@ -40,29 +37,25 @@ public:
     FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* parent = nullptr);
     ~FrmMain() override;
 
+    ContactEditor* Editor() const;
     // Pending action of the editor: "New", "Edit" or empty.
-    const QString& ContactAction() const { return ContactAction_; }
+    const QString& ContactAction() const { return Editor()->ContactAction(); }
 
     // The list and the category box. The list of every contact and the
     // contacts a search finds arrive from the search's thread: first a
     // screenful, then the whole result.
     void AddLstColumn();
     void LoadCboCategory();
-    void LstNameload();
+    void LstNameload() override;
     // False from a request for the list until its whole result is shown.
     bool ListComplete() const { return Awaited_ == 0; }
 
-    // The editor.
-    void LoadFieldsObject();
-    void Unload_Fields();
-    void ClearFields();
-    // "New", "Edit", "View" or "None"; any other text changes nothing.
-    void TellFieldsAction(const QString& ActKey);
-    void MnuNew_Click();
-    void MnuEdit_Click();
+    // The editor's actions the menus and the keys start.
+    void MnuNew_Click() { Editor()->MnuNew_Click(); }
+    void MnuEdit_Click() { Editor()->MnuEdit_Click(); }
+    void CmdSave_Click() { Editor()->CmdSave_Click(); }
+    void CmdCancel_Click() { Editor()->CmdCancel_Click(); }
     void MnuDelete_Click();
-    void CmdSave_Click();
-    void CmdCancel_Click();
 
     // The hide hot spot and Esc: hides the window, or closes it (asking the
     // exit question) when "ChkClose" is not 0.
@@ -101,13 +94,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    struct FieldControl
-    {
-        QLineEdit* box;
-        QLabel* title;
-        int field; // 1 to 20: the contact column Field<n> the box shows
-    };
-
     void Form_Load();
     // True when the window may close.
     bool Form_QueryUnload();
@@ -123,9 +109,7 @@ private:
     void Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
     // The search over every contact, started on first use.
     ContactSearch& Search();
-    void LstNames_ItemClick();
     void LstNames_ContextMenu();
-    void EditorBox_Return();
     void RunSite_Click();
     void LblSupport_Click();
     void LblSettings_Click();
@@ -136,11 +120,14 @@ private:
     void TmrChangeDate_Timer();
     void TmrMessage_Timer();
 
-    // The contact id of the list's selected item; 0 without a selection.
-    qint64 SelectedContactID() const;
-    bool HasSelection() const;
-    // The fields the editor shows, for a save.
-    ::FieldValues ShownFields() const;
+    // What the editor reads from and sets in the window.
+    QString CategoryText() const override;
+    qint64 SelectedContactID() const override;
+    bool HasSelection() const override;
+    void SetContactEntries(bool New, bool Edit, bool Delete) override;
+    void SetListEnabled(bool Enabled) override;
+    void SetCategoryEnabled(bool Enabled) override;
+
     void HideWindow();
 
     std::unique_ptr<Ui::FrmMain> ui_;
@@ -153,8 +140,6 @@ private:
     QTimer* TmrChangeDate_;
     QTimer* TmrMessage_;
     QImage Background_;
-    QList<FieldControl> Fields_;
-    QString ContactAction_;
     int BannerX_ = 0;
     bool closing_ = false; // the exit is confirmed: every further close goes through
 };

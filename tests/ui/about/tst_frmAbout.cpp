@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 
@@ -16,15 +17,6 @@
 namespace {
 
 using Keys = QMap<QString, QMap<QString, RegistryValue>>;
-
-template <class T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // A program that leaves a file behind when it runs.
 QString markerProgram(const QTemporaryDir& dir, const QString& name)

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "TestFolder.h"
 
 #include "base/AppInfo.h"
@@ -28,15 +29,6 @@ const QString ErrorText = QStringLiteral(
     "An unexpected error has occurred in this application: \r\n\r\nError 3021\r\nDescription: Either BOF or EOF "
     "is True\r\nProject: KelvadZaduzIrav\r\nModule: ClsDataBase\r\nProcedure: GetAllCats(Function)\r\nLine: 9\r\n"
     "Version: 2.9.314\r\n");
-
-template <class T>
-T* child(QWidget* dialog, const char* name)
-{
-    T* found = dialog->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // Runs action on the first visible top-level widget of type T once it shows.
 template <class T>

@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
         f->Window->MnuNew_Click();
         QCOMPARE(f->ContactEntries(), (QList<bool>{false, false, false}));
-        f->Window->TellFieldsAction(QStringLiteral("Other"));
+        f->Window->Editor()->TellFieldsAction(QStringLiteral("Other"));
         QCOMPARE(f->ContactEntries(), (QList<bool>{false, false, false}));
-        f->Window->TellFieldsAction(QStringLiteral("None"));
+        f->Window->Editor()->TellFieldsAction(QStringLiteral("None"));
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
     }
 

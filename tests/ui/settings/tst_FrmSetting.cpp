@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "ui/datalink/FrmDataLink.h"
+#include "Child.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
@@ -67,14 +68,6 @@ class TstFrmSetting : public QObject
     std::optional<ScriptedErrorDialog> errors_;
     std::shared_ptr<Connection> db_;
 
-    template <class T>
-    static T* child(const FrmSetting& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
     static QLineEdit* edit(const FrmSetting& w, const char* name) { return child<QLineEdit>(w, name); }
     static QPushButton* button(const FrmSetting& w, const char* name) { return child<QPushButton>(w, name); }
     static QCheckBox* check(const FrmSetting& w, const char* name) { return child<QCheckBox>(w, name); }

@@ -6,6 +6,7 @@
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
+#include "Child.h"
 #include "TestFolder.h"
 
 #include <QAbstractItemView>
@@ -20,7 +21,8 @@
 
 // A main window over a fresh copy of the shipped phone book (four categories,
 // fields 1 to 5 active) in a temporary program folder with default settings.
-// Contacts added before Load() are listed when the window loads.
+// Contacts added before Load() are listed when the window loads. Only for
+// tests that link the windows.
 class MainWindowFixture
 {
     TestFolder folder_;
@@ -66,10 +68,7 @@ public:
     template <class T>
     T* Child(const QString& name) const
     {
-        T* child = Window->findChild<T*>(name);
-        if (!child)
-            qFatal("the main window has no %s", qPrintable(name));
-        return child;
+        return child<T>(Window.get(), name);
     }
 
     QLineEdit* TxtName() const { return Child<QLineEdit>(QStringLiteral("TxtName")); }

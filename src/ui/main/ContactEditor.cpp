@@ -1,0 +1,376 @@
+#include "ui/main/ContactEditor.h"
+
+#include "data/ClsDataBase.h"
+#include "errors/Guard.h"
+#include "ui/common/DisplayText.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
+#include "ui_ContactEditor.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <limits>
+
+namespace {
+
+// The editor's procedures are the main window's.
+const QString Module = QStringLiteral("FrmMain");
+const QString All = QStringLiteral("همه");
+const QString New = QStringLiteral("New");
+const QString Edit = QStringLiteral("Edit");
+const QString View = QStringLiteral("View");
+const QString None = QStringLiteral("None");
+
+constexpr int TwipsPerPixel = 15;
+// The field boxes: the template's top and height, the gap below each box,
+// the right edge of the titles and the height each pair adds to the panel.
+constexpr int TemplateTop = -315;
+constexpr int BoxHeight = 285;
+constexpr int BoxGap = 300;
+constexpr int TitleRight = 3090;
+constexpr int TitleAbove = 240;
+constexpr int PanelStep = 600;
+
+int pixels(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+
+Qt::Alignment fieldAlignment(int code)
+{
+    switch (code) {
+    case 0: return Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    }
+}
+
+QString column(const QString& prefix, int field, const QString& suffix = {})
+{
+    return prefix + QString::number(field) + suffix;
+}
+
+// The boxes of the editor hold a value as it is while they can be edited.
+// Read-only, a box shows the value's displayed form (DisplayText) and keeps
+// the value itself beside it: an edit starts from the stored value, and an
+// edit saved unchanged stores it unchanged.
+const char* const StoredValue = "StoredValue";
+
+QString textOf(const QLineEdit* box)
+{
+    return box->text();
+}
+
+QString textOf(const QPlainTextEdit* box)
+{
+    return box->toPlainText();
+}
+
+void setTextOf(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+}
+
+void setTextOf(QPlainTextEdit* box, const QString& text)
+{
+    box->setPlainText(text);
+}
+
+template <class Box>
+void putValue(Box* box, const QString& value)
+{
+    box->setProperty(StoredValue, value);
+    setTextOf(box, box->isReadOnly() ? DisplayText(value) : value);
+}
+
+template <class Box>
+QString valueOf(const Box* box)
+{
+    return box->isReadOnly() ? box->property(StoredValue).toString() : textOf(box);
+}
+
+template <class Box>
+void setEditable(Box* box, bool editable)
+{
+    if (box->isReadOnly() != editable)
+        return;
+    const QString value = valueOf(box);
+    box->setReadOnly(!editable);
+    putValue(box, value);
+}
+
+// A condition whose failure, once reported, counts as false: loops over
+// records end instead of running on.
+template <class Condition>
+bool holds(Guard& g, int line, Condition&& condition)
+{
+    bool result = false;
+    g(line, [&] { result = condition(); });
+    return result;
+}
+
+} // namespace
+
+ContactEditor::ContactEditor(QWidget* parent)
+    : QWidget(parent)
+    , ui_(std::make_unique<Ui::ContactEditor>())
+{
+    ui_->setupUi(this);
+    ui_->TxtDesc->setTabChangesFocus(true);
+    ui_->TxtDesc->document()->setDefaultTextOption(QTextOption(Qt::AlignRight | Qt::AlignAbsolute));
+    // The name box and the field boxes, copies of the template, hold the
+    // whole of a stored value, however long: a save never cuts it.
+    ui_->TxtName->setMaxLength(std::numeric_limits<int>::max());
+    ui_->TxtField_0->setMaxLength(std::numeric_limits<int>::max());
+    ReadingOrder::Follow(ui_->TxtName);
+    ReadingOrder::Follow(ui_->TxtDesc);
+    ui_->LblFieldName_0->setFont(PersianFonts::Font(QStringLiteral("B Traffic"), 8.25, true));
+    // The field boxes sit on the picture's paper.
+    ui_->ResizerForm->viewport()->setAutoFillBackground(false);
+    ui_->ResizerFormContents->setAutoFillBackground(false);
+
+    const std::pair<QWidget*, QString> names[] = {
+        {this, QStringLiteral("اطلاعات تماس")},
+        {ui_->TxtName, QStringLiteral("نام و نام خانوادگي")},
+        {ui_->TxtDesc, QStringLiteral("توضيحات")},
+        {ui_->ResizerForm, QStringLiteral("فيلدهاي تماس")},
+        {ui_->CmdSave, ui_->CmdSave->text()},
+        {ui_->CmdCancel, ui_->CmdCancel->text()},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(name);
+
+    connect(ui_->CmdSave, &QPushButton::clicked, this, &ContactEditor::CmdSave_Click);
+    connect(ui_->CmdCancel, &QPushButton::clicked, this, &ContactEditor::CmdCancel_Click);
+    connect(ui_->TxtName, &QLineEdit::returnPressed, this, &ContactEditor::EditorBox_Return);
+}
+
+ContactEditor::~ContactEditor() = default;
+
+void ContactEditor::Attach(Host& Window, std::shared_ptr<Connection>& Database)
+{
+    Window_ = &Window;
+    Database_ = &Database;
+}
+
+void ContactEditor::LoadFieldsObject()
+{
+    Guard g(Module, QStringLiteral("LoadFieldsObject(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    QWidget* panel = ui_->ResizerFormContents;
+    const QLineEdit* boxTemplate = ui_->TxtField_0;
+    const QLabel* titleTemplate = ui_->LblFieldName_0;
+    g(8, [&] { db.GetAllFields(rs, **Database_); });
+    if (!rs.IsOpen() || rs.EOF())
+        return;
+    int top = TemplateTop;
+    for (int i = 1; i <= 20; ++i) {
+        if (!holds(g, 9, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
+            continue;
+        auto* box = new QLineEdit(panel);
+        auto* title = new QLabel(panel);
+        const int k = int(Fields_.size()) + 1;
+        Fields_.append({box, title, i});
+        g(10, [&] {
+            box->setObjectName(column(QStringLiteral("TxtField_"), k));
+            box->setFont(boxTemplate->font());
+            box->setMaxLength(boxTemplate->maxLength());
+            top += BoxHeight + BoxGap;
+            box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
+            box->setVisible(true);
+            connect(box, &QLineEdit::returnPressed, this, &ContactEditor::EditorBox_Return);
+        });
+        g(11, [&] {
+            const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
+            box->setAlignment(fieldAlignment(align));
+            if (align == 0)
+                box->setLayoutDirection(Qt::LeftToRight);
+            else
+                ReadingOrder::Follow(box);
+        });
+        g(12, [&] { box->setProperty("FieldNumber", i); });
+        g(13, [&] {
+            title->setObjectName(column(QStringLiteral("LblFieldName_"), k));
+            title->setFont(titleTemplate->font());
+            title->setStyleSheet(titleTemplate->styleSheet());
+            title->setTextFormat(Qt::PlainText);
+            title->setAlignment(titleTemplate->alignment());
+            title->setText(DisplayText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString()));
+            box->setAccessibleName(title->text());
+            title->setAccessibleName(title->text());
+            title->setVisible(true);
+        });
+        g(14, [&] {
+            title->adjustSize();
+            title->move(pixels(TitleRight) - title->width(), pixels(top - TitleAbove));
+        });
+        g(15, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
+    }
+}
+
+void ContactEditor::Unload_Fields()
+{
+    Guard g(Module, QStringLiteral("Unload_Fields(Sub)"));
+    g.SkipErrors();
+    for (const FieldControl& control : std::as_const(Fields_)) {
+        g(8, [&] { delete control.box; });
+        g(9, [&] { delete control.title; });
+    }
+    Fields_.clear();
+    g(10, [&] { ui_->ResizerFormContents->resize(ui_->ResizerFormContents->width(), 0); });
+}
+
+void ContactEditor::ClearFields()
+{
+    Guard g(Module, QStringLiteral("ClearFields(Sub)"));
+    g.SkipErrors();
+    for (const FieldControl& control : std::as_const(Fields_)) {
+        g(8, [&] { setEditable(control.box, true); });
+        g(9, [&] { putValue(control.box, {}); });
+    }
+    g(10, [&] { putValue(ui_->TxtDesc, {}); });
+    g(11, [&] { putValue(ui_->TxtName, {}); });
+}
+
+void ContactEditor::ClearDescription()
+{
+    putValue(ui_->TxtDesc, {});
+}
+
+void ContactEditor::TellFieldsAction(const QString& ActKey)
+{
+    Guard g(Module, QStringLiteral("TellFieldsAction(Sub)"));
+    g.SkipErrors();
+    if (ActKey != New && ActKey != Edit && ActKey != View && ActKey != None)
+        return;
+    const bool editing = ActKey == New || ActKey == Edit;
+    g(8, [&] { setEditable(ui_->TxtName, editing); });
+    g(9, [&] { setEditable(ui_->TxtDesc, editing); });
+    if (editing)
+        g(10, [&] { ui_->TxtName->setFocus(); });
+    for (const FieldControl& control : std::as_const(Fields_))
+        g(11, [&] { setEditable(control.box, editing); });
+    if (ActKey == New) {
+        for (const FieldControl& control : std::as_const(Fields_))
+            g(12, [&] { putValue(control.box, {}); });
+        g(13, [&] { putValue(ui_->TxtDesc, {}); });
+        g(14, [&] { putValue(ui_->TxtName, {}); });
+    }
+    g(15, [&] { Window_->SetContactEntries(!editing, ActKey == View, ActKey == View); });
+    g(16, [&] { ui_->CmdSave->setVisible(editing); });
+    g(17, [&] { ui_->CmdCancel->setVisible(editing); });
+    g(18, [&] { Window_->SetListEnabled(!editing); });
+    g(19, [&] { Window_->SetCategoryEnabled(ActKey != Edit); });
+}
+
+void ContactEditor::MnuNew_Click()
+{
+    Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
+    g(8, [&] { ContactAction_ = New; });
+    g(9, [&] { TellFieldsAction(New); });
+}
+
+void ContactEditor::MnuEdit_Click()
+{
+    Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
+    g(8, [&] { ContactAction_ = Edit; });
+    g(9, [&] { TellFieldsAction(Edit); });
+}
+
+void ContactEditor::CmdCancel_Click()
+{
+    Guard g(Module, QStringLiteral("CmdCancel_Click(Sub)"));
+    g(8, [&] { ClearFields(); });
+    g(9, [&] { TellFieldsAction(View); });
+    g(10, [&] { ContactAction_.clear(); });
+}
+
+// Enter in the name box or a field box presses the save button, as a
+// window's default button is pressed: only where it is shown and enabled.
+// A read-only box thus never saves.
+void ContactEditor::EditorBox_Return()
+{
+    Guard g(Module, QStringLiteral("EditorBox_Return(Sub)"));
+    QPushButton* save = ui_->CmdSave;
+    if (g.test(8, [&] { return save->isVisibleTo(window()) && save->isEnabled(); }))
+        g(9, [&] { save->animateClick(); });
+}
+
+::FieldValues ContactEditor::ShownFields() const
+{
+    FieldValues values;
+    for (const FieldControl& control : Fields_)
+        values.append({control.field, valueOf(control.box)});
+    return values;
+}
+
+void ContactEditor::LstNames_ItemClick()
+{
+    Guard g(Module, QStringLiteral("LstNames_ItemClick(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    qint64 id = 0;
+    if (!Window_->HasSelection())
+        return;
+    g(8, [&] { id = Window_->SelectedContactID(); });
+    g(9, [&] { db.GetNameInfo(id, rs, **Database_); });
+    // A contact that is gone shows nothing.
+    if (!rs.IsOpen() || rs.EOF())
+        return;
+    g(10, [&] { putValue(ui_->TxtName, rs.Fields(QStringLiteral("Name")).toString()); });
+    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(QStringLiteral("Description")).toString()); });
+    for (const FieldControl& control : std::as_const(Fields_))
+        g(12, [&] { putValue(control.box, rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
+    g(13, [&] { TellFieldsAction(View); });
+}
+
+void ContactEditor::CmdSave_Click()
+{
+    Guard g(Module, QStringLiteral("CmdSave_Click(Sub)"));
+    ClsDataBase db;
+    Recordset rs;
+    QLineEdit* name = ui_->TxtName;
+    if (g.test(8, [&] { return valueOf(name).trimmed().isEmpty(); })) {
+        g(9, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
+        g(10, [&] { name->setFocus(); });
+        return;
+    }
+    if (g.test(11, [&] { return ContactAction_ == New; })) {
+        if (g.test(12, [&] { return Window_->CategoryText().trimmed() == All; })) {
+            g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
+            return;
+        }
+        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, **Database_); })) {
+            g(15, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
+            g(16, [&] { name->setFocus(); });
+            return;
+        }
+        qint64 category = 0;
+        g(17, [&] { category = db.GetCatID(Window_->CategoryText(), **Database_); });
+        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), **Database_); });
+    }
+    if (g.test(19, [&] { return ContactAction_ == Edit; })) {
+        qint64 id = 0;
+        g(20, [&] { id = Window_->SelectedContactID(); });
+        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, **Database_); })) {
+            g(22, [&] {
+                // This refusal's title has a space before its dots.
+                MsgBox::Request taken = MsgBox::Refusal(
+                    QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."));
+                taken.title = QStringLiteral("اخطار برنامه ...");
+                MsgBox::Show(taken);
+            });
+            g(23, [&] { name->setFocus(); });
+            return;
+        }
+        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), **Database_); });
+    }
+    g(25, [&] { Window_->LstNameload(); });
+    g(26, [&] { TellFieldsAction(None); });
+    g(27, [&] { ContactAction_.clear(); });
+}
