@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -26,6 +28,18 @@ const QString Title = QStringLiteral("نرم افزار دفترچه تلفن ک
 const QString LockName = QStringLiteral("KelvadDataProcessingZaduzIrav2.7");
 
 } // namespace
+
+// Keeps the addresses the program hands to the desktop to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
 
 class TstFrmMainShell : public QObject
 {
@@ -198,6 +212,44 @@ private slots:
         QVERIFY(!f->Window->isVisible());
         menu->actions().first()->trigger();
         QVERIFY(f->Window->isVisible());
+    }
+
+    // A click on each hot spot reaches its action: the web site and the
+    // support address go to the desktop, the settings icon opens the settings
+    // window and the export link asks its question.
+    void hotSpotsReachTheirActions()
+    {
+        f->Load();
+        f->Shown();
+        OpenedUrls urls;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls, "Open");
+        const auto click = [this](const char* name) {
+            auto* spot = f->Child<QLabel>(QString::fromLatin1(name));
+            QTest::mouseClick(spot, Qt::LeftButton, {}, spot->rect().center());
+        };
+
+        click("RunSite");
+        click("LblSupport");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(urls.Opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.kelvad.example")),
+                                           QUrl(QStringLiteral("mailto:support@kelvad.example"))}));
+
+        QString opened;
+        QTimer::singleShot(0, f->Window.get(), [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        click("LblSettings");
+        QCOMPARE(opened, QStringLiteral("FrmSetting"));
+
+        ScriptedMsgBox boxes({MsgBox::Answer::No});
+        click("Label1");
+        QCOMPARE(boxes.Asked.size(), 1);
+        QCOMPARE(boxes.Asked.first().buttons, MsgBox::Buttons::YesNo);
     }
 
     void contactMenuShowsItsShortcuts()
