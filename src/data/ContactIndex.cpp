@@ -49,10 +49,10 @@ std::size_t filterBit(char32_t a, char32_t b)
     return std::size_t(((std::uint64_t(a) << 32 | b) * 0x9E3779B97F4A7C15ull) >> (64 - FilterBits));
 }
 
-// Calls visit(previous, current) for each letter of the text: the bytes of its
-// UTF-8 sequence packed into one char32_t, first byte highest (not its code
-// point; the filters only need one distinct value a letter). Previous is 0 at
-// the start of each NUL-ended piece.
+// Calls visit(previous, current) for each character of the text: the bytes
+// of its UTF-8 sequence packed into one char32_t, first byte highest (not its
+// code point; the filters only need one distinct value a character). Previous
+// is 0 at the start of each NUL-ended piece.
 template <class Visit>
 void forEachPair(const char* text, std::size_t size, Visit visit)
 {
