@@ -54,11 +54,15 @@ fuzz: deps
 
 # make bench     phone books of 10,000 and 100,000 contacts (data store, main window, export)
 # make bench-1m  the same and 1,000,000 contacts (takes several minutes)
+# Each closes with the table and the SUMMARY line made from the benchmarks' JSON output.
+BENCH_JSON := $(BUILD_DIR)/benchmarks/bench_data.json
 bench: build
-	./$(BUILD_DIR)/benchmarks/bench_data
+	./$(BUILD_DIR)/benchmarks/bench_data --benchmark_out=$(BENCH_JSON) --benchmark_out_format=json
+	python3 scripts/bench_table.py $(BENCH_JSON)
 
 bench-1m: build
-	./$(BUILD_DIR)/benchmarks/bench_data --with-1m
+	./$(BUILD_DIR)/benchmarks/bench_data --with-1m --benchmark_out=$(BENCH_JSON) --benchmark_out_format=json
+	python3 scripts/bench_table.py $(BENCH_JSON) --with-1m
 
 # make bench-load  10,000 adds and searches in a row on 1,000,000 contacts;
 # fails when the memory grows (generating the phone book takes minutes once)

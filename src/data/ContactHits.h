@@ -1,12 +1,13 @@
 #pragma once
 
+#include "data/PackedStrings.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <vector>
 
 // Contacts found by a search, in name order: ID and name of each. Copies
@@ -31,8 +32,7 @@ private:
     struct Data
     {
         std::vector<qint64> ids;
-        std::vector<std::size_t> nameEnds;
-        std::string names;
+        PackedStrings names;
     };
     std::shared_ptr<Data> data_;
 };

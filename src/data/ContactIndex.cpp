@@ -2,6 +2,7 @@
 
 #include "data/LikePattern.h"
 #include "data/NameCollation.h"
+#include "data/PackedStrings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +49,10 @@ std::size_t filterBit(char32_t a, char32_t b)
     return std::size_t(((std::uint64_t(a) << 32 | b) * 0x9E3779B97F4A7C15ull) >> (64 - FilterBits));
 }
 
-// Calls visit(previous, current) for each code point of the text (previous is
-// 0 at the start of each NUL-ended piece).
+// Calls visit(previous, current) for each character of the text: the bytes
+// of its UTF-8 sequence packed into one char32_t, first byte highest (not its
+// code point; the filters only need one distinct value a character). Previous
+// is 0 at the start of each NUL-ended piece.
 template <class Visit>
 void forEachPair(const char* text, std::size_t size, Visit visit)
 {
@@ -141,32 +144,22 @@ bool holdsAll(const Bits& have, const Bits& wanted)
 struct ContactIndex::Block
 {
     std::vector<qint64> ids;
-    std::vector<std::size_t> textEnds;
-    std::string text;
-    std::vector<std::size_t> keyEnds;
-    std::string keys;
+    // Each row's folded texts, and its key (rowKey).
+    PackedStrings texts;
+    PackedStrings keys;
     Filter filter{};
     // For each GroupRows rows, the runs of four letters their texts hold.
     std::vector<GroupFilter> groups;
 
     std::size_t rows() const { return ids.size(); }
-    std::size_t textStart(std::size_t row) const { return row == 0 ? 0 : textEnds[row - 1]; }
-    std::size_t keyStart(std::size_t row) const { return row == 0 ? 0 : keyEnds[row - 1]; }
-    std::string_view key(std::size_t row) const
-    {
-        return std::string_view(keys).substr(keyStart(row), keyEnds[row] - keyStart(row));
-    }
+    std::string_view key(std::size_t row) const { return keys.At(row); }
     // The name as stored: the key without its first byte.
     std::string_view name(std::size_t row) const
     {
         const std::string_view k = key(row);
         return k.empty() ? k : k.substr(1);
     }
-
-    std::string_view rowText(std::size_t row) const
-    {
-        return std::string_view(text).substr(textStart(row), textEnds[row] - textStart(row));
-    }
+    std::string_view rowText(std::size_t row) const { return texts.At(row); }
 
     // Adds the texts of the row to the group it is in now.
     void addToGroup(std::size_t row)
@@ -181,27 +174,17 @@ struct ContactIndex::Block
     void append(qint64 id, std::string_view k, std::string_view t)
     {
         ids.push_back(id);
-        text.append(t);
-        textEnds.push_back(text.size());
-        keys.append(k);
-        keyEnds.push_back(keys.size());
+        texts.Append(t);
+        keys.Append(k);
         addToFilter(filter, t.data(), t.size());
         addToGroup(ids.size() - 1);
     }
 
     void insert(std::size_t row, qint64 id, std::string_view k, std::string_view t)
     {
-        const std::size_t textAt = textStart(row);
-        const std::size_t keyAt = keyStart(row);
         ids.insert(ids.begin() + std::ptrdiff_t(row), id);
-        text.insert(textAt, t);
-        keys.insert(keyAt, k);
-        textEnds.insert(textEnds.begin() + std::ptrdiff_t(row), textAt);
-        keyEnds.insert(keyEnds.begin() + std::ptrdiff_t(row), keyAt);
-        for (std::size_t r = row; r < ids.size(); ++r) {
-            textEnds[r] += t.size();
-            keyEnds[r] += k.size();
-        }
+        texts.Insert(row, t);
+        keys.Insert(row, k);
         addToFilter(filter, t.data(), t.size());
         // The new row, and each row pushed into the next group, join their group.
         addToGroup(row);
@@ -209,21 +192,14 @@ struct ContactIndex::Block
             addToGroup(r);
     }
 
+    // The row's bits stay set in the block's filter and in its group's: they
+    // may be shared with other rows, so clearing them would mean reading the
+    // rest of the block again.
     void erase(std::size_t row)
     {
-        const std::size_t textAt = textStart(row);
-        const std::size_t keyAt = keyStart(row);
-        const std::size_t textSize = textEnds[row] - textAt;
-        const std::size_t keySize = keyEnds[row] - keyAt;
         ids.erase(ids.begin() + std::ptrdiff_t(row));
-        text.erase(textAt, textSize);
-        keys.erase(keyAt, keySize);
-        textEnds.erase(textEnds.begin() + std::ptrdiff_t(row));
-        keyEnds.erase(keyEnds.begin() + std::ptrdiff_t(row));
-        for (std::size_t r = row; r < ids.size(); ++r) {
-            textEnds[r] -= textSize;
-            keyEnds[r] -= keySize;
-        }
+        texts.Erase(row);
+        keys.Erase(row);
         // Each row pulled back into the group before joins it.
         for (std::size_t r = (row / GroupRows + 1) * GroupRows - 1; r < ids.size(); r += GroupRows)
             addToGroup(r);
@@ -233,7 +209,6 @@ struct ContactIndex::Block
     {
         return std::size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
     }
-
 };
 
 ContactIndex::ContactIndex() = default;
@@ -268,11 +243,9 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
             textBytes += Contacts[order[n]].Text.size();
             keyBytes += Contacts[order[n]].Name.size() + 1;
         }
-        block->text.reserve(textBytes);
-        block->keys.reserve(keyBytes);
         block->ids.reserve(last - first);
-        block->textEnds.reserve(last - first);
-        block->keyEnds.reserve(last - first);
+        block->texts.Reserve(last - first, textBytes);
+        block->keys.Reserve(last - first, keyBytes);
         block->groups.reserve((last - first + GroupRows - 1) / GroupRows);
         for (std::size_t n = first; n < last; ++n) {
             ContactText& contact = Contacts[order[n]];
@@ -340,9 +313,7 @@ void ContactIndex::split(std::size_t at)
     const std::size_t half = full.rows() / 2;
     for (std::size_t row = 0; row < full.rows(); ++row) {
         Block& target = row < half ? *first : *second;
-        const std::size_t start = full.textStart(row);
-        target.append(full.ids[row], full.key(row),
-                      std::string_view(full.text).substr(start, full.textEnds[row] - start));
+        target.append(full.ids[row], full.key(row), full.rowText(row));
         blockOf_[full.ids[row]] = &target;
     }
     blocks_[at] = std::move(first);
@@ -381,7 +352,7 @@ bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const st
         }
         if (!holdsAll(block.filter, wanted))
             continue;
-        const char* text = block.text.data();
+        const char* text = block.texts.Data();
         // The rows from first up to last (not included) may hold the pattern.
         const auto scanRows = [&](std::size_t first, std::size_t last) {
             if (first >= last)
@@ -397,19 +368,18 @@ bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const st
             // Jumps from one place holding the literal to the next; the row
             // there matches when the pattern is only the literal, otherwise
             // it is tested.
-            std::size_t from = block.textStart(first);
-            const std::size_t end = block.textEnds[last - 1];
+            std::size_t from = block.texts.Start(first);
+            const std::size_t end = block.texts.End(last - 1);
             while (from < end) {
                 const void* place = memmem(text + from, end - from, literal->data(), literal->size());
                 if (!place)
                     break;
                 const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
-                const std::size_t row = std::size_t(
-                    std::upper_bound(block.textEnds.begin(), block.textEnds.end(), offset) - block.textEnds.begin());
+                const std::size_t row = block.texts.IndexAt(offset);
                 const std::string_view t = block.rowText(row);
                 if (Pattern->Plain() || Pattern->MatchesRow(t.data(), t.size()))
                     Hit(block.ids[row], block.name(row));
-                from = block.textEnds[row];
+                from = block.texts.End(row);
             }
         };
         if (!byGroup) {

@@ -16,11 +16,30 @@ class LikePattern;
 
 // Every contact's folded texts in memory, in the order of the contact list:
 // a name without value first, then by name in Persian alphabetical order
-// (NameCollation), then by ID. The rows sit in blocks of
-// about a thousand contacts, each block's texts back to back, so a search
-// reads memory in list order and a change moves only one block's bytes. Each
-// block keeps a bitmap of the letters and letter pairs its texts hold, so a
-// search skips the blocks that cannot hold its text. Not for several threads.
+// (NameCollation), then by ID. Not for several threads.
+//
+// Why it is built so:
+// - Rows sit in blocks of about 1024 (built so, split above 2048), each
+//   block's texts and keys back to back (PackedStrings). A search reads memory
+//   in list order, so its first screenful comes from the first blocks; a save
+//   moves one block's bytes, not a million rows'.
+// - Each block has a bitmap of the letters and letter pairs its texts hold
+//   (16384 hashed bits); a search skips a block that lacks a bit its text
+//   needs. This serves texts of one and two letters too.
+// - Each 64 rows of a block have a bitmap of the runs of four letters they
+//   hold; a text with such a run scans only the groups that may hold it.
+// - The texts are read by ContactReader, on SQLite's own interface, not
+//   QSqlQuery: the bytes come as UTF-8 and are folded where they lie, with no
+//   QVariant or QString for each of 22 columns of every row, over a read-only
+//   connection of the search's thread.
+// - Not FTS5: its trigram tokenizer cannot find a text of one or two letters,
+//   which every search starts with as it is typed, and its other tokenizers
+//   find words, not text inside a word as the search statement's Like does.
+// - Bits are never cleared when a row leaves: another row may share them, and
+//   a stale bit costs only the scan of a block or group that finds nothing.
+//   A split builds both halves' bitmaps afresh.
+// The figures that chose the block size, the bitmaps and the reader were not
+// recorded; make bench times the search today (the Search rows).
 class ContactIndex
 {
 public:

@@ -1,0 +1,260 @@
+#include "bench_store.h"
+
+#include "bench_support.h"
+
+#include "data/ClsDataBase.h"
+#include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Walks the rows to their end reading what the contact list shows.
+qint64 walkList(Recordset& rs)
+{
+    qint64 rows = 0;
+    while (!rs.EOF()) {
+        benchmark::DoNotOptimize(rs.Fields(QStringLiteral("ID")));
+        benchmark::DoNotOptimize(rs.Fields(QStringLiteral("Name")));
+        rs.MoveNext();
+        ++rows;
+    }
+    return rows;
+}
+
+// Times opening a list and walking it to its end, and counts its rows.
+template <class OpenList>
+void timeList(benchmark::State& state, OpenList open)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Recordset rs;
+        open(rs);
+        rows = walkList(rs);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void getAllPhones(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    timeList(state, [&](Recordset& rs) { ClsDataBase().GetAllPhones(rs, connection); });
+}
+
+void getAllPhonesByCat(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    const qint64 category = ClsDataBase().GetCatID(QStringLiteral("دوستان"), connection);
+    timeList(state, [&](Recordset& rs) { ClsDataBase().GetAllPhonesByCat(rs, category, connection); });
+}
+
+const FieldValues BenchFields = {{1, QStringLiteral("021-88776655")},
+                                 {2, QStringLiteral("09121234567")},
+                                 {3, QStringLiteral("تهران، خيابان آزادي، پلاک ۱۲")},
+                                 {4, QStringLiteral("bench@example.com")},
+                                 {5, QStringLiteral("021-88776656")}};
+
+// Contacts the save benchmarks added, edited by the edit and removed by the
+// delete benchmark.
+std::map<int, QList<qint64>> SavedContacts;
+
+// The times of one kind of change: its statements alone, and with the list
+// reload that follows.
+struct ChangeTimes
+{
+    std::vector<double> statements;
+    std::vector<double> withReload;
+
+    // Counted as statements_mean_ms, statements_p95_ms, mean_ms and p95_ms.
+    void count(benchmark::State& state) const
+    {
+        countSamples(state, "statements_", statements);
+        countSamples(state, "", withReload);
+    }
+};
+
+// Times one change as the main window saves: its statements (the duplicate
+// check, the statement), then the list of every contact reloaded (its first
+// screenful on screen), which is the iteration's time.
+template <class Statements>
+void timeChange(benchmark::State& state, ContactSearch& engine, ChangeTimes& times, Statements&& statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    statements();
+    times.statements.push_back(elapsedMs(timer));
+    waitFor(engine, engine.ShowAll(), false, timer);
+    times.withReload.push_back(elapsedMs(timer));
+    state.SetIterationTime(times.withReload.back() / 1000);
+}
+
+void saveNew(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    ContactSearch& engine = searchOf(contacts);
+    ClsDataBase data;
+    const qint64 category = data.GetCatID(QStringLiteral("دوستان"), connection);
+    ChangeTimes times;
+    for (auto _ : state) {
+        timeChange(state, engine, times, [&] {
+            const QString name = QStringLiteral("ذخيره آزمايشي %1").arg(SavedContacts[contacts].size() + 1);
+            Recordset found;
+            if (!data.CheckFoundName(name, found, connection)) {
+                data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
+                SavedContacts[contacts] << connection.LastInsertID();
+            }
+        });
+    }
+    times.count(state);
+}
+
+void saveEdited(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    ContactSearch& engine = searchOf(contacts);
+    ClsDataBase data;
+    qsizetype next = 0;
+    ChangeTimes times;
+    for (auto _ : state) {
+        const QList<qint64>& saved = SavedContacts[contacts];
+        if (saved.isEmpty()) {
+            state.SkipWithError("no contact to edit");
+            break;
+        }
+        const qint64 id = saved.at(next++ % saved.size());
+        timeChange(state, engine, times, [&] {
+            const QString name = QStringLiteral("ويرايش آزمايشي %1").arg(next);
+            if (!data.CheckFoundContactForEdit(name, id, connection))
+                data.EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
+        });
+    }
+    times.count(state);
+}
+
+void deleteSaved(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    ContactSearch& engine = searchOf(contacts);
+    ChangeTimes times;
+    for (auto _ : state) {
+        QList<qint64>& saved = SavedContacts[contacts];
+        if (saved.isEmpty()) {
+            state.SkipWithError("no contact to delete");
+            break;
+        }
+        timeChange(state, engine, times, [&] { ClsDataBase().DeletePhone(saved.takeLast(), connection); });
+    }
+    times.count(state);
+}
+
+// One contact added per statement on a copy of the 10,000-contact phone book,
+// in the journal mode the phone book uses (the engine's default, every change
+// synced) or in write-ahead logging with normal syncing.
+void addInJournalMode(benchmark::State& state, bool writeAhead)
+{
+    phoneBook(10000);
+    const QString copy = QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/journal-mode-copy.db");
+    for (const QString& file : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        QFile::remove(file);
+    QFile::copy(phoneBookPath(10000), copy);
+    {
+        Connection connection;
+        connection.Open(ConnectionTextFor(copy));
+        if (writeAhead) {
+            connection.Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+            connection.Execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+        ClsDataBase data;
+        std::vector<double> times;
+        int added = 0;
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            data.AddContact(1, QStringLiteral("bench-add %1").arg(++added), QStringLiteral("توضيح"), BenchFields,
+                            connection);
+            times.push_back(elapsedMs(timer));
+        }
+        countSamples(state, "", times);
+    }
+    for (const QString& file : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        QFile::remove(file);
+}
+
+QString exportPath(const char* who, int contacts)
+{
+    return QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/export-%1-%2.txt").arg(QLatin1String(who)).arg(contacts);
+}
+
+// Every contact written to a text file, as the export link does.
+void exportContacts(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    const QString path = exportPath("phonebook", contacts);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        LstExport(path, ContactExport::AllCategories, connection);
+        times.push_back(elapsedMs(timer));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    countSamples(state, "", times);
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / (1024 * 1024);
+    QFile::remove(path);
+}
+
+// The same rows written by sqlite3 in its CSV mode, in the engine's own order
+// of names (sqlite3 has no Persian collation).
+void exportInSqlite3(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("Name")};
+    for (int n = 1; n <= 20; ++n)
+        columns << QStringLiteral("Field%1").arg(n);
+    columns << QStringLiteral("Description") << QStringLiteral("CatID");
+    const QString path = exportPath("sqlite3", contacts);
+    const QByteArray script = ".timer on\n.headers on\n.mode csv\n.once " + QFile::encodeName(path) + "\nselect "
+        + columns.join(QLatin1Char(',')).toUtf8() + " from tblPhones order by name asc;\n";
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double ms = runInSqlite3(contacts, script);
+        if (ms < 0) {
+            state.SkipWithError("sqlite3 gave no run time");
+            break;
+        }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    countSamples(state, "", times);
+    QFile::remove(path);
+}
+
+} // namespace
+
+void registerStoreBenchmarks(int contacts)
+{
+    const bool million = contacts >= 1000000;
+    manual(benchmark::RegisterBenchmark(key("SaveNew", contacts).c_str(), saveNew, contacts), 40);
+    manual(benchmark::RegisterBenchmark(key("SaveEdited", contacts).c_str(), saveEdited, contacts), 40);
+    manual(benchmark::RegisterBenchmark(key("Delete", contacts).c_str(), deleteSaved, contacts), 40);
+    benchmark::RegisterBenchmark(key("GetAllPhones", contacts).c_str(), getAllPhones, contacts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(key("GetAllPhonesByCat", contacts).c_str(), getAllPhonesByCat, contacts)
+        ->Unit(benchmark::kMillisecond);
+    manual(benchmark::RegisterBenchmark(key("Export", contacts).c_str(), exportContacts, contacts), million ? 2 : 3);
+    manual(benchmark::RegisterBenchmark(key("Export-sqlite3", contacts).c_str(), exportInSqlite3, contacts),
+           million ? 2 : 3);
+}
+
+void registerJournalModes()
+{
+    benchmark::RegisterBenchmark("AddContact/journal-delete-sync-full", addInJournalMode, false)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AddContact/journal-wal-sync-normal", addInJournalMode, true)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
+}

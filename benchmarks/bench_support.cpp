@@ -1,0 +1,175 @@
+#include "bench_support.h"
+
+#include "PhoneBookGenerator.h"
+
+#include "data/ConnectionParts.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+const QList<SearchText> SearchTexts = {
+    {"fa-1", QStringLiteral("ر")},       {"digits-1", QStringLiteral("5")},
+    {"fa-2", QStringLiteral("رض")},      {"digits-2", QStringLiteral("09")},
+    {"fa-3", QStringLiteral("علي")},     {"digits-3", QStringLiteral("123")},
+    {"fa-5", QStringLiteral("رضايي")},   {"digits-5", QStringLiteral("12345")},
+    {"fa-typed-3", QStringLiteral("علی")}, {"fa-digits-4", QStringLiteral("۰۹۱۲")},
+    {"no-match-5", QStringLiteral("ژژژژژ")},
+};
+
+const SearchText EmptiedText = {"backspace-to-empty", QString()};
+
+QString phoneBookPath(int contacts)
+{
+    return QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/phonebook-%1.db").arg(contacts);
+}
+
+std::map<int, std::shared_ptr<Connection>> OpenPhoneBooks;
+std::map<int, SearchLoad> SearchLoads;
+
+namespace {
+std::map<int, std::unique_ptr<ContactSearch>> Searches;
+}
+
+Connection& phoneBook(int contacts)
+{
+    auto& connection = OpenPhoneBooks[contacts];
+    if (!connection) {
+        const QString path = phoneBookPath(contacts);
+        const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
+        if (!QFileInfo(path).exists() || QFileInfo(path).lastModified() < shipped.lastModified()) {
+            std::fprintf(stderr, "Generating a phone book of %d contacts...\n", contacts);
+            QDir().mkpath(QStringLiteral(PHONEBOOK_BENCH_DATA_DIR));
+            GeneratePhoneBook(shipped.filePath(), path, contacts);
+        }
+        connection = std::make_shared<Connection>();
+        connection->Open(ConnectionTextFor(path));
+    }
+    return *connection;
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QElapsedTimer& timer)
+{
+    Delivery delivery;
+    QEventLoop loop;
+    const auto connection = QObject::connect(&search, &ContactSearch::Found, &loop,
+                                             [&](quint64 found, const ContactHits& hits, bool whole) {
+                                                 if (found != ticket)
+                                                     return;
+                                                 const double now = double(timer.nsecsElapsed()) / 1e6;
+                                                 if (delivery.FirstMs < 0)
+                                                     delivery.FirstMs = now;
+                                                 if (whole) {
+                                                     delivery.WholeMs = now;
+                                                     delivery.Rows = hits.Count();
+                                                 }
+                                                 if (whole || !complete)
+                                                     loop.quit();
+                                             });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return delivery;
+}
+
+ContactSearch& searchOf(int contacts)
+{
+    auto& search = Searches[contacts];
+    if (!search) {
+        phoneBook(contacts);
+        QElapsedTimer timer;
+        timer.start();
+        search = std::make_unique<ContactSearch>(OpenPhoneBooks[contacts]);
+        QEventLoop loop;
+        QObject::connect(search.get(), &ContactSearch::Loaded, &loop, &QEventLoop::quit);
+        const quint64 ticket = search->ShowAll();
+        SearchLoad& load = SearchLoads[contacts];
+        load.FirstScreenfulMs = waitFor(*search, ticket, false, timer).FirstMs;
+        if (!search->InMemory())
+            loop.exec();
+        load.ReadMs = elapsedMs(timer);
+    }
+    return *search;
+}
+
+void closePhoneBooks()
+{
+    Searches.clear();
+    OpenPhoneBooks.clear();
+}
+
+double runInSqlite3(int contacts, const QByteArray& script)
+{
+    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    QProcess sqlite3;
+    sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-bail"), phoneBookPath(contacts)});
+    sqlite3.write(script);
+    sqlite3.closeWriteChannel();
+    const QRegularExpressionMatch match = sqlite3.waitForFinished(300000)
+        ? runTime.match(QString::fromUtf8(sqlite3.readAllStandardOutput()))
+        : QRegularExpressionMatch();
+    if (!match.hasMatch()) {
+        sqlite3.kill();
+        sqlite3.waitForFinished();
+        return -1;
+    }
+    return match.captured(1).toDouble() * 1000;
+}
+
+// The same rule as scripts/bench_table.py's: the value at the nearest rank.
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, std::size_t(share * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+double mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+double p95(const std::vector<double>& values)
+{
+    return percentile(values, 0.95);
+}
+
+std::string key(const char* what, int contacts, const char* label)
+{
+    std::string text = std::string(what) + '/' + std::to_string(contacts);
+    return label ? text + '/' + label : text;
+}
+
+void countSamples(benchmark::State& state, const std::string& prefix, const std::vector<double>& samples)
+{
+    if (samples.empty())
+        return;
+    state.counters[prefix + "mean_ms"] = mean(samples);
+    state.counters[prefix + "p95_ms"] = p95(samples);
+}
+
+benchmark::internal::Benchmark* manual(benchmark::internal::Benchmark* b, int iterations)
+{
+    return b->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark* sampled(benchmark::internal::Benchmark* b, int times)
+{
+    return manual(b, 1)->Repetitions(times)->DisplayAggregatesOnly()->ComputeStatistics("p95", p95);
+}

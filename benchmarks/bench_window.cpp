@@ -1,0 +1,363 @@
+#include "bench_window.h"
+
+#include "bench_support.h"
+
+#include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
+#include "ui/common/MsgBox.h"
+#include "ui/main/ContactListModel.h"
+#include "ui/main/FrmMain.h"
+#include "ui/main/FrmMnu.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QTreeView>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Runs the event loop until Done holds; false after two minutes without.
+template <class Condition>
+bool waitUntil(Condition done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(100);
+    while (!done()) {
+        if (timer.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The main window over a phone book, as the program shows it, with its real
+// widgets offscreen.
+struct MainWindow
+{
+    explicit MainWindow(std::shared_ptr<Connection>& database)
+        : Window(Menus, database)
+    {
+        Menus.SetMainWindow(&Window);
+        QObject::connect(Window.Contacts(), &QAbstractItemModel::modelReset, Window.Contacts(), [this] { ++Resets; });
+    }
+
+    template <class T>
+    T* Child(const char* name) const
+    {
+        return Window.findChild<T*>(QLatin1String(name));
+    }
+    QTreeView* List() const { return Child<QTreeView>("LstNames"); }
+
+    // Waits for the list to change after Before resets, and paints it.
+    bool Repainted(int Before)
+    {
+        if (!waitUntil([&] { return Resets > Before; }))
+            return false;
+        List()->viewport()->repaint();
+        return true;
+    }
+    // Waits for the whole result of the list's latest request, and paints it
+    // (the view lays out every row first).
+    bool Complete()
+    {
+        if (!waitUntil([&] { return Window.ListComplete(); }))
+            return false;
+        List()->viewport()->repaint();
+        return true;
+    }
+    // Waits until the window's search holds every contact's texts.
+    bool InMemory()
+    {
+        const auto* search = Window.findChild<ContactSearch*>();
+        return search && waitUntil([&] { return search->InMemory(); });
+    }
+
+    FrmMnu Menus;
+    FrmMain Window;
+    int Resets = 0;
+};
+
+// The windows the keystrokes are typed into, one per phone book.
+std::map<int, std::unique_ptr<MainWindow>> Windows;
+
+MainWindow& windowOf(int contacts)
+{
+    auto& window = Windows[contacts];
+    if (!window) {
+        phoneBook(contacts);
+        window = std::make_unique<MainWindow>(OpenPhoneBooks[contacts]);
+        window->Window.show();
+        window->Complete();
+        window->InMemory();
+    }
+    return *window;
+}
+
+// Opening in this process, the phone book already open: from the window's
+// construction to its first screenful painted, and from the window painted
+// on screen to the first screenful.
+void openWindow(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    std::vector<double> firsts;
+    std::vector<double> afterAppearing;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        MainWindow main(OpenPhoneBooks[contacts]);
+        main.Window.show();
+        main.Window.repaint();
+        const double appeared = elapsedMs(timer);
+        if (!main.Repainted(0)) {
+            state.SkipWithError("the list was not answered");
+            break;
+        }
+        const double first = elapsedMs(timer);
+        firsts.push_back(first);
+        afterAppearing.push_back(first - appeared);
+        state.SetIterationTime(first / 1000);
+        // Let the search finish reading before the window goes.
+        main.InMemory();
+    }
+    countSamples(state, "", firsts);
+    countSamples(state, "after_appearing_", afterAppearing);
+}
+
+qint64 realtimeNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void openProgram(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    std::vector<double> appeared;
+    std::vector<double> usable;
+    for (auto _ : state) {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--open"), QString::number(contacts), QString::number(realtimeNs())});
+        const QStringList parts = probe.waitForFinished(120000)
+            ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
+            : QStringList();
+        if (parts.size() != 3 || parts.first() != QLatin1String("open")) {
+            state.SkipWithError("the program did not open");
+            break;
+        }
+        appeared.push_back(parts.at(1).toDouble());
+        usable.push_back(parts.at(2).toDouble());
+        state.SetIterationTime(usable.back() / 1000);
+    }
+    countSamples(state, "appeared_", appeared);
+    countSamples(state, "usable_", usable);
+}
+
+// From the key press in the search box to the list repainted with the first
+// screenful, the time of each repetition; to the whole result in the list in
+// the counter whole_ms. An empty text is Backspace after its first letter.
+void keystroke(benchmark::State& state, int contacts, QString text)
+{
+    MainWindow& main = windowOf(contacts);
+    auto* search = main.Child<QLineEdit>("TxtSearch");
+    search->setFocus();
+    const QString before = text.isEmpty() ? QStringLiteral("ر") : text.chopped(1);
+    const QString typed = text.right(1);
+    const Qt::Key code = typed.isEmpty() ? Qt::Key_Backspace : Qt::Key_unknown;
+    for (auto _ : state) {
+        search->setText(before);
+        search->end(false);
+        main.Complete();
+        const int resets = main.Resets;
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
+        QApplication::sendEvent(search, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
+        QApplication::sendEvent(search, &release);
+        if (!main.Repainted(resets)) {
+            state.SkipWithError("the list was not answered");
+            break;
+        }
+        state.SetIterationTime(elapsedMs(timer) / 1000);
+        main.Complete();
+        state.counters["whole_ms"] = elapsedMs(timer);
+    }
+    state.counters["rows"] = main.List()->model()->rowCount();
+    state.SetLabel(text.toStdString());
+}
+
+// Saves through the window on a copy of the phone book, each timed from the
+// click to the reloaded list painted: a new contact (saved in a category,
+// whose list is reloaded), an edited one and a deleted one (in the full list).
+void saveInWindow(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    const QString copy = QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/window-copy.db");
+    QFile::remove(copy);
+    QFile::copy(phoneBookPath(contacts), copy);
+    MsgBox::SetResponder([](const MsgBox::Request& request) {
+        return request.buttons == MsgBox::Buttons::YesNo ? MsgBox::Answer::Yes : MsgBox::Answer::Ok;
+    });
+    {
+        auto connection = std::make_shared<Connection>();
+        connection->Open(ConnectionTextFor(copy));
+        MainWindow main(connection);
+        main.Window.show();
+        main.Complete();
+        main.InMemory();
+        auto* category = main.Child<QComboBox>("CboCategory");
+        auto* name = main.Child<QLineEdit>("TxtName");
+        QTreeView* list = main.List();
+        std::vector<double> saveNew;
+        std::vector<double> saveEdited;
+        std::vector<double> deleted;
+        const auto timed = [&](std::vector<double>& times, auto click) {
+            const int resets = main.Resets;
+            QElapsedTimer timer;
+            timer.start();
+            click();
+            const bool shown = main.Repainted(resets);
+            times.push_back(elapsedMs(timer));
+            main.Complete();
+            return shown;
+        };
+        int saved = 0;
+        for (auto _ : state) {
+            ++saved;
+            // Chosen as from the box's list, which reloads the list.
+            category->setCurrentText(QStringLiteral("دوستان"));
+            emit category->activated(category->currentIndex());
+            main.Window.MnuNew_Click();
+            name->setText(QStringLiteral("ذخيره در پنجره %1").arg(saved));
+            bool shown = timed(saveNew, [&] { main.Window.CmdSave_Click(); });
+
+            category->setCurrentText(ContactExport::AllCategories);
+            emit category->activated(category->currentIndex());
+            main.Complete();
+            list->setCurrentIndex(list->model()->index(saved % 200, 0));
+            main.Window.MnuEdit_Click();
+            name->setText(QStringLiteral("ويرايش در پنجره %1").arg(saved));
+            shown = timed(saveEdited, [&] { main.Window.CmdSave_Click(); }) && shown;
+
+            list->setCurrentIndex(list->model()->index(saved % 200, 0));
+            shown = timed(deleted, [&] { main.Window.MnuDelete_Click(); }) && shown;
+            if (!shown) {
+                state.SkipWithError("the list was not reloaded");
+                break;
+            }
+            state.SetIterationTime(saveEdited.back() / 1000);
+        }
+        countSamples(state, "new_", saveNew);
+        countSamples(state, "edited_", saveEdited);
+        countSamples(state, "delete_", deleted);
+        std::vector<double> all = saveNew;
+        all.insert(all.end(), saveEdited.begin(), saveEdited.end());
+        all.insert(all.end(), deleted.begin(), deleted.end());
+        countSamples(state, "all_", all);
+    }
+    MsgBox::SetResponder({});
+    for (const QString& file : {copy, copy + QStringLiteral("-journal")})
+        QFile::remove(file);
+}
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The process's CPU time over the wall time while the event loop runs on
+// its own for Seconds, in percent of one core.
+double cpuWhileIdle(int Seconds)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double start = cpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(Seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 100 * (cpuSeconds() - start) / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+// The window shown with its banner scrolling, then hidden, each left alone
+// for a few seconds with its list loaded and every contact in memory.
+void idleCpu(benchmark::State& state, int contacts)
+{
+    MainWindow& main = windowOf(contacts);
+    main.Child<QLineEdit>("TxtSearch")->clear();
+    main.Complete();
+    // The windows of the other phone books would scroll their banners too.
+    for (auto& [size, other] : Windows)
+        if (size != contacts)
+            other->Window.hide();
+    for (auto _ : state) {
+        main.Window.show();
+        state.counters["shown_pct"] = cpuWhileIdle(5);
+        main.Window.hide();
+        state.counters["hidden_pct"] = cpuWhileIdle(5);
+        main.Window.show();
+    }
+}
+
+} // namespace
+
+// The program's start up to the main window showing the first screenful of
+// the full list, as the program opens it: the application object and the
+// protector (made in main), the connection, the window. Prints
+// "open <window painted ms> <first screenful ms>", both from Start.
+int measureOpen(int contacts, qint64 startNs)
+{
+    const auto sinceStart = [startNs] { return double(realtimeNs() - startNs) / 1e6; };
+    auto connection = std::make_shared<Connection>();
+    connection->Open(ConnectionTextFor(phoneBookPath(contacts)));
+    auto* main = new MainWindow(connection);
+    main->Window.show();
+    main->Window.repaint();
+    const double appeared = sinceStart();
+    if (!main->Repainted(0))
+        return 1;
+    std::printf("open %.3f %.3f\n", appeared, sinceStart());
+    std::fflush(stdout);
+    // The search is still reading every contact; waiting for it to stop
+    // would only slow the benchmark down.
+    std::_Exit(0);
+}
+
+void registerWindowBenchmarks(int contacts)
+{
+    const bool million = contacts >= 1000000;
+    manual(benchmark::RegisterBenchmark(key("OpenProgram", contacts).c_str(), openProgram, contacts), 5);
+    manual(benchmark::RegisterBenchmark(key("OpenMainWindow", contacts).c_str(), openWindow, contacts),
+           million ? 3 : 5);
+    QList<SearchText> keys = SearchTexts;
+    keys << EmptiedText;
+    for (const SearchText& text : keys)
+        sampled(benchmark::RegisterBenchmark(key("SearchKeystroke", contacts, text.label).c_str(), keystroke,
+                                             contacts, text.text),
+                million ? 20 : 40);
+    manual(benchmark::RegisterBenchmark(key("SaveInWindow", contacts).c_str(), saveInWindow, contacts),
+           million ? 15 : 20);
+}
+
+void registerIdleCpu()
+{
+    manual(benchmark::RegisterBenchmark("IdleCpu", idleCpu, 10000), 1);
+}
+
+void closeWindows()
+{
+    Windows.clear();
+}

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Prints the closing table of make bench and its SUMMARY line from the JSON
+output of benchmarks/bench_data (--benchmark_out=FILE --benchmark_out_format=json);
+--with-1m as given to bench_data adds the rows of 1,000,000 contacts.
+
+Each benchmark records its figures as counters; the search and the keystroke
+benchmarks run once per repetition, so their samples are the repetitions'
+times. Figures the run did not measure are left out of the table and read
+"na" in the SUMMARY line."""
+
+import json
+import sys
+
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def base_name(run_name):
+    """The benchmark's own name, without what Google Benchmark appends."""
+    parts = [p for p in run_name.split("/") if ":" not in p and p not in ("manual_time", "real_time")]
+    return "/".join(parts)
+
+
+class Results:
+    def __init__(self, document):
+        self.runs = {}
+        self.labels = []  # (contacts, label, text) of the searches, in run order
+        for run in document.get("benchmarks", []):
+            if run.get("run_type") == "aggregate":
+                continue
+            name = base_name(run["run_name"])
+            self.runs.setdefault(name, []).append(run)
+            parts = name.split("/")
+            if parts[0] in ("Search", "SearchKeystroke") and len(parts) == 3:
+                entry = (int(parts[1]), parts[2], run.get("label", ""))
+                if all(e[:2] != entry[:2] for e in self.labels):
+                    self.labels.append(entry)
+
+    def times(self, name):
+        """The times of the repetitions that finished, in ms."""
+        return [r["real_time"] * TO_MS[r.get("time_unit", "ns")] for r in self.runs.get(name, [])
+                if not r.get("error_occurred")]
+
+    def samples(self, name, counter):
+        return [r[counter] for r in self.runs.get(name, []) if counter in r]
+
+    def figure(self, name, counter):
+        """The counter of the benchmark's last run, or -1."""
+        values = self.samples(name, counter)
+        return values[-1] if values else -1
+
+
+def percentile(values, share):
+    """The value at the nearest rank, as bench_support.cpp's percentile()."""
+    if not values:
+        return 0
+    values = sorted(values)
+    return values[min(len(values) - 1, int(share * (len(values) - 1) + 0.5))]
+
+
+def mean(values):
+    return sum(values) / len(values) if values else 0
+
+
+def value(v, fmt="%.2f"):
+    return "na" if v < 0 else fmt % v
+
+
+def print_table(res, sizes):
+    out = []
+    fig = {}
+
+    out.append("\nContact search: from the text to its first screenful (up to 256 rows in list order) in the search "
+               "itself and on screen (key press in the main window to the list repainted), against the search "
+               "statement in sqlite3 on the same file; ratio = sqlite3 / on-screen p95")
+    out.append("%-9s %-18s %8s %9s %9s %10s %10s %11s %11s %8s  %s" % (
+        "contacts", "search", "rows", "mean ms", "p95 ms", "screen p95", "whole ms", "screen whole", "sqlite3 ms",
+        "ratio", "text"))
+    for contacts in sizes:
+        every = []
+        on_screen = []
+        worst = -1
+        for size, label, text in res.labels:
+            if size != contacts:
+                continue
+            search = "Search/%d/%s" % (contacts, label)
+            typing = "SearchKeystroke/%d/%s" % (contacts, label)
+            firsts = res.times(search)
+            screen = res.times(typing)
+            if not firsts and not screen:
+                continue
+            if text:
+                every += firsts
+                on_screen += screen
+            p95 = percentile(firsts, 0.95) if firsts else -1
+            screen_p95 = percentile(screen, 0.95) if screen else -1
+            sqlite3 = res.figure("Search-sqlite3/%d/%s" % (contacts, label), "mean_ms")
+            ratio = sqlite3 / screen_p95 if sqlite3 > 0 and screen_p95 > 0 else -1
+            rows = res.figure(search, "rows") if firsts else res.figure(typing, "rows")
+            out.append("%-9d %-18s %8.0f %9s %9s %10s %10s %11s %11s %8s  %s" % (
+                contacts, label, rows, value(mean(firsts) if firsts else -1, "%.3f"), value(p95, "%.3f"),
+                value(screen_p95, "%.3f"), value(mean(res.samples(search, "whole_ms")) if firsts else -1),
+                value(mean(res.samples(typing, "whole_ms")) if screen else -1), value(sqlite3),
+                value(ratio, "%.0fx"), text))
+            if ratio > 0 and (worst < 0 or ratio < worst):
+                worst = ratio
+        fig[("search-ratio-worst", contacts)] = worst
+        fig[("search-p95", contacts)] = percentile(on_screen, 0.95) if on_screen else -1
+        out.append("%-9d %-18s %8s %9s %9s %10s %10s %11s %11s %8s  (typed texts; worst ratio)" % (
+            contacts, "all texts", "", "", value(percentile(every, 0.95) if every else -1, "%.3f"),
+            value(fig[("search-p95", contacts)], "%.3f"), "", "", "", value(worst, "%.0fx")))
+
+    def timed_row(width, contacts, what, name, prefix=""):
+        m = res.figure(name, prefix + "mean_ms")
+        if name in res.runs and m != -1:
+            out.append("%-9d %-*s %9.2f ms %9.2f ms" % (contacts, width, what, m, res.figure(name, prefix + "p95_ms")))
+
+    out.append("\nMain window (real widgets, offscreen)")
+    out.append("%-9s %-52s %12s %12s" % ("contacts", "what", "mean", "p95"))
+    for contacts in sizes:
+        program = "OpenProgram/%d" % contacts
+        window = "OpenMainWindow/%d" % contacts
+        saves = "SaveInWindow/%d" % contacts
+        timed_row(52, contacts, "start to the window painted (own process)", program, "appeared_")
+        timed_row(52, contacts, "start to the first screenful painted (own process)", program, "usable_")
+        timed_row(52, contacts, "open, phone book already open, to first screenful", window)
+        timed_row(52, contacts, "  of which after the window was painted", window, "after_appearing_")
+        timed_row(52, contacts, "save new contact in a category + list reload", saves, "new_")
+        timed_row(52, contacts, "save edited contact in the full list + reload", saves, "edited_")
+        timed_row(52, contacts, "delete contact in the full list + reload", saves, "delete_")
+        fig[("window-save-p95", contacts)] = res.figure(saves, "all_p95_ms")
+        fig[("open", contacts)] = res.figure(program, "usable_mean_ms")
+    idle_shown = res.figure("IdleCpu", "shown_pct")
+    if idle_shown >= 0:
+        out.append("idle, window shown with the banner scrolling: %.2f %% of one core; hidden: %.2f %%" % (
+            idle_shown, res.figure("IdleCpu", "hidden_pct")))
+
+    out.append("\nExport of every contact against sqlite3 -csv of the same rows (ratio <= 1.00: no slower)")
+    out.append("%-9s %12s %12s %12s %8s" % ("contacts", "file MB", "ours ms", "sqlite3 ms", "ratio"))
+    for contacts in sizes:
+        ours = res.figure("Export/%d" % contacts, "mean_ms")
+        theirs = res.figure("Export-sqlite3/%d" % contacts, "mean_ms")
+        if ours == -1 or theirs == -1:
+            continue
+        fig[("export-ratio", contacts)] = ours / theirs
+        out.append("%-9d %12.1f %12.1f %12.1f %8.2f" % (
+            contacts, res.figure("Export/%d" % contacts, "file_mb"), ours, theirs, ours / theirs))
+
+    out.append("\nChanges in the data store (list reload: its first screenful from the search) and memory")
+    out.append("%-9s %-44s %12s %12s" % ("contacts", "what", "mean", "p95"))
+    for contacts in sizes:
+        def single(what, name, counter, unit):
+            v = res.figure(name, counter)
+            if v >= 0:
+                out.append("%-9d %-44s %9.2f %s" % (contacts, what, v, unit))
+
+        load = "ReadIntoMemory/%d" % contacts
+        resident = "ResidentSize/%d" % contacts
+        single("full list, first screenful from the database", load, "first_screenful_ms", "ms")
+        single("every contact's texts read into memory", load, "read_ms", "ms")
+        for what, name in (("save new contact", "SaveNew"), ("save edited contact", "SaveEdited"),
+                           ("delete contact", "Delete")):
+            timed_row(44, contacts, what + " + list reload", "%s/%d" % (name, contacts))
+            timed_row(44, contacts, "  of which the statements", "%s/%d" % (name, contacts), "statements_")
+        single("database file", resident, "file_mb", "MB")
+        single("resident size, every contact read into memory", resident, "loaded_mb", "MB")
+        single("resident size, with the full list shown", resident, "before_mb", "MB")
+        single("resident size after the searches below", resident, "after_mb", "MB")
+        single("searches typed one after another", resident, "searches", "")
+        after = res.figure(resident, "after_mb")
+        file_mb = res.figure(resident, "file_mb")
+        if after > 0 and file_mb > 0:
+            fig[("resident-ratio", contacts)] = after / file_mb
+
+    def added(name):
+        m = res.figure(name, "mean_ms")
+        return (m, res.figure(name, "p95_ms")) if m != -1 else (0, 0)
+
+    journal = added("AddContact/journal-delete-sync-full")
+    wal = added("AddContact/journal-wal-sync-normal")
+    out.append("\nOne contact added per statement, 10000 contacts: %.3f ms mean, %.3f ms p95 as shipped "
+               "(rollback journal, full sync); %.3f ms mean, %.3f ms p95 in write-ahead logging with normal sync" % (
+                   journal + wal))
+
+    def f(name, contacts=None):
+        return fig.get((name, contacts), -1)
+
+    out.append("\nSUMMARY search_p95_100k_ms=%s search_p95_1m_ms=%s search_ratio_1m=%s open_1m_ms=%s "
+               "save_1m_ms=%s export_ratio_1m=%s rss_ratio_1m=%s idle_cpu_pct=%s" % (
+                   value(f("search-p95", 100000), "%.3f"), value(f("search-p95", 1000000), "%.3f"),
+                   value(f("search-ratio-worst", 1000000), "%.0f"), value(f("open", 1000000), "%.1f"),
+                   value(f("window-save-p95", 1000000)), value(f("export-ratio", 1000000)),
+                   value(f("resident-ratio", 1000000)), value(idle_shown)))
+    print("\n".join(out))
+
+
+def main():
+    arguments = sys.argv[1:]
+    if len(arguments) not in (1, 2) or arguments[1:] not in ([], ["--with-1m"]):
+        sys.exit("usage: bench_table.py <bench_data JSON output> [--with-1m]")
+    with open(arguments[0], encoding="utf-8") as file:
+        res = Results(json.load(file))
+    print_table(res, [10000, 100000, 1000000] if "--with-1m" in arguments else [10000, 100000])
+
+
+if __name__ == "__main__":
+    main()
