@@ -30,7 +30,9 @@ static_assert(!std::is_constructible_v<Schema::Identifier, const char*>);
 template <class Text>
 concept Executable = requires(Connection& connection, const Text& text) { connection.Execute(text); };
 template <class Text>
-concept Openable = requires(Recordset& rs, const Connection& connection, const Text& text) { rs.Open(text, connection); };
+concept Openable = requires(Recordset& rs, const Connection& connection, const Text& text) {
+    rs.Open(text, connection);
+};
 template <class Text>
 concept Appendable = requires(const Sql& sql, const Text& text) { sql + text; };
 template <class Text>
@@ -44,7 +46,8 @@ static_assert(Executable<Sql> && Openable<Sql>);
 static_assert(!Executable<QString> && !Executable<QByteArray> && !Executable<const char*>);
 static_assert(!Openable<QString> && !Openable<QByteArray> && !Openable<const char*>);
 static_assert(Appendable<Schema::Identifier> && Prependable<Schema::Identifier>);
-static_assert(!Appendable<QString> && !Prependable<QString> && !Appendable<const char*> && !Prependable<QLatin1StringView>);
+static_assert(!Appendable<QString> && !Prependable<QString>);
+static_assert(!Appendable<const char*> && !Prependable<QLatin1StringView>);
 static_assert(Joinable<Sql> && !Joinable<QString>);
 static_assert(Writable<qint64> && !Writable<QString>);
 
