@@ -164,8 +164,8 @@ void addInJournalMode(benchmark::State& state, bool writeAhead)
         Connection connection;
         connection.Open(ConnectionTextFor(copy));
         if (writeAhead) {
-            connection.Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-            connection.Execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            connection.Execute("PRAGMA journal_mode = WAL");
+            connection.Execute("PRAGMA synchronous = NORMAL");
         }
         ClsDataBase data;
         std::vector<double> times;

@@ -1,54 +1,40 @@
 #include "data/ClsDataBase.h"
 
+#include "data/Schema.h"
 #include "errors/Guard.h"
 
-#include <QStringList>
+#include <QList>
 
 namespace {
 
 const QString Module = QStringLiteral("ClsDataBase");
 
-QString fieldColumn(int field)
-{
-    return QStringLiteral("Field") + QString::number(field);
-}
-
-// The columns a search looks in: the name, every field and the description.
-QStringList searchedColumns()
-{
-    QStringList columns{QStringLiteral("Name")};
-    for (int field = 1; field <= 20; ++field)
-        columns << fieldColumn(field);
-    columns << QStringLiteral("Description");
-    return columns;
-}
-
 // "Name Like '%' || ? || '%' or Field1 Like ... or Description Like ...",
 // one placeholder per searched column, each bound to the search text.
-QString searchStatement()
+Sql searchStatement()
 {
-    QStringList tests;
-    for (const QString& column : searchedColumns())
-        tests << column + QStringLiteral(" Like '%' || ? || '%'");
-    return QStringLiteral("Select * From tblPhones where ") + tests.join(QStringLiteral(" or "))
-        + QStringLiteral(" Order By Name collate PERSIAN asc, ID asc");
+    QList<Sql> tests;
+    for (const Schema::Identifier& column : Schema::SearchedColumns)
+        tests << Sql(column) + " Like '%' || ? || '%'";
+    return "Select * From tblPhones where " + Sql::Join(tests, " or ")
+        + " Order By Name collate PERSIAN asc, ID asc";
 }
 
 // The columns a contact's save writes: name, description and the given
 // fields, with their values.
-void contactColumns(const QString& Name, const QString& Desc, const FieldValues& Fields, QStringList& columns,
+void contactColumns(const QString& Name, const QString& Desc, const FieldValues& Fields, QList<Sql>& columns,
                     QVariantList& values)
 {
-    columns = QStringList{QStringLiteral("Name"), QStringLiteral("Description")};
+    columns = QList<Sql>{Schema::Name, Schema::Description};
     values = QVariantList{Name, Desc};
     for (const auto& [field, text] : Fields) {
-        columns << fieldColumn(field);
+        columns << Schema::Field(field);
         values << text;
     }
 }
 
 // The rows of query with values bound. Runs inside the statement that calls it.
-Recordset opened(const QString& query, const Connection& Xcon, const QVariantList& values = {})
+Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& values = {})
 {
     Recordset rs;
     rs.Open(query, Xcon, values);
@@ -66,7 +52,7 @@ Recordset opened(const QString& query, const Connection& Xcon, const QVariantLis
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones order by Name collate PERSIAN asc, ID asc"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by Name collate PERSIAN asc, ID asc"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }
@@ -74,7 +60,7 @@ void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 void ClsDataBase::GetAllPhonesByCat(Recordset& Records, qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhonesByCat(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where CatID=?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones where CatID=?"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
     g(10, [&] { Records = std::move(rs); });
 }
@@ -82,7 +68,7 @@ void ClsDataBase::GetAllPhonesByCat(Recordset& Records, qint64 CatID, Connection
 void ClsDataBase::GetNameInfo(qint64 NameID, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetNameInfo(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where ID=?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones where ID=?"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {NameID}); });
     g(10, [&] { Records = std::move(rs); });
 }
@@ -91,7 +77,7 @@ bool ClsDataBase::CheckFoundName(const QString& CName, Recordset& Records, Conne
 {
     Guard g(Module, QStringLiteral("CheckFoundName(Function)"));
     bool found = false;
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where Name = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones where Name = ?"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CName}); });
     g(10, [&] { Records = std::move(rs); });
     if (g.test(11, [&] { return !Records.EOF(); }))
@@ -103,7 +89,7 @@ bool ClsDataBase::CheckFoundContactForEdit(const QString& ContactName, qint64 ID
 {
     Guard g(Module, QStringLiteral("CheckFoundContactForEdit(Function)"));
     bool found = false;
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where Name = ? and id <> ?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones where Name = ? and id <> ?"); });
     const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {ContactName, ID}); });
     if (g.test(10, [&] { return !rs.EOF(); }))
         g(11, [&] { found = true; });
@@ -114,17 +100,17 @@ void ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddContact(Function)"));
-    QStringList columns;
+    QList<Sql> columns;
     QVariantList values;
-    QString sql;
+    Sql sql;
     g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
     g(9, [&] {
-        columns << QStringLiteral("CatID");
+        columns << Schema::CatID;
         values << CatID;
     });
     g(10, [&] {
-        sql = QStringLiteral("INSERT INTO tblPhones (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
-            + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        sql = "INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
+            + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ")";
     });
     g(11, [&] { Xcon.Execute(sql, values); });
     g(12, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
@@ -134,13 +120,12 @@ void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString&
                               Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditContact(Function)"));
-    QStringList columns;
+    QList<Sql> columns;
     QVariantList values;
-    QString sql;
+    Sql sql;
     g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
     g(9, [&] {
-        sql = QStringLiteral("Update tblPhones SET ") + columns.join(QStringLiteral(" = ?, "))
-            + QStringLiteral(" = ? where ID=?");
+        sql = "Update tblPhones SET " + Sql::Join(columns, " = ?, ") + " = ? where ID=?";
         values << NameID;
     });
     g(10, [&] { Xcon.Execute(sql, values); });
@@ -150,7 +135,7 @@ void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString&
 void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeletePhone(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("Delete from tblPhones where ID = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("Delete from tblPhones where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {PItem}); });
     g(10, [&] { Xcon.NoteContactChange(PItem); });
 }
@@ -158,10 +143,10 @@ void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
 bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("SearchName(Function)"));
-    static const QString statement = searchStatement();
-    static const qsizetype placeholders = searchedColumns().size();
+    static const Sql statement = searchStatement();
+    constexpr qsizetype placeholders = Schema::SearchedColumns.size();
     bool found = false;
-    const QString sql = g.value(8, [] { return statement; });
+    const Sql sql = g.value(8, [] { return statement; });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon, QVariantList(placeholders, SName)); });
     g(10, [&] { Records = std::move(rs); });
     if (g.test(11, [&] { return !Records.EOF(); }))
@@ -172,7 +157,7 @@ bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connectio
 void ClsDataBase::GetAllCats(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllCats(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblCategory"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblCategory"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }
@@ -180,16 +165,16 @@ void ClsDataBase::GetAllCats(Recordset& Records, Connection& Xcon)
 qint64 ClsDataBase::GetCatID(const QString& CatName, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetCatID(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select ID from tblCategory where CatName = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("select ID from tblCategory where CatName = ?"); });
     const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatName}); });
-    return g.value(10, [&] { return rs.Fields(QStringLiteral("ID")).toLongLong(); });
+    return g.value(10, [&] { return rs.Fields(Schema::ID).toLongLong(); });
 }
 
 bool ClsDataBase::CheckFoundCategory(const QString& CatName, Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckFoundCategory(Function)"));
     bool found = false;
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblCategory where CatName = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblCategory where CatName = ?"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatName}); });
     g(10, [&] { Records = std::move(rs); });
     if (g.test(11, [&] { return !Records.EOF(); }))
@@ -200,22 +185,21 @@ bool ClsDataBase::CheckFoundCategory(const QString& CatName, Recordset& Records,
 void ClsDataBase::AddCategory(const QString& CatName, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddCategory(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"); });
+    const Sql sql = g.value(8, [] { return Sql("INSERT INTO tblCategory (CatName) VALUES(?)"); });
     g(9, [&] { Xcon.Execute(sql, {CatName}); });
 }
 
 void ClsDataBase::EditCategory(const QString& NewCatName, const QString& ECategory, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditCategory(Function)"));
-    const QString sql =
-        g.value(8, [] { return QStringLiteral("Update tblCategory SET CatName = ? where CatName = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("Update tblCategory SET CatName = ? where CatName = ?"); });
     g(9, [&] { Xcon.Execute(sql, {NewCatName, ECategory}); });
 }
 
 void ClsDataBase::DeleteCategory(qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeleteCategory(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("Delete from tblCategory where ID = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("Delete from tblCategory where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {CatID}); });
 }
 
@@ -223,7 +207,7 @@ bool ClsDataBase::CheckCatEmpty(qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("CheckCatEmpty(Function)"));
     bool found = false;
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblPhones where CatID = ?"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones where CatID = ?"); });
     const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
     if (g.test(10, [&] { return !rs.EOF(); }))
         g(11, [&] { found = true; });
@@ -233,7 +217,7 @@ bool ClsDataBase::CheckCatEmpty(qint64 CatID, Connection& Xcon)
 void ClsDataBase::GetAllFields(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllFields(Function)"));
-    const QString sql = g.value(8, [] { return QStringLiteral("select * from tblFieldName"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblFieldName"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }
@@ -242,9 +226,9 @@ void ClsDataBase::EditFields(const QString& NewFName, quint8 FieldCode, quint8 F
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditFields(Function)"));
-    const QString sql = g.value(8, [&] {
-        return QStringLiteral("Update tblFieldName SET %1Name = ?, %1Align = ?, %1Active = ?")
-            .arg(fieldColumn(FieldCode));
+    const Sql sql = g.value(8, [&] {
+        return "Update tblFieldName SET " + Sql(Schema::FieldName(FieldCode)) + " = ?, "
+            + Sql(Schema::FieldAlign(FieldCode)) + " = ?, " + Sql(Schema::FieldActive(FieldCode)) + " = ?";
     });
     g(9, [&] { Xcon.Execute(sql, {NewFName, int(FAlign), FActive}); });
 }

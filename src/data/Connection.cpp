@@ -100,14 +100,14 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
         // Names are listed in Persian alphabetical order.
         NameCollation::Install(engineHandle(db_));
         // The engine reads the file only when asked something.
-        RunStatement(db_, QStringLiteral("select count(*) from sqlite_master"), {});
+        RunStatement(db_, "select count(*) from sqlite_master", {});
         // The connection lives as long as the program: keeping up to 64 MiB of
         // pages lets a search over every contact run from memory after the
         // first. The file is read, never mapped: a file cut short by another
         // program would make a mapped read crash inside the engine, where a
         // plain read fails with the engine's error, and the map gains a
         // search little (make bench).
-        RunStatement(db_, QStringLiteral("PRAGMA cache_size = -65536"), {});
+        RunStatement(db_, "PRAGMA cache_size = -65536", {});
         filePath_ = file.absoluteFilePath();
     } catch (const Failure& failure) {
         Drop();
@@ -127,9 +127,9 @@ QStringList Connection::Tables() const
     return db_.tables();
 }
 
-void Connection::Execute(const QString& Sql, const QVariantList& Values)
+void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
-    lastInsertId_ = RunStatement(db_, Sql, Values).lastInsertId().toLongLong();
+    lastInsertId_ = RunStatement(db_, Statement, Values).lastInsertId().toLongLong();
 }
 
 namespace {

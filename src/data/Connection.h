@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Sql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -27,7 +29,7 @@ public:
     QStringList Tables() const;
 
     // Runs a statement that changes data, with Values bound in order.
-    void Execute(const QString& Sql, const QVariantList& Values = {});
+    void Execute(const Sql& Statement, const QVariantList& Values = {});
     // The ID the last statement run by Execute gave a new row.
     qint64 LastInsertID() const { return lastInsertId_; }
 

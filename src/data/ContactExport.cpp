@@ -18,7 +18,7 @@ constexpr qint32 FileAccessError = 75;
 constexpr qsizetype BlockSize = 1 << 20;
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
-constexpr int ColumnCount = 24;
+constexpr int ColumnCount = int(ContactExport::Columns.size());
 
 Failure cannotWrite(const QString& path, const QString& reason)
 {
@@ -97,17 +97,27 @@ private:
 std::array<int, ColumnCount> exportColumns(const Recordset& records)
 {
     std::array<int, ColumnCount> columns{};
-    const QStringList names = ContactExport::Header.split(QLatin1Char(','));
     for (int i = 0; i < ColumnCount; ++i) {
-        columns[size_t(i)] = records.ColumnIndex(names[i]);
+        const QString name = ContactExport::Columns[size_t(i)];
+        columns[size_t(i)] = records.ColumnIndex(name);
         if (columns[size_t(i)] < 0)
             throw Failure(DataErrors::ColumnNotFound,
-                          QStringLiteral("The contacts have no column \"%1\".").arg(names[i]));
+                          QStringLiteral("The contacts have no column \"%1\".").arg(name));
     }
     return columns;
 }
 
+QString header()
+{
+    QStringList names;
+    for (const Schema::Identifier& column : ContactExport::Columns)
+        names << column;
+    return names.join(QLatin1Char(','));
+}
+
 } // namespace
+
+const QString ContactExport::Header = header();
 
 QString ContactExport::ExportValue(const QString& value)
 {

@@ -1,20 +1,35 @@
 #pragma once
 
+#include "data/Schema.h"
+
 #include <QString>
+
+#include <array>
 
 class Connection;
 
 // The export file of the phone book: UTF-8 text without a byte-order mark,
 // every line ended by CR LF. Line 1 is Header; then one line per contact
-// with its 24 values in the header's order, joined by commas. A value that
+// with its 24 values in the header's order, joined by commas: its ID, name,
+// twenty fields, description and category. A value that
 // holds a comma, a double quote or a line break is written in double quotes
 // with its quotes doubled, so that CSV readers see it as one value; every
 // other value is written as it is.
 namespace ContactExport {
 
-inline const QString Header = QStringLiteral(
-    "ID,Name,Field1,Field2,Field3,Field4,Field5,Field6,Field7,Field8,Field9,Field10,Field11,Field12,Field13,Field14,"
-    "Field15,Field16,Field17,Field18,Field19,Field20,Description,CatID");
+namespace Detail {
+template <std::size_t... Index>
+constexpr std::array<Schema::Identifier, sizeof...(Index) + 2> columns(std::index_sequence<Index...>)
+{
+    return {Schema::ID, Schema::SearchedColumns[Index]..., Schema::CatID};
+}
+} // namespace Detail
+
+// The columns of the file, in its order.
+inline constexpr auto Columns = Detail::columns(std::make_index_sequence<Schema::SearchedColumns.size()>());
+
+// "ID,Name,Field1,...,Field20,Description,CatID".
+extern const QString Header;
 
 // The category-box entry that stands for every contact.
 inline const QString AllCategories = QStringLiteral("همه");

@@ -3,14 +3,16 @@
 #include "data/ContactSearch.h"
 #include "data/DataErrors.h"
 #include "data/NameCollation.h"
+#include "data/Schema.h"
 #include "data/SearchFold.h"
+#include "data/Sql.h"
 #include "errors/Failure.h"
 
 #include <QUrl>
 
 #include <sqlite3.h>
 
-#include <QStringList>
+#include <QList>
 
 #include <algorithm>
 #include <limits>
@@ -18,16 +20,12 @@
 
 namespace {
 
-// The name, the twenty fields and the description.
-constexpr int SearchedColumns = 22;
+constexpr int SearchedColumns = int(Schema::SearchedColumns.size());
 
-QString searchedColumnList()
+// "Name,Field1,...,Field20,Description".
+Sql searchedColumnList()
 {
-    QStringList columns{QStringLiteral("Name")};
-    for (int n = 1; n <= 20; ++n)
-        columns << QStringLiteral("Field%1").arg(n);
-    columns << QStringLiteral("Description");
-    return columns.join(QLatin1Char(','));
+    return Sql::Join(QList<Sql>(Schema::SearchedColumns.begin(), Schema::SearchedColumns.end()), ",");
 }
 
 // fold(text): the folded form of a text; no value stays no value.
@@ -69,9 +67,9 @@ private:
 // A prepared statement, finalised (and its read ended) when it goes.
 struct ContactReader::Statement
 {
-    Statement(const ContactReader& reader, const QString& sql) : reader_(reader)
+    Statement(const ContactReader& reader, const Sql& sql) : reader_(reader)
     {
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = sql.Utf8();
         if (sqlite3_prepare_v2(reader.db_, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
             reader.fail("prepare");
     }
@@ -88,7 +86,7 @@ struct ContactReader::Statement
         return false;
     }
 
-    // Column 0 is the ID, columns 1 to 22 the searched texts.
+    // Column 0 is the ID, columns 1 to 22 the searched texts (Schema::SearchedColumns).
     ContactText contact() const
     {
         ContactText contact;
@@ -141,14 +139,13 @@ void ContactReader::fail(const char* what) const
 
 qint64 ContactReader::Count()
 {
-    Statement count(*this, QStringLiteral("SELECT count(*) FROM tblPhones"));
+    Statement count(*this, "SELECT count(*) FROM tblPhones");
     return count.step() ? sqlite3_column_int64(count.statement, 0) : 0;
 }
 
 qint64 ContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
 {
-    Statement rows(*this, QStringLiteral("SELECT ID,%1 FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2")
-                              .arg(searchedColumnList()));
+    Statement rows(*this, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2");
     sqlite3_bind_int64(rows.statement, 1, AfterID);
     sqlite3_bind_int(rows.statement, 2, Limit);
     qint64 last = AfterID;
@@ -161,7 +158,7 @@ qint64 ContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactTe
 
 void ContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out)
 {
-    Statement row(*this, QStringLiteral("SELECT ID,%1 FROM tblPhones WHERE ID = ?1").arg(searchedColumnList()));
+    Statement row(*this, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID = ?1");
     for (const qint64 id : IDs) {
         sqlite3_reset(row.statement);
         sqlite3_bind_int64(row.statement, 1, id);
@@ -197,22 +194,20 @@ bool ContactReader::Search(const QString& Text, bool All,
                            const std::function<void(qint64, const char*, std::size_t)>& Hit,
                            const std::function<bool()>& KeepGoing)
 {
-    QString tests = QStringLiteral("1");
+    Sql tests = "1";
     if (!All) {
-        QStringList columns;
-        for (const QString& column : searchedColumnList().split(QLatin1Char(',')))
-            columns << QStringLiteral("fold(%1) LIKE ?3").arg(column);
-        tests = QLatin1Char('(') + columns.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        QList<Sql> columns;
+        for (const Schema::Identifier& column : Schema::SearchedColumns)
+            columns << "fold(" + Sql(column) + ") LIKE ?3";
+        tests = "(" + Sql::Join(columns, " OR ") + ")";
     }
     const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
     // The contacts in windows of IDs, each read by a statement of its own:
     // from ?1 up to the next window's first ID ?2, and the last window to the end.
-    const QString offset = QString::number(ContactsPerWindow);
-    Statement nextStart(*this,
-                        QStringLiteral("SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET ") + offset);
-    Statement window(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND %1")
-                                .arg(tests));
-    Statement lastWindow(*this, QStringLiteral("SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND %1").arg(tests));
+    Statement nextStart(*this, "SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET "
+                                   + Sql::Number(ContactsPerWindow));
+    Statement window(*this, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND " + tests);
+    Statement lastWindow(*this, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND " + tests);
     std::vector<FoundContact> found;
     const AskWhileRunning asking(db_, KeepGoing);
     try {

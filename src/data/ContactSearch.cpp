@@ -65,7 +65,7 @@ Connection& ContactSearch::connection() const
 
 qint64 ContactSearch::dataVersion() const
 {
-    QSqlQuery version = RunStatement(connection().Database(), QStringLiteral("PRAGMA data_version"), {});
+    QSqlQuery version = RunStatement(connection().Database(), "PRAGMA data_version", {});
     version.next();
     return version.value(0).toLongLong();
 }

@@ -7,7 +7,7 @@
 
 #include <QSqlError>
 
-void Recordset::Open(const QString& Source, const Connection& ActiveConnection, const QVariantList& Values)
+void Recordset::Open(const Sql& Source, const Connection& ActiveConnection, const QVariantList& Values)
 {
     *this = Recordset();
     QSqlQuery query = RunStatement(ActiveConnection.Database(), Source, Values);
@@ -35,7 +35,7 @@ void Recordset::RequireRow(const QString& purpose) const
     if (eof_)
         throw Failure(DataErrors::NoCurrentRow,
                       QStringLiteral("There is no current row to %1: the end of the result of \"%2\" was reached.")
-                          .arg(purpose, source_));
+                          .arg(purpose, source_.Text()));
 }
 
 bool Recordset::EOF() const
@@ -56,7 +56,7 @@ qint64 Recordset::RecordCount() const
 {
     RequireOpen();
     if (!count_) {
-        QSqlQuery count = RunStatement(db_, QStringLiteral("select count(*) from (") + source_ + QLatin1Char(')'),
+        QSqlQuery count = RunStatement(db_, "select count(*) from (" + source_ + ")",
                                        values_);
         if (!count.next())
             throw EngineFailure(count.lastError());
@@ -71,7 +71,7 @@ QVariant Recordset::Fields(const QString& Name) const
     const int column = columns_.indexOf(Name);
     if (column < 0)
         throw Failure(DataErrors::ColumnNotFound,
-                      QStringLiteral("The result of \"%1\" has no column \"%2\".").arg(source_, Name));
+                      QStringLiteral("The result of \"%1\" has no column \"%2\".").arg(source_.Text(), Name));
     const QVariant value = query_.value(column);
     return value.isNull() ? QVariant() : value;
 }
@@ -86,7 +86,7 @@ QVariant Recordset::Value(int Column) const
     RequireRow(QStringLiteral("read column %1 from").arg(Column));
     if (Column < 0 || Column >= columns_.count())
         throw Failure(DataErrors::ColumnNotFound,
-                      QStringLiteral("The result of \"%1\" has no column %2.").arg(source_).arg(Column));
+                      QStringLiteral("The result of \"%1\" has no column %2.").arg(source_.Text()).arg(Column));
     const QVariant value = query_.value(Column);
     return value.isNull() ? QVariant() : value;
 }

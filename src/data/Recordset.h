@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Sql.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,7 +31,7 @@ public:
     Recordset& operator=(Recordset&&) noexcept = default;
 
     // Runs the query Source with Values bound to its placeholders in order.
-    void Open(const QString& Source, const Connection& ActiveConnection, const QVariantList& Values = {});
+    void Open(const Sql& Source, const Connection& ActiveConnection, const QVariantList& Values = {});
     bool IsOpen() const { return open_; }
 
     // Every operation below fails while the result is not open.
@@ -53,7 +55,7 @@ private:
     void RequireRow(const QString& purpose) const;
 
     QSqlDatabase db_;
-    QString source_;
+    Sql source_;
     QVariantList values_;
     QSqlQuery query_;
     QSqlRecord columns_;

@@ -5,13 +5,13 @@
 
 #include <QSqlError>
 
-QSqlQuery RunStatement(const QSqlDatabase& Db, const QString& Sql, const QVariantList& Values)
+QSqlQuery RunStatement(const QSqlDatabase& Db, const Sql& Statement, const QVariantList& Values)
 {
     if (!Db.isOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The database connection is not open."));
     QSqlQuery query(Db);
     query.setForwardOnly(true);
-    if (!query.prepare(Sql))
+    if (!query.prepare(Statement.Text()))
         throw EngineFailure(query.lastError());
     for (const QVariant& value : Values) {
         if (value.typeId() == QMetaType::QString && value.toString().isNull())

@@ -23,7 +23,7 @@ inline constexpr int SendReport = 8; // report, then ask again
 //     {
 //         Guard g(Module, QStringLiteral("CheckCatEmpty(Function)"));
 //         bool found = false;
-//         const QString sql = g.value(8, [] { return QStringLiteral("select ..."); });
+//         const Sql sql = g.value(8, [] { return Sql("select ..."); });
 //         const Recordset rs = g.value(9, [&] { return opened(sql, Xcon, {CatID}); });
 //         if (g.test(10, [&] { return !rs.EOF(); }))
 //             g(11, [&] { found = true; });
@@ -120,7 +120,7 @@ public:
     // A statement that gives a value: the value, or an empty one (T{}) when
     // the statement failed and was skipped or the procedure was left. It suits
     // a new variable, whose value before the statement is empty too:
-    //     const QString sql = g.value(8, [&] { return ...; });
+    //     const Sql sql = g.value(8, [&] { return ...; });
     template <class Statement>
     auto value(int line, Statement&& statement) -> std::decay_t<decltype(statement())>
     {

@@ -4,11 +4,13 @@
 #include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/DataErrors.h"
+#include "data/Schema.h"
 #include "errors/Guard.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -31,11 +33,9 @@ QStringList walk(Recordset& rs, const QString& column = QStringLiteral("Name"))
 QMap<QString, QString> definitions(Recordset& rs)
 {
     QMap<QString, QString> values;
-    for (int n = 1; n <= 20; ++n)
-        for (const char* part : {"Name", "Align", "Active"}) {
-            const QString column = QStringLiteral("Field%1%2").arg(n).arg(QLatin1String(part));
+    for (int n = 1; n <= Schema::FieldCount; ++n)
+        for (const Schema::Identifier& column : {Schema::FieldName(n), Schema::FieldAlign(n), Schema::FieldActive(n)})
             values.insert(column, rs.Fields(column).toString());
-        }
     return values;
 }
 
@@ -370,7 +370,8 @@ private slots:
         QFETCH(std::function<void(ClsDataBase&, Connection&)>, call);
         QFETCH(QString, procedure);
         QFETCH(int, line);
-        db_->Execute(QStringLiteral("DROP TABLE ") + table);
+        // The table's name comes from the test's data, so the statement is the test's own.
+        QVERIFY(QSqlQuery(db_->Database()).exec(QStringLiteral("DROP TABLE ") + table));
         call(data_, *db_);
         QCOMPARE(dialog_->Reports.size(), 1);
         const ReportedFailure report = dialog_->Reports.takeFirst();
@@ -383,7 +384,7 @@ private slots:
 
     void failedSearchLeavesRecordsAsTheyWere()
     {
-        db_->Execute(QStringLiteral("DROP TABLE tblPhones"));
+        db_->Execute("DROP TABLE tblPhones");
         Recordset rs;
         data_.GetAllCats(rs, *db_);
         const QString first = rs.Fields(QStringLiteral("CatName")).toString();
@@ -421,8 +422,8 @@ private slots:
     {
         constexpr qint64 Far = 5'000'000'000;
         static_assert(Far > (qint64(1) << 32));
-        db_->Execute(QStringLiteral("DELETE FROM sqlite_sequence"));
-        db_->Execute(QStringLiteral("INSERT INTO sqlite_sequence VALUES ('tblPhones', ?), ('tblCategory', ?)"),
+        db_->Execute("DELETE FROM sqlite_sequence");
+        db_->Execute("INSERT INTO sqlite_sequence VALUES ('tblPhones', ?), ('tblCategory', ?)",
                      {Far, Far});
         data_.AddCategory(QStringLiteral("بزرگ"), *db_);
         const qint64 cat = data_.GetCatID(QStringLiteral("بزرگ"), *db_);

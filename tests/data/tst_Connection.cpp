@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/Recordset.h"
+#include "data/Schema.h"
 #include "errors/Failure.h"
 
 #include <QCryptographicHash>
@@ -27,10 +28,10 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-qint64 rowCount(const Connection& connection, const QString& table)
+qint64 rowCount(const Connection& connection, const Schema::Identifier& table)
 {
     Recordset rs;
-    rs.Open(QStringLiteral("select * from ") + table, connection);
+    rs.Open("select * from " + Sql(table), connection);
     return rs.RecordCount();
 }
 
@@ -102,9 +103,9 @@ private slots:
         const QStringList tables = connection->Tables();
         for (const char* table : {"tblPhones", "tblCategory", "tblFieldName"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
-        QCOMPARE(rowCount(*connection, QStringLiteral("tblFieldName")), 1);
-        QVERIFY(rowCount(*connection, QStringLiteral("tblCategory")) >= 3);
-        QCOMPARE(rowCount(*connection, QStringLiteral("tblPhones")), 0);
+        QCOMPARE(rowCount(*connection, Schema::tblFieldName), 1);
+        QVERIFY(rowCount(*connection, Schema::tblCategory) >= 3);
+        QCOMPARE(rowCount(*connection, Schema::tblPhones), 0);
     }
 
     void opensAPathWithSpecialCharacters()
@@ -115,7 +116,7 @@ private slots:
         QVERIFY(QFile::copy(folder.CopyShippedDatabase(), odd + QStringLiteral("/DataB.db")));
         Connection connection;
         connection.Open(ConnectionTextFor(odd + QStringLiteral("/DataB.db")));
-        QVERIFY(rowCount(connection, QStringLiteral("tblFieldName")) == 1);
+        QVERIFY(rowCount(connection, Schema::tblFieldName) == 1);
     }
 
     void refusesWhatIsNotAPhoneBook_data()
@@ -171,14 +172,14 @@ private slots:
         Connection connection;
         connection.Open(DefaultConnectionText());
 
-        QVERIFY(rowCount(connection, QStringLiteral("tblCategory")) >= 3);
+        QVERIFY(rowCount(connection, Schema::tblCategory) >= 3);
         try {
-            connection.Execute(QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"), {QStringLiteral("x")});
+            connection.Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("x")});
             QFAIL("the write went through");
         } catch (const Failure& failure) {
             QVERIFY2(failure.Description().contains(QLatin1String("readonly")), qPrintable(failure.Description()));
         }
-        QVERIFY(rowCount(connection, QStringLiteral("tblCategory")) >= 3);
+        QVERIFY(rowCount(connection, Schema::tblCategory) >= 3);
         QCOMPARE(fileHash(path), before);
     }
 
@@ -189,14 +190,14 @@ private slots:
         TestFolder folder;
         const auto writer = folder.OpenShippedDatabase();
         Recordset walking;
-        walking.Open(QStringLiteral("select * from tblCategory"), *writer);
+        walking.Open("select * from tblCategory", *writer);
         QVERIFY(!walking.EOF());
-        writer->Execute(QStringLiteral("INSERT INTO tblCategory (CatName) VALUES(?)"), {QStringLiteral("تازه")});
+        writer->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("تازه")});
 
         Connection reader;
         reader.Open(DefaultConnectionText());
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblCategory where CatName = ?"), reader, {QStringLiteral("تازه")});
+        rs.Open("select * from tblCategory where CatName = ?", reader, {QStringLiteral("تازه")});
         QVERIFY(!rs.EOF());
     }
 
@@ -206,13 +207,13 @@ private slots:
         const auto one = first.OpenShippedDatabase();
         TestFolder second;
         const auto two = second.OpenShippedDatabase();
-        one->Execute(QStringLiteral("DELETE FROM tblCategory"));
-        QCOMPARE(rowCount(*one, QStringLiteral("tblCategory")), 0);
-        QVERIFY(rowCount(*two, QStringLiteral("tblCategory")) >= 3);
+        one->Execute("DELETE FROM tblCategory");
+        QCOMPARE(rowCount(*one, Schema::tblCategory), 0);
+        QVERIFY(rowCount(*two, Schema::tblCategory) >= 3);
 
         // Opening again lets go of the first database.
         one->Open(connectionText(second.File(QStringLiteral("DataBase/DataB.db"))));
-        QVERIFY(rowCount(*one, QStringLiteral("tblCategory")) >= 3);
+        QVERIFY(rowCount(*one, Schema::tblCategory) >= 3);
     }
 
     void resultOutlivingItsConnectionFails()
@@ -220,7 +221,7 @@ private slots:
         TestFolder folder;
         auto connection = folder.OpenShippedDatabase();
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblCategory"), *connection);
+        rs.Open("select * from tblCategory", *connection);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still in use")));
         connection.reset();
         QVERIFY_THROWS_EXCEPTION(Failure, rs.RecordCount());
@@ -231,7 +232,7 @@ private slots:
         Connection connection;
         QVERIFY(!connection.IsOpen());
         QVERIFY(connection.Tables().isEmpty());
-        QVERIFY_THROWS_EXCEPTION(Failure, connection.Execute(QStringLiteral("select 1")));
+        QVERIFY_THROWS_EXCEPTION(Failure, connection.Execute("select 1"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/ContactReader.h"
 #include "data/ContactSearch.h"
 #include "data/LikePattern.h"
+#include "data/Schema.h"
 #include "data/SearchFold.h"
 #include "errors/Failure.h"
 
@@ -24,14 +25,7 @@ QString text(const char16_t* s)
 }
 
 // The searched columns of tblPhones.
-QStringList searchedColumns()
-{
-    QStringList columns{QStringLiteral("Name")};
-    for (int n = 1; n <= 20; ++n)
-        columns << QStringLiteral("Field%1").arg(n);
-    columns << QStringLiteral("Description");
-    return columns;
-}
+const QList<Sql> SearchedColumns(Schema::SearchedColumns.begin(), Schema::SearchedColumns.end());
 
 // The Persian alphabet in its order.
 const QStringList PersianLetters = {
@@ -91,14 +85,12 @@ QList<qint64> ids(const ContactHits& hits)
 // with each Persian letter in turn.
 void fillRandomly(Connection& db, Random& random, int contacts)
 {
-    const QStringList columns = searchedColumns();
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    const QString insert = QStringLiteral("INSERT INTO tblPhones (%1, CatID) VALUES (%2, 1)")
-                               .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    db.Execute(QStringLiteral("BEGIN"));
+    const Sql insert = "INSERT INTO tblPhones (" + Sql::Join(SearchedColumns, ",") + ", CatID) VALUES ("
+        + Sql::Join(QList<Sql>(SearchedColumns.size(), "?"), ",") + ", 1)";
+    db.Execute("BEGIN");
     for (int i = 0; i < contacts; ++i) {
         QVariantList values;
-        for (qsizetype column = 0; column < columns.size(); ++column) {
+        for (qsizetype column = 0; column < SearchedColumns.size(); ++column) {
             if (column == 0)
                 values << (i == 0 ? QVariant(QMetaType(QMetaType::QString))
                                   : QVariant(PersianLetters.at(i % PersianLetters.size()) + random.Text(6)
@@ -110,7 +102,7 @@ void fillRandomly(Connection& db, Random& random, int contacts)
         }
         db.Execute(insert, values);
     }
-    db.Execute(QStringLiteral("COMMIT"));
+    db.Execute("COMMIT");
 }
 
 // A copy of the phone book whose texts are all folded.
@@ -121,13 +113,12 @@ std::shared_ptr<Connection> foldedCopy(Connection& db, const TestFolder& folder)
     QFile::copy(db.FilePath(), path);
     auto folded = std::make_shared<Connection>();
     folded->Open(QStringLiteral("Provider=SQLite;Data Source=") + path);
-    const QStringList columns = searchedColumns();
     Recordset rows;
-    rows.Open(QStringLiteral("select * from tblPhones"), *folded);
+    rows.Open("select * from tblPhones", *folded);
     QList<QVariantList> updates;
     while (!rows.EOF()) {
         QVariantList values;
-        for (const QString& column : columns) {
+        for (const Schema::Identifier& column : Schema::SearchedColumns) {
             const QVariant value = rows.Fields(column);
             values << (value.isNull() ? value : QVariant(SearchFold::FoldText(value.toString())));
         }
@@ -136,12 +127,11 @@ std::shared_ptr<Connection> foldedCopy(Connection& db, const TestFolder& folder)
         rows.MoveNext();
     }
     rows = Recordset();
-    const QString update = QStringLiteral("UPDATE tblPhones SET %1 = ? WHERE ID = ?")
-                               .arg(columns.join(QStringLiteral(" = ?, ")));
-    folded->Execute(QStringLiteral("BEGIN"));
+    const Sql update = "UPDATE tblPhones SET " + Sql::Join(SearchedColumns, " = ?, ") + " = ? WHERE ID = ?";
+    folded->Execute("BEGIN");
     for (const QVariantList& values : updates)
         folded->Execute(update, values);
-    folded->Execute(QStringLiteral("COMMIT"));
+    folded->Execute("COMMIT");
     return folded;
 }
 
@@ -354,7 +344,7 @@ private slots:
             index.Put(std::move(contact));
         QCOMPARE(index.Count(), 3000);
         ClsDataBase data;
-        db_->Execute(QStringLiteral("BEGIN"));
+        db_->Execute("BEGIN");
         for (int n = 0; n < 2500; ++n)
             data.DeletePhone(1 + random.Below(3000), *db_);
         QStringList edited;
@@ -362,7 +352,7 @@ private slots:
             edited << random.Text(6) + QStringLiteral("e%1").arg(n);
             data.EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}}, *db_);
         }
-        db_->Execute(QStringLiteral("COMMIT"));
+        db_->Execute("COMMIT");
         QList<qint64> changed;
         QVERIFY(db_->TakeContactChanges(changed));
         QCOMPARE(changed.size(), 2600);
@@ -431,7 +421,7 @@ private slots:
 
         Connection other;
         other.Open(QStringLiteral("Provider=SQLite;Data Source=") + db_->FilePath());
-        other.Execute(QStringLiteral("INSERT INTO tblPhones (Name, Field5, CatID) VALUES ('Kaveh', '0912', 1)"));
+        other.Execute("INSERT INTO tblPhones (Name, Field5, CatID) VALUES ('Kaveh', '0912', 1)");
         search.Search(QStringLiteral("KAVEH"));
         hits = waitForResult(search);
         QCOMPARE(hits.Count(), 1);

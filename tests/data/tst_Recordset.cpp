@@ -32,9 +32,9 @@ private slots:
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
         for (const char* name : {"Cyrus", "amir", "Babak"})
-            db_->Execute(QStringLiteral("INSERT INTO tblPhones (Name, Field1, CatID) VALUES(?, ?, 1)"),
+            db_->Execute("INSERT INTO tblPhones (Name, Field1, CatID) VALUES(?, ?, 1)",
                          {QString::fromLatin1(name), QStringLiteral("x")});
-        db_->Execute(QStringLiteral("UPDATE tblPhones SET Field1 = NULL WHERE Name = 'Babak'"));
+        db_->Execute("UPDATE tblPhones SET Field1 = NULL WHERE Name = 'Babak'");
     }
     void cleanup()
     {
@@ -45,7 +45,7 @@ private slots:
     void walksFromTheFirstRowToTheEnd()
     {
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblPhones order by Name asc"), *db_);
+        rs.Open("select * from tblPhones order by Name asc", *db_);
         QStringList names;
         while (!rs.EOF()) {
             names << rs.Fields(QStringLiteral("Name")).toString();
@@ -61,12 +61,12 @@ private slots:
     void countsExactlyWithBoundValues()
     {
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblPhones where Name <> ? order by Name"), *db_, {QStringLiteral("amir")});
+        rs.Open("select * from tblPhones where Name <> ? order by Name", *db_, {QStringLiteral("amir")});
         QCOMPARE(rs.RecordCount(), 2);
         rs.MoveNext();
         QCOMPARE(rs.RecordCount(), 2); // the count does not depend on where the walk stands
         Recordset none;
-        none.Open(QStringLiteral("select * from tblPhones where ID = ?"), *db_, {qint64(99999)});
+        none.Open("select * from tblPhones where ID = ?", *db_, {qint64(99999)});
         QVERIFY(none.EOF());
         QCOMPARE(none.RecordCount(), 0);
     }
@@ -74,7 +74,7 @@ private slots:
     void readsColumnsByNameInAnyCase()
     {
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblPhones where Name = ?"), *db_, {QStringLiteral("Babak")});
+        rs.Open("select * from tblPhones where Name = ?", *db_, {QStringLiteral("Babak")});
         QCOMPARE(rs.Fields(QStringLiteral("NAME")).toString(), QStringLiteral("Babak"));
         QCOMPARE(rs.Fields(QStringLiteral("catid")).toLongLong(), 1);
         QVERIFY(rs.Fields(QStringLiteral("Field1")).isNull());
@@ -86,9 +86,9 @@ private slots:
 
     void readingAnEmptyResultNamesTheQuery()
     {
-        db_->Execute(QStringLiteral("DELETE FROM tblFieldName"));
+        db_->Execute("DELETE FROM tblFieldName");
         Recordset rs;
-        rs.Open(QStringLiteral("select * from tblFieldName"), *db_);
+        rs.Open("select * from tblFieldName", *db_);
         QVERIFY(rs.EOF());
         const Failure failure = failureOf([&] { rs.Fields(QStringLiteral("Field1Name")); });
         QCOMPARE(failure.Number(), DataErrors::NoCurrentRow);
@@ -98,7 +98,7 @@ private slots:
     void engineErrorsCarryTheEngineNumberAndText()
     {
         Recordset rs;
-        const Failure failure = failureOf([&] { rs.Open(QStringLiteral("select * from tblMissing"), *db_); });
+        const Failure failure = failureOf([&] { rs.Open("select * from tblMissing", *db_); });
         QCOMPARE(failure.Number(), 1); // SQLITE_ERROR
         QCOMPARE(failure.Description(), QStringLiteral("no such table: tblMissing"));
         QVERIFY(!rs.IsOpen());

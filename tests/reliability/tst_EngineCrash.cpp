@@ -72,7 +72,7 @@ void searchWhileCutShort(bool forceMap)
     // Nothing of the file in the engine's page cache yet.
     connection.Open(DefaultConnectionText());
     if (forceMap)
-        connection.Execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+        connection.Execute("PRAGMA mmap_size = 1073741824");
     // A category's contacts come in the order stored, so the engine reads
     // them from the file row by row as the result is walked.
     ClsDataBase data;
@@ -97,12 +97,14 @@ void searchWhileCutShort(bool forceMap)
     file.seek(0);
     file.write(whole);
     file.close();
-    for (const char* sql : {"insert into tblCategory (CatName) values ('x')", "VACUUM", "PRAGMA integrity_check"}) {
+    const QList<Sql> statements{"insert into tblCategory (CatName) values ('x')", "VACUUM", "PRAGMA integrity_check"};
+    for (const Sql& sql : statements) {
         try {
-            connection.Execute(QLatin1String(sql));
-            std::fprintf(stderr, "same connection %s: done\n", sql);
+            connection.Execute(sql);
+            std::fprintf(stderr, "same connection %s: done\n", sql.Utf8().constData());
         } catch (const Failure& failure) {
-            std::fprintf(stderr, "same connection %s: %s\n", sql, qPrintable(failure.Description()));
+            std::fprintf(stderr, "same connection %s: %s\n", sql.Utf8().constData(),
+                         qPrintable(failure.Description()));
         }
     }
     std::fprintf(stderr, "other program: %s\n", qPrintable(writeFromAnotherProgram(path)));

@@ -139,7 +139,7 @@ private slots:
         data.GetAllFields(rs, connection);
         QVERIFY(rs.Fields(QStringLiteral("Field1Name")).isNull());
         QCOMPARE(rs.Fields(QStringLiteral("Field1Active")).toBool(), false);
-        connection.Execute(QStringLiteral("delete from tblFieldName"));
+        connection.Execute("delete from tblFieldName");
         data.GetAllFields(rs, connection);
         QVERIFY(rs.EOF());
         try {

@@ -65,7 +65,7 @@ struct MainScene
         Database->Open(DefaultConnectionText());
         ClsDataBase db;
         const QStringList categories = {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")};
-        Database->Execute(QStringLiteral("begin"));
+        Database->Execute("begin");
         for (int i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
             const FieldValues fields = {
@@ -77,7 +77,7 @@ struct MainScene
             db.AddContact(db.GetCatID(categories[i % categories.size()], *Database), name,
                           QStringLiteral("دوست دوران دانشگاه، هر سال عيد تماس مي گيرد."), fields, *Database);
         }
-        Database->Execute(QStringLiteral("commit"));
+        Database->Execute("commit");
         Menus = std::make_unique<FrmMnu>();
         Window = std::make_unique<FrmMain>(*Menus, Database);
         Menus->SetMainWindow(Window.get());

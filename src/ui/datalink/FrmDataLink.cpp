@@ -1,6 +1,7 @@
 #include "ui/datalink/FrmDataLink.h"
 
 #include "data/ConnectionParts.h"
+#include "data/Schema.h"
 #include "errors/Guard.h"
 #include "ui_FrmDataLink.h"
 
@@ -22,8 +23,7 @@ std::function<QString()>& promptForTests()
     return prompt;
 }
 
-const QStringList PhoneBookTables = {QStringLiteral("tblPhones"), QStringLiteral("tblCategory"),
-                                     QStringLiteral("tblFieldName")};
+const QStringList PhoneBookTables = {Schema::tblPhones, Schema::tblCategory, Schema::tblFieldName};
 
 // Whether a file is a phone book, and what to tell the user about it.
 struct Verdict

@@ -4,6 +4,7 @@
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "data/Schema.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "ui/common/ModRtl.h"
@@ -82,11 +83,6 @@ Qt::CheckState checkStateOf(const QString& text)
 QString stateText(const QCheckBox* box)
 {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString fieldColumn(int field, const char* part)
-{
-    return QStringLiteral("Field") + QString::number(field) + QLatin1String(part);
 }
 
 // What a mode of the categories tab lets the user do.
@@ -457,17 +453,17 @@ void FrmSetting::LstRefreshField()
     Recordset rows;
     g(8, [&] { FieldRows->removeRows(0, FieldRows->rowCount()); });
     g(9, [&] { data.GetAllFields(rows, Xcon()); });
-    for (int n = 1; n <= 20 && !g.Left(); ++n) {
+    for (int n = 1; n <= Schema::FieldCount && !g.Left(); ++n) {
         QStandardItem* title = nullptr;
         g(10, [&] {
-            auto* number = new QStandardItem(QStringLiteral("Field") + QString::number(n));
+            auto* number = new QStandardItem(Schema::Field(n));
             number->setData(number->text(), KeyRole);
             title = new QStandardItem;
             FieldRows->appendRow({number, title});
         });
         // A read that failed has been reported; its titles stay empty.
         if (g.test(11, [&] { return title && rows.IsOpen(); }))
-            g(12, [&] { title->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
+            g(12, [&] { title->setText(rows.Fields(Schema::FieldName(n)).toString()); });
     }
 }
 
@@ -486,11 +482,11 @@ void FrmSetting::LstFields_Click()
     }
     g(10, [&] { n = int(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
     g(11, [&] { data.GetAllFields(rows, Xcon()); });
-    g(12, [&] { ui->TxtFieldName->setText(rows.Fields(fieldColumn(n, "Name")).toString()); });
-    g(13, [&] { ui->ChkActive->setChecked(rows.Fields(fieldColumn(n, "Active")).toBool()); });
+    g(12, [&] { ui->TxtFieldName->setText(rows.Fields(Schema::FieldName(n)).toString()); });
+    g(13, [&] { ui->ChkActive->setChecked(rows.Fields(Schema::FieldActive(n)).toBool()); });
     g(14, [&] {
         bool ok = false;
-        code = rows.Fields(fieldColumn(n, "Align")).toInt(&ok);
+        code = rows.Fields(Schema::FieldAlign(n)).toInt(&ok);
         if (!ok)
             code = -1;
     });

@@ -15,13 +15,13 @@ private slots:
     void fetchesInBatchesUnderTheModelTester()
     {
         MainWindowFixture f;
-        f.Database->Execute(QStringLiteral("begin"));
+        f.Database->Execute("begin");
         const int total = ContactListModel::BatchSize * 2 + 7;
         for (int i = 0; i < total; ++i) {
-            f.Database->Execute(QStringLiteral("insert into tblPhones (Name, CatID) values (?, 1)"),
+            f.Database->Execute("insert into tblPhones (Name, CatID) values (?, 1)",
                                 {QStringLiteral("تماس %1").arg(i, 4, 10, QLatin1Char('0'))});
         }
-        f.Database->Execute(QStringLiteral("commit"));
+        f.Database->Execute("commit");
 
         ContactListModel model;
         Recordset rs;

@@ -5,6 +5,7 @@
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/Schema.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "Child.h"
 #include "ScriptedErrorDialog.h"
@@ -43,21 +44,13 @@ const QString DataBaseQuestion = QStringLiteral("آيا تغيير رشته ات
 const QStringList ShippedCategories{QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران"),
                                     QStringLiteral("خدمات")};
 
-// One field definition as the main window reads it.
-struct FieldDefinition
-{
-    QString Title;
-    int Align = -1;
-    bool Active = false;
-    bool operator==(const FieldDefinition&) const = default;
-};
+} // namespace
 
 char* toString(const FieldDefinition& field)
 {
-    return QTest::toString(QStringLiteral("(%1, %2, %3)").arg(field.Title).arg(field.Align).arg(field.Active));
+    return QTest::toString(
+        QStringLiteral("(%1, %2, %3, %4)").arg(field.Number).arg(field.Title).arg(field.Align).arg(field.Active));
 }
-
-} // namespace
 
 class TstFrmSetting : public QObject
 {
@@ -175,10 +168,8 @@ class TstFrmSetting : public QObject
     {
         Recordset rows;
         ClsDataBase().GetAllFields(rows, *db_);
-        const QString prefix = QStringLiteral("Field") + QString::number(n);
-        return {rows.Fields(prefix + QStringLiteral("Name")).toString(),
-                rows.Fields(prefix + QStringLiteral("Align")).toInt(),
-                rows.Fields(prefix + QStringLiteral("Active")).toBool()};
+        return {n, rows.Fields(Schema::FieldName(n)).toString(), rows.Fields(Schema::FieldAlign(n)).toInt(),
+                rows.Fields(Schema::FieldActive(n)).toBool()};
     }
 
     static QString option(const QString& key)
@@ -654,7 +645,7 @@ private slots:
     {
         QFETCH(qint64, id);
         QFETCH(bool, holdsContacts);
-        db_->Execute(QStringLiteral("insert into tblCategory (ID, CatName) values (?, ?)"),
+        db_->Execute("insert into tblCategory (ID, CatName) values (?, ?)",
                      {id, QStringLiteral("بزرگ")});
         if (holdsContacts)
             ClsDataBase().AddContact(id, QStringLiteral("رضا"), QString(), {}, *db_);
@@ -677,7 +668,7 @@ private slots:
 
     void theFirstCategoryOfAnEmptyPhoneBook()
     {
-        db_->Execute(QStringLiteral("delete from tblCategory"));
+        db_->Execute("delete from tblCategory");
         const auto w = open(1);
         QTreeView* cats = list(*w, "LstCatNames");
         QCOMPARE(cats->model()->rowCount(), 0);
@@ -715,7 +706,7 @@ private slots:
         QCOMPARE(pressed(*w), QStringLiteral("2"));
         button(*w, "CmdSaveField")->click();
 
-        QCOMPARE(storedField(3), (FieldDefinition{QStringLiteral(" نشاني  "), 2, false}));
+        QCOMPARE(storedField(3), (FieldDefinition{3, QStringLiteral(" نشاني  "), 2, false}));
         QCOMPARE(column(fields, 1)[2], QStringLiteral(" نشاني  "));
         QCOMPARE(fieldMode(*w), FieldView);
         // The boxes keep what they show.
@@ -729,7 +720,7 @@ private slots:
         button(*w, "CmdEditField")->click();
         check(*w, "ChkActive")->click();
         button(*w, "CmdSaveField")->click();
-        QCOMPARE(storedField(3), (FieldDefinition{QStringLiteral(" نشاني  "), 2, true}));
+        QCOMPARE(storedField(3), (FieldDefinition{3, QStringLiteral(" نشاني  "), 2, true}));
     }
 
     void aBlankTitleIsRefusedSilently()
@@ -745,7 +736,7 @@ private slots:
         QVERIFY(boxes.Asked.isEmpty());
         QVERIFY(title->hasFocus());
         QCOMPARE(fieldMode(*w), FieldEdit);
-        QCOMPARE(storedField(1), (FieldDefinition{QStringLiteral("تلفن"), 1, true}));
+        QCOMPARE(storedField(1), (FieldDefinition{1, QStringLiteral("تلفن"), 1, true}));
     }
 
     void theAlignmentButtonsKeepExactlyOnePressed()
@@ -778,7 +769,7 @@ private slots:
         QFETCH(int, earlierRow);
         QFETCH(QString, shown);
         QFETCH(int, stored);
-        db_->Execute(QStringLiteral("update tblFieldName set Field2Align = 7, Field4Align = 0"));
+        db_->Execute("update tblFieldName set Field2Align = 7, Field4Align = 0");
         const auto w = open(2);
         QTreeView* fields = list(*w, "LstFields");
         if (earlierRow >= 0)
