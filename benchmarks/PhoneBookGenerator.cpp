@@ -1,5 +1,7 @@
 #include "PhoneBookGenerator.h"
 
+#include "data/Schema.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -135,8 +137,8 @@ void GeneratePhoneBook(const QString& ShippedDatabase, const QString& Path, int 
             categories << query.value(0).toLongLong();
 
         QStringList columns{QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("CatID")};
-        for (int n = 1; n <= 20; ++n)
-            columns << QStringLiteral("Field%1").arg(n);
+        for (int n = 1; n <= Schema::FieldCount; ++n)
+            columns << Schema::Field(n);
         run(query, QStringLiteral("BEGIN"));
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO tblPhones (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")

@@ -3,6 +3,7 @@
 #include "bench_support.h"
 
 #include "data/ConnectionParts.h"
+#include "data/Schema.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,13 +34,9 @@ QString plainSearchQuery(const QString& text)
 {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    QStringList columns{QStringLiteral("Name")};
-    for (int n = 1; n <= 20; ++n)
-        columns << QStringLiteral("Field%1").arg(n);
-    columns << QStringLiteral("Description");
     QStringList tests;
-    for (const QString& column : columns)
-        tests << column + QStringLiteral(" Like '%") + quoted + QStringLiteral("%'");
+    for (const Schema::Identifier& column : Schema::SearchedColumns)
+        tests << column.Text() + QStringLiteral(" Like '%") + quoted + QStringLiteral("%'");
     return QStringLiteral("Select * From tblPhones where ") + tests.join(QStringLiteral(" or "))
         + QStringLiteral(" Order By Name asc;");
 }

@@ -5,6 +5,7 @@
 #include "data/ClsDataBase.h"
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
+#include "data/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -211,10 +212,9 @@ void exportContacts(benchmark::State& state, int contacts)
 void exportInSqlite3(benchmark::State& state, int contacts)
 {
     phoneBook(contacts);
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("Name")};
-    for (int n = 1; n <= 20; ++n)
-        columns << QStringLiteral("Field%1").arg(n);
-    columns << QStringLiteral("Description") << QStringLiteral("CatID");
+    QStringList columns;
+    for (const Schema::Identifier& column : ContactExport::Columns)
+        columns << column;
     const QString path = exportPath("sqlite3", contacts);
     const QByteArray script = ".timer on\n.headers on\n.mode csv\n.once " + QFile::encodeName(path) + "\nselect "
         + columns.join(QLatin1Char(',')).toUtf8() + " from tblPhones order by name asc;\n";

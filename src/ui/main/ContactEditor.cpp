@@ -1,6 +1,7 @@
 #include "ui/main/ContactEditor.h"
 
 #include "data/ClsDataBase.h"
+#include "data/Schema.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/MsgBox.h"
@@ -49,9 +50,10 @@ Qt::Alignment fieldAlignment(int code)
     }
 }
 
-QString column(const QString& prefix, int field, const QString& suffix = {})
+// "TxtField_3": the name of a control made for a field.
+QString numbered(const QString& prefix, int number)
 {
-    return prefix + QString::number(field) + suffix;
+    return prefix + QString::number(number);
 }
 
 // The boxes of the editor hold a value as it is while they can be edited.
@@ -169,15 +171,15 @@ void ContactEditor::LoadFieldsObject()
     if (!rs.IsOpen() || rs.EOF())
         return;
     int top = TemplateTop;
-    for (int i = 1; i <= 20; ++i) {
-        if (!holds(g, 9, [&] { return rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Active"))).toBool(); }))
+    for (int i = 1; i <= Schema::FieldCount; ++i) {
+        if (!holds(g, 9, [&] { return rs.Fields(Schema::FieldActive(i)).toBool(); }))
             continue;
         auto* box = new QLineEdit(panel);
         auto* title = new QLabel(panel);
         const int k = int(Fields_.size()) + 1;
         Fields_.append({box, title, i});
         g(10, [&] {
-            box->setObjectName(column(QStringLiteral("TxtField_"), k));
+            box->setObjectName(numbered(QStringLiteral("TxtField_"), k));
             box->setFont(boxTemplate->font());
             box->setMaxLength(boxTemplate->maxLength());
             top += BoxHeight + BoxGap;
@@ -186,7 +188,7 @@ void ContactEditor::LoadFieldsObject()
             connect(box, &QLineEdit::returnPressed, this, &ContactEditor::EditorBox_Return);
         });
         g(11, [&] {
-            const int align = rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Align"))).toInt();
+            const int align = rs.Fields(Schema::FieldAlign(i)).toInt();
             box->setAlignment(fieldAlignment(align));
             if (align == 0)
                 box->setLayoutDirection(Qt::LeftToRight);
@@ -195,12 +197,12 @@ void ContactEditor::LoadFieldsObject()
         });
         g(12, [&] { box->setProperty("FieldNumber", i); });
         g(13, [&] {
-            title->setObjectName(column(QStringLiteral("LblFieldName_"), k));
+            title->setObjectName(numbered(QStringLiteral("LblFieldName_"), k));
             title->setFont(titleTemplate->font());
             title->setStyleSheet(titleTemplate->styleSheet());
             title->setTextFormat(Qt::PlainText);
             title->setAlignment(titleTemplate->alignment());
-            title->setText(DisplayText(rs.Fields(column(QStringLiteral("Field"), i, QStringLiteral("Name"))).toString()));
+            title->setText(DisplayText(rs.Fields(Schema::FieldName(i)).toString()));
             box->setAccessibleName(title->text());
             title->setAccessibleName(title->text());
             title->setVisible(true);
@@ -322,10 +324,10 @@ void ContactEditor::LstNames_ItemClick()
     // A contact that is gone shows nothing.
     if (!rs.IsOpen() || rs.EOF())
         return;
-    g(10, [&] { putValue(ui_->TxtName, rs.Fields(QStringLiteral("Name")).toString()); });
-    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(QStringLiteral("Description")).toString()); });
+    g(10, [&] { putValue(ui_->TxtName, rs.Fields(Schema::Name).toString()); });
+    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(Schema::Description).toString()); });
     for (const FieldControl& control : std::as_const(Fields_))
-        g(12, [&] { putValue(control.box, rs.Fields(column(QStringLiteral("Field"), control.field)).toString()); });
+        g(12, [&] { putValue(control.box, rs.Fields(Schema::Field(control.field)).toString()); });
     g(13, [&] { TellFieldsAction(View); });
 }
 

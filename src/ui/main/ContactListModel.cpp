@@ -1,6 +1,7 @@
 #include "ui/main/ContactListModel.h"
 
 #include "data/Connection.h"
+#include "data/Schema.h"
 #include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
@@ -79,8 +80,8 @@ QList<ContactListModel::Item> ContactListModel::ReadBatch()
     if (!records_.IsOpen())
         return batch;
     batch.reserve(BatchSize);
-    const QString id = QStringLiteral("ID");
-    const QString name = QStringLiteral("Name");
+    const QString id = Schema::ID;
+    const QString name = Schema::Name;
     while (batch.size() < BatchSize && !records_.EOF()) {
         batch.append({records_.Fields(id).toLongLong(), records_.Fields(name).toString()});
         records_.MoveNext();

@@ -6,6 +6,7 @@
 #include "base/VbConvert.h"
 #include "calendar/ClsConvertDate.h"
 #include "data/ClsDataBase.h"
+#include "data/Schema.h"
 #include "data/ContactSearch.h"
 #include "errors/Guard.h"
 #include "ui/common/ModTransParent.h"
@@ -274,7 +275,7 @@ void FrmMain::LoadCboCategory()
         g(9, [&] { box->clear(); });
         g(10, [&] { box->addItem(All); });
         while (rs.IsOpen() && holds(g, 11, [&] { return !rs.EOF(); })) {
-            g(12, [&] { box->addItem(rs.Fields(QStringLiteral("CatName")).toString()); });
+            g(12, [&] { box->addItem(rs.Fields(Schema::CatName).toString()); });
             if (!holds(g, 13, [&] {
                     rs.MoveNext();
                     return true;
