@@ -1,10 +1,10 @@
 #include "data/ContactReader.h"
 
+#include "base/Failure.h"
 #include "data/ContactSearch.h"
 #include "data/DataErrors.h"
 #include "data/NameCollation.h"
 #include "data/SearchFold.h"
-#include "errors/Failure.h"
 
 #include <QUrl>
 

@@ -1,13 +1,13 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/ContactIndex.h"
 #include "data/ContactReader.h"
 #include "data/ContactSearch.h"
 #include "data/LikePattern.h"
 #include "data/SearchFold.h"
-#include "errors/Failure.h"
 
 #include <QFile>
 #include <QSignalSpy>

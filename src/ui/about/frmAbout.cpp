@@ -1,8 +1,8 @@
 #include "ui/about/frmAbout.h"
 
 #include "base/AppInfo.h"
-#include "base/RegistryValues.h"
-#include "errors/Failure.h"
+#include "base/Failure.h"
+#include "data/RegistryValues.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
 #include "ui_frmAbout.h"

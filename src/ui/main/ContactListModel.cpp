@@ -1,7 +1,7 @@
 #include "ui/main/ContactListModel.h"
 
+#include "base/Failure.h"
 #include "data/Connection.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
 

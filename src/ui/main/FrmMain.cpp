@@ -1,12 +1,11 @@
 #include "ui/main/FrmMain.h"
 
 #include "base/AppInfo.h"
-#include "base/ModRegistery.h"
-#include "base/ModrwINI.h"
-#include "base/VbConvert.h"
 #include "calendar/ClsConvertDate.h"
 #include "data/ClsDataBase.h"
 #include "data/ContactSearch.h"
+#include "data/ModRegistery.h"
+#include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/ModTransParent.h"
@@ -79,7 +78,7 @@ QString productTitle()
 
 QString storedCompanyName()
 {
-    return ReadFromINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), SettingsPath());
+    return Settings::program().companyName();
 }
 
 Qt::Alignment fieldAlignment(int code)
@@ -687,9 +686,9 @@ void FrmMain::MnuDelete_Click()
 void FrmMain::LblHide_Click()
 {
     Guard g(Module, QStringLiteral("LblHide_Click(Sub)"));
-    int closes = 0;
-    g(8, [&] { closes = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath())); });
-    if (g.test(9, [&] { return closes == 0; }))
+    bool closes = false;
+    g(8, [&] { closes = Settings::program().exitOnClose(); });
+    if (g.test(9, [&] { return !closes; }))
         g(10, [&] { HideWindow(); });
     else
         g(11, [&] { close(); });

@@ -1,10 +1,10 @@
 #include "ui/settings/FrmSetting.h"
 
-#include "base/ModrwINI.h"
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
-#include "errors/Failure.h"
+#include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/ModRtl.h"
 #include "ui/common/MsgBox.h"
@@ -32,8 +32,6 @@ static void registerSettingsResources()
 namespace {
 
 const QString Module = QStringLiteral("FrmSetting");
-const QString OptionsSection = QStringLiteral("Options");
-const QString DataBaseSection = QStringLiteral("Data Base");
 
 const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
 
@@ -77,11 +75,6 @@ Qt::CheckState checkStateOf(const QString& text)
     case 1: return Qt::Checked;
     default: throw Failure(380, QStringLiteral("Invalid property value"));
     }
-}
-
-QString stateText(const QCheckBox* box)
-{
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString fieldColumn(int field, const char* part)
@@ -209,33 +202,28 @@ QString FrmSetting::SelectedText(const QTreeView* list)
 void FrmSetting::Form_Load()
 {
     Guard g(Module, QStringLiteral("Form_Load(Sub)"));
-    const QString settings = SettingsPath();
+    const Settings& settings = Settings::program();
     g(8, [&] { FormCatAction(QStringLiteral("View")); });
     g(9, [&] { FormFieldAction(QStringLiteral("View")); });
     g(10, [&] { LstRefresh(); });
     g(11, [&] { SetRtlLayout(ui->LstFields); });
     g(12, [&] { SetRtlLayout(ui->LstCatNames); });
     g(13, [&] { LstRefreshField(); });
-    g(14, [&] { ShowConnectionText(ReadFromINI(DataBaseSection, QStringLiteral("Location"), settings)); });
+    g(14, [&] { ShowConnectionText(settings.databaseLocation()); });
     // A missing or unreadable option leaves its box as it is.
     g.SkipErrors();
-    g(16, [&] {
-        ui->ChkStartWindows->setCheckState(
-            checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkStartWindows"), settings)));
-    });
-    g(17, [&] { ui->TxtcompanyName->setText(ReadFromINI(OptionsSection, QStringLiteral("TxtcompanyName"), settings)); });
-    g(18, [&] {
-        ui->ChkCloseProgram->setCheckState(checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkClose"), settings)));
-    });
+    g(16, [&] { ui->ChkStartWindows->setCheckState(checkStateOf(settings.get(Settings::Key::StartWithSession))); });
+    g(17, [&] { ui->TxtcompanyName->setText(settings.companyName()); });
+    g(18, [&] { ui->ChkCloseProgram->setCheckState(checkStateOf(settings.get(Settings::Key::ExitOnClose))); });
 }
 
 void FrmSetting::CmdApply_Click()
 {
     Guard g(Module, QStringLiteral("CmdApply_Click(Sub)"));
-    const QString settings = SettingsPath();
-    g(8, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkStartWindows"), stateText(ui->ChkStartWindows), settings); });
-    g(9, [&] { WriteToINI(OptionsSection, QStringLiteral("TxtcompanyName"), ui->TxtcompanyName->text(), settings); });
-    g(10, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkClose"), stateText(ui->ChkCloseProgram), settings); });
+    Settings& settings = Settings::program();
+    g(8, [&] { settings.setStartWithSession(ui->ChkStartWindows->isChecked()); });
+    g(9, [&] { settings.setCompanyName(ui->TxtcompanyName->text()); });
+    g(10, [&] { settings.setExitOnClose(ui->ChkCloseProgram->isChecked()); });
 }
 
 void FrmSetting::CmdClose_Click()
@@ -576,7 +564,7 @@ void FrmSetting::CmdDataBase_Click()
         }))
         return;
     g(11, [&] { ShowConnectionText(chosen); });
-    g(12, [&] { WriteToINI(DataBaseSection, QStringLiteral("Location"), chosen, SettingsPath()); });
+    g(12, [&] { Settings::program().setDatabaseLocation(chosen); });
     g(13, [&] { DbConnection = std::make_shared<Connection>(); });
     g(14, [&] { DbConnection->Open(chosen); });
 }
