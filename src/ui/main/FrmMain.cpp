@@ -72,8 +72,7 @@ int pixels(int twips)
 
 QString productTitle()
 {
-    return QStringLiteral("نرم افزار دفترچه تلفن کلواد ") + QString::number(AppInfo::VersionMajor) + QLatin1Char('.')
-        + QString::number(AppInfo::VersionMinor);
+    return QStringLiteral("نرم افزار دفترچه تلفن کلواد ") + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor);
 }
 
 QString storedCompanyName()
@@ -703,8 +702,8 @@ void FrmMain::HideWindow()
         return;
     }
     hide();
-    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v") + QString::number(AppInfo::VersionMajor)
-                               + QLatin1Char('.') + QString::number(AppInfo::VersionMinor),
+    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v")
+                               + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
                            QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
                            QSystemTrayIcon::Information, 7000);
 }
@@ -931,7 +930,7 @@ QString FrmMain::BannerMessage()
         + QStringLiteral("داده پردازي کلواد، مشاوره، طراحي و توليد نرم افزار در خدمت شماست.") + gap15
         + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19
         + QStringLiteral("موفق باشيد.") + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
-        + QString::number(AppInfo::VersionMajor) + QLatin1Char(',') + QString::number(AppInfo::VersionMinor);
+        + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor, QLatin1Char(','));
 }
 
 // A banner step that fails is passed over without a word.
