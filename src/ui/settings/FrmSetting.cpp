@@ -8,12 +8,12 @@
 #include "errors/Guard.h"
 #include "ui/common/ModRtl.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "ui_FrmSetting.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -105,12 +105,7 @@ FrmSetting::FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnectio
 {
     registerSettingsResources();
     ui->setupUi(this);
-    // Tahoma where installed, else the desktop's font, at the designed size.
-    QFont designed = font();
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        designed.setFamily(QStringLiteral("Tahoma"));
-    designed.setPointSizeF(8.25);
-    setFont(designed);
+    setFont(PersianFonts::DialogFont(8.25));
 
     CatRows->setHorizontalHeaderLabels({QStringLiteral("کد"), QStringLiteral("گروه")});
     ui->LstCatNames->setModel(CatRows);
