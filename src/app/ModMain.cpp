@@ -1,15 +1,16 @@
 #include "app/ModMain.h"
 
-#include "ui/datalink/FrmDataLink.h"
-#include "base/InstanceLock.h"
-#include "base/ModrwINI.h"
-#include "base/SessionEnd.h"
+#include "app/InstanceLock.h"
+#include "app/SessionEnd.h"
+#include "base/Failure.h"
 #include "data/ConnectionParts.h"
+#include "data/ModrwINI.h"
+#include "data/Settings.h"
+#include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
+#include "ui/datalink/FrmDataLink.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
-#include "errors/Failure.h"
-#include "errors/Guard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -86,15 +87,11 @@ void Main(const QStringList& Arguments)
     const QString SettingsFile = g.value(8, [] { return SettingsPath(); });
     if (g.test(9, [&] { return !FileExists(SettingsFile); }))
         g(10, [] { WriteNewINI(); });
-    QString ConnectionText = g.value(11, [&] {
-        return ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsFile);
-    });
+    QString ConnectionText = g.value(11, [] { return Settings::program().databaseLocation(); });
     const QString DataBasePath = g.value(12, [&] { return DataBaseFile(ConnectionText); });
     if (g.test(13, [&] { return !FileExists(DataBasePath); })) {
         if (g.test(14, [] { return MsgBox::Ask(DataBaseMoved); })) {
-            g(15, [&] {
-                WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), SettingsFile);
-            });
+            g(15, [] { Settings::program().setDatabaseLocation(DefaultConnectionText()); });
         } else {
             g.SkipErrors();
             const QString Chosen = g.value(16, [] { return FrmDataLink::PromptNew(); });
@@ -104,14 +101,14 @@ void Main(const QStringList& Arguments)
                 return;
             }
             if (g.test(19, [] { return MsgBox::Ask(StoreConnection); })) {
-                g(20, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), Chosen, SettingsFile); });
+                g(20, [&] { Settings::program().setDatabaseLocation(Chosen); });
             } else {
                 g(21, [] { MsgBox::Show(DataBaseNotFound); });
                 return;
             }
         }
     }
-    g(22, [&] { ConnectionText = ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), SettingsFile); });
+    g(22, [&] { ConnectionText = Settings::program().databaseLocation(); });
     g(23, [] { DbConnection = std::make_shared<Connection>(); });
     g(24, [&] { DbConnection->Open(ConnectionText, QString(), QString()); });
     if (g.test(25, [] { return IsFirstInstance(); })) {

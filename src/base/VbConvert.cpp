@@ -1,6 +1,6 @@
 #include "base/VbConvert.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "data/ContactExport.h"
 
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/DataErrors.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 
 #include <QSaveFile>

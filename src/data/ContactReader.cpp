@@ -1,12 +1,12 @@
 #include "data/ContactReader.h"
 
+#include "base/Failure.h"
 #include "data/ContactSearch.h"
 #include "data/DataErrors.h"
 #include "data/NameCollation.h"
 #include "data/Schema.h"
 #include "data/SearchFold.h"
 #include "data/Sql.h"
-#include "errors/Failure.h"
 
 #include <QUrl>
 

@@ -1,10 +1,10 @@
 #include "data/ContactSearch.h"
 
+#include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/ContactSearchWorker.h"
 #include "data/DataErrors.h"
 #include "data/Statement.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 
 #include <QMetaObject>

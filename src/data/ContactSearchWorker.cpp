@@ -1,8 +1,8 @@
 #include "data/ContactSearchWorker.h"
 
+#include "base/Failure.h"
 #include "data/DataErrors.h"
 #include "data/LikePattern.h"
-#include "errors/Failure.h"
 
 #include <QMetaObject>
 

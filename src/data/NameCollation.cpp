@@ -1,7 +1,7 @@
 #include "data/NameCollation.h"
 
+#include "base/Failure.h"
 #include "data/DataErrors.h"
-#include "errors/Failure.h"
 
 #include <QString>
 

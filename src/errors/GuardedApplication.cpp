@@ -1,6 +1,6 @@
 #include "errors/GuardedApplication.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 
 #include <csetjmp>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "errors/vbwExceptionFilter.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 #include "errors/Guard.h"
 #include "errors/StatementFrame.h"
 

@@ -1,8 +1,8 @@
 #include "errors/vbwProtector.h"
 
 #include "base/AppInfo.h"
+#include "base/Failure.h"
 #include "base/ProgramFolder.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/SecretMask.h"
 #include "errors/vbwExceptionFilter.h"

@@ -1,5 +1,5 @@
 #include "base/AppInfo.h"
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/DataErrors.h"
+#include "data/ModrwINI.h"
 #include "data/Schema.h"
 #include "errors/Guard.h"
 

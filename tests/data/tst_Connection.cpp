@@ -1,11 +1,11 @@
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
+#include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ModrwINI.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
-#include "errors/Failure.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/ContactIndex.h"
 #include "data/ContactReader.h"
@@ -8,7 +9,6 @@
 #include "data/LikePattern.h"
 #include "data/Schema.h"
 #include "data/SearchFold.h"
-#include "errors/Failure.h"
 
 #include <QFile>
 #include <QSignalSpy>

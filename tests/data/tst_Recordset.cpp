@@ -1,9 +1,9 @@
 #include "TestFolder.h"
 
+#include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/DataErrors.h"
 #include "data/Recordset.h"
-#include "errors/Failure.h"
 
 #include <QTest>
 

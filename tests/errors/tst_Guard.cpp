@@ -1,7 +1,7 @@
 #include "ChildProcess.h"
 #include "ScriptedErrorDialog.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"

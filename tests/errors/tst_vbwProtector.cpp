@@ -2,8 +2,8 @@
 #include "TestFolder.h"
 
 #include "base/AppInfo.h"
+#include "base/Failure.h"
 #include "base/ProgramFolder.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"

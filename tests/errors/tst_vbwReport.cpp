@@ -1,8 +1,8 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
+#include "base/Failure.h"
 #include "base/ProgramFolder.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"

@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 #include "data/ConnectionParts.h"
 
 #include <QDeadlineTimer>

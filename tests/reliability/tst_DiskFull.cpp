@@ -6,7 +6,7 @@
 
 #include "ScriptedErrorDialog.h"
 
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 #include "base/ProgramFolder.h"
 #include "data/ClsDataBase.h"
 #include "data/ContactExport.h"

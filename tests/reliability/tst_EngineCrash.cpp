@@ -5,10 +5,10 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
-#include "errors/Failure.h"
+#include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "errors/vbwExceptionFilter.h"
 

@@ -5,11 +5,11 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/DataErrors.h"
-#include "errors/Failure.h"
+#include "data/ModrwINI.h"
 
 #include <QFile>
 #include <QSqlDatabase>

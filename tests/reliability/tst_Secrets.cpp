@@ -4,9 +4,9 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "errors/SecretMask.h"
 #include "errors/vbwProtector.h"

@@ -1,7 +1,7 @@
 #include "Scene.h"
 
-#include "base/ModrwINI.h"
 #include "data/Connection.h"
+#include "data/ModrwINI.h"
 #include "ui/settings/FrmSetting.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ModrwINI.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"

@@ -1,8 +1,8 @@
 #include "TestFolder.h"
 
-#include "base/ModrwINI.h"
 #include "base/ProgramFolder.h"
 #include "data/Connection.h"
+#include "data/ModrwINI.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 #include "ui/about/frmAbout.h"
 
 #include "base/AppInfo.h"
-#include "base/RegistryValues.h"
-#include "errors/Failure.h"
+#include "base/Failure.h"
+#include "data/RegistryValues.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
 #include "ui_frmAbout.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -28,14 +28,6 @@ const QString SupportCaption = QStringLiteral("پشتيباني : ");
 const QString SalesCaption = QStringLiteral("واحد فروش : ");
 const QString SalesTelephone = QStringLiteral("021-88000000");
 const QString Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
-
-QFont tahoma(QFont font, qreal points)
-{
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        font.setFamily(QStringLiteral("Tahoma"));
-    font.setPointSizeF(points);
-    return font;
-}
 
 // Starting the program failed, or there is none to start.
 Failure unavailable()
@@ -65,12 +57,10 @@ frmAbout::frmAbout(QWidget* parent)
 {
     ui_->setupUi(this);
     setFixedSize(size());
-    setFont(tahoma(font(), 8.25));
-    QFont title = tahoma(font(), 9);
-    title.setBold(true);
-    ui_->lblTitle->setFont(title);
+    setFont(PersianFonts::DialogFont(8.25));
+    ui_->lblTitle->setFont(PersianFonts::DialogFont(9, true));
     for (QLabel* label : {ui_->LblKelvad, ui_->Label1, ui_->Label3})
-        label->setFont(tahoma(font(), 11.25));
+        label->setFont(PersianFonts::DialogFont(11.25));
     for (QLabel* link : {ui_->LblKelvad, ui_->Label1}) {
         QPalette blue = link->palette();
         blue.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ModRegistery.h"
+#include "data/ModRegistery.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -52,12 +52,7 @@ FrmErrHandler::FrmErrHandler(QWidget* parent)
     , ui_(std::make_unique<Ui::FrmErrHandler>())
 {
     ui_->setupUi(this);
-    // Tahoma where installed, else the desktop's font, at the designed size.
-    QFont designed = font();
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        designed.setFamily(QStringLiteral("Tahoma"));
-    designed.setPointSizeF(8.25);
-    setFont(designed);
+    setFont(PersianFonts::DialogFont(8.25));
     ui_->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     const std::pair<QPushButton*, int> actions[] = {
         {ui_->cmdAction3, ActionCode::End},

@@ -1,8 +1,8 @@
 #include "ui/main/ContactListModel.h"
 
+#include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/Schema.h"
-#include "errors/Failure.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
 

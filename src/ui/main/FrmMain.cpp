@@ -1,13 +1,12 @@
 #include "ui/main/FrmMain.h"
 
 #include "base/AppInfo.h"
-#include "base/ModRegistery.h"
-#include "base/ModrwINI.h"
-#include "base/VbConvert.h"
 #include "calendar/ClsConvertDate.h"
 #include "data/ClsDataBase.h"
 #include "data/Schema.h"
 #include "data/ContactSearch.h"
+#include "data/ModRegistery.h"
+#include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
@@ -61,13 +60,12 @@ int pixels(int twips)
 
 QString productTitle()
 {
-    return QStringLiteral("نرم افزار دفترچه تلفن کلواد ") + QString::number(AppInfo::VersionMajor) + QLatin1Char('.')
-        + QString::number(AppInfo::VersionMinor);
+    return QStringLiteral("نرم افزار دفترچه تلفن کلواد ") + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor);
 }
 
 QString storedCompanyName()
 {
-    return ReadFromINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), SettingsPath());
+    return Settings::program().companyName();
 }
 
 // A condition whose failure, once reported, counts as false: loops over
@@ -408,9 +406,9 @@ void FrmMain::MnuDelete_Click()
 void FrmMain::LblHide_Click()
 {
     Guard g(Module, QStringLiteral("LblHide_Click(Sub)"));
-    int closes = 0;
-    g(8, [&] { closes = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), SettingsPath())); });
-    if (g.test(9, [&] { return closes == 0; }))
+    bool closes = false;
+    g(8, [&] { closes = Settings::program().exitOnClose(); });
+    if (g.test(9, [&] { return !closes; }))
         g(10, [&] { HideWindow(); });
     else
         g(11, [&] { close(); });
@@ -425,8 +423,8 @@ void FrmMain::HideWindow()
         return;
     }
     hide();
-    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v") + QString::number(AppInfo::VersionMajor)
-                               + QLatin1Char('.') + QString::number(AppInfo::VersionMinor),
+    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v")
+                               + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
                            QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
                            QSystemTrayIcon::Information, 7000);
 }
@@ -639,7 +637,7 @@ QString FrmMain::BannerMessage()
         + QStringLiteral("داده پردازي کلواد، مشاوره، طراحي و توليد نرم افزار در خدمت شماست.") + gap15
         + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19
         + QStringLiteral("موفق باشيد.") + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
-        + QString::number(AppInfo::VersionMajor) + QLatin1Char(',') + QString::number(AppInfo::VersionMinor);
+        + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor, QLatin1Char(','));
 }
 
 // A banner step that fails is passed over without a word.

@@ -1,20 +1,20 @@
 #include "ui/settings/FrmSetting.h"
 
-#include "base/ModrwINI.h"
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
-#include "errors/Failure.h"
+#include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/ModRtl.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "ui_FrmSetting.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -33,8 +33,6 @@ static void registerSettingsResources()
 namespace {
 
 const QString Module = QStringLiteral("FrmSetting");
-const QString OptionsSection = QStringLiteral("Options");
-const QString DataBaseSection = QStringLiteral("Data Base");
 
 const QString DataBaseTitle = QStringLiteral("اتصال به بانک");
 
@@ -80,11 +78,6 @@ Qt::CheckState checkStateOf(const QString& text)
     }
 }
 
-QString stateText(const QCheckBox* box)
-{
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 // What a mode of the categories tab lets the user do.
 struct CatMode
 {
@@ -108,12 +101,7 @@ FrmSetting::FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnectio
 {
     registerSettingsResources();
     ui->setupUi(this);
-    // Tahoma where installed, else the desktop's font, at the designed size.
-    QFont designed = font();
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        designed.setFamily(QStringLiteral("Tahoma"));
-    designed.setPointSizeF(8.25);
-    setFont(designed);
+    setFont(PersianFonts::DialogFont(8.25));
 
     CatRows->setHorizontalHeaderLabels({QStringLiteral("کد"), QStringLiteral("گروه")});
     ui->LstCatNames->setModel(CatRows);
@@ -205,33 +193,28 @@ QString FrmSetting::SelectedText(const QTreeView* list)
 void FrmSetting::Form_Load()
 {
     Guard g(Module, QStringLiteral("Form_Load(Sub)"));
-    const QString settings = SettingsPath();
+    const Settings& settings = Settings::program();
     g(8, [&] { FormCatAction(QStringLiteral("View")); });
     g(9, [&] { FormFieldAction(QStringLiteral("View")); });
     g(10, [&] { LstRefresh(); });
     g(11, [&] { SetRtlLayout(ui->LstFields); });
     g(12, [&] { SetRtlLayout(ui->LstCatNames); });
     g(13, [&] { LstRefreshField(); });
-    g(14, [&] { ShowConnectionText(ReadFromINI(DataBaseSection, QStringLiteral("Location"), settings)); });
+    g(14, [&] { ShowConnectionText(settings.databaseLocation()); });
     // A missing or unreadable option leaves its box as it is.
     g.SkipErrors();
-    g(16, [&] {
-        ui->ChkStartWindows->setCheckState(
-            checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkStartWindows"), settings)));
-    });
-    g(17, [&] { ui->TxtcompanyName->setText(ReadFromINI(OptionsSection, QStringLiteral("TxtcompanyName"), settings)); });
-    g(18, [&] {
-        ui->ChkCloseProgram->setCheckState(checkStateOf(ReadFromINI(OptionsSection, QStringLiteral("ChkClose"), settings)));
-    });
+    g(16, [&] { ui->ChkStartWindows->setCheckState(checkStateOf(settings.get(Settings::Key::StartWithSession))); });
+    g(17, [&] { ui->TxtcompanyName->setText(settings.companyName()); });
+    g(18, [&] { ui->ChkCloseProgram->setCheckState(checkStateOf(settings.get(Settings::Key::ExitOnClose))); });
 }
 
 void FrmSetting::CmdApply_Click()
 {
     Guard g(Module, QStringLiteral("CmdApply_Click(Sub)"));
-    const QString settings = SettingsPath();
-    g(8, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkStartWindows"), stateText(ui->ChkStartWindows), settings); });
-    g(9, [&] { WriteToINI(OptionsSection, QStringLiteral("TxtcompanyName"), ui->TxtcompanyName->text(), settings); });
-    g(10, [&] { WriteToINI(OptionsSection, QStringLiteral("ChkClose"), stateText(ui->ChkCloseProgram), settings); });
+    Settings& settings = Settings::program();
+    g(8, [&] { settings.setStartWithSession(ui->ChkStartWindows->isChecked()); });
+    g(9, [&] { settings.setCompanyName(ui->TxtcompanyName->text()); });
+    g(10, [&] { settings.setExitOnClose(ui->ChkCloseProgram->isChecked()); });
 }
 
 void FrmSetting::CmdClose_Click()
@@ -572,7 +555,7 @@ void FrmSetting::CmdDataBase_Click()
         }))
         return;
     g(11, [&] { ShowConnectionText(chosen); });
-    g(12, [&] { WriteToINI(DataBaseSection, QStringLiteral("Location"), chosen, SettingsPath()); });
+    g(12, [&] { Settings::program().setDatabaseLocation(chosen); });
     g(13, [&] { DbConnection = std::make_shared<Connection>(); });
     g(14, [&] { DbConnection->Open(chosen); });
 }

@@ -3,7 +3,7 @@
 #include "ScriptedMsgBox.h"
 
 #include "base/AppInfo.h"
-#include "base/RegistryValues.h"
+#include "data/RegistryValues.h"
 #include "ui/about/frmAbout.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 
 #include "base/AppInfo.h"
 #include "ui/common/MsgBox.h"
-#include "errors/Failure.h"
+#include "base/Failure.h"
 #include "ui/errors/FrmErrHandler.h"
 #include "errors/Guard.h"
 #include "ui/errors/InstallErrorDialog.h"

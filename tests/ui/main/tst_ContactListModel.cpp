@@ -2,7 +2,7 @@
 // tester while the view fetches the rest.
 #include "MainWindowFixture.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,9 +4,9 @@
 #include "ScriptedMsgBox.h"
 #include "ScriptedErrorDialog.h"
 
-#include "base/InstanceLock.h"
-#include "base/ModRegistery.h"
+#include "app/InstanceLock.h"
 #include "calendar/ClsConvertDate.h"
+#include "data/ModRegistery.h"
 #include "errors/Guard.h"
 #include "ui/main/BannerBox.h"
 

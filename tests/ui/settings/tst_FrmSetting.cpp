@@ -1,10 +1,10 @@
 #include "ui/settings/FrmSetting.h"
 
-#include "base/ModRegistery.h"
-#include "base/ModrwINI.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ModRegistery.h"
+#include "data/ModrwINI.h"
 #include "data/Schema.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "Child.h"

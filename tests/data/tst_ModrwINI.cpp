@@ -1,4 +1,4 @@
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"

@@ -1,7 +1,6 @@
-#include "base/ModRegistery.h"
+#include "data/ModRegistery.h"
 
-#include "base/ModrwINI.h"
-#include "base/VbConvert.h"
+#include "data/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,8 +82,8 @@ QString StartHiddenCommand()
 
 void ApplyStartWithWindows()
 {
-    const int start = CInt(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkStartWindows"), SettingsPath()));
+    const bool start = Settings::program().startWithSession();
     WriteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName, StartHiddenCommand());
-    if (start != 1)
+    if (!start)
         DeleteRegistry(HKEY_LOCAL_MACHINE, RunKey, RunValueName);
 }

@@ -1,6 +1,6 @@
-#include "base/ModRegistery.h"
-#include "base/ModrwINI.h"
-#include "errors/Failure.h"
+#include "data/ModRegistery.h"
+#include "base/Failure.h"
+#include "data/ModrwINI.h"
 #include "TestFolder.h"
 
 #include <QCoreApplication>

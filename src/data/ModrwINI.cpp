@@ -1,8 +1,9 @@
-#include "base/ModrwINI.h"
+#include "data/ModrwINI.h"
 
+#include "base/Failure.h"
 #include "base/ProgramFolder.h"
 #include "data/ConnectionParts.h"
-#include "errors/Failure.h"
+#include "data/Settings.h"
 #include "errors/Guard.h"
 
 #include <QFile>
@@ -105,10 +106,6 @@ void WriteNewINI()
 {
     Guard g(QStringLiteral("ModrwINI"), QStringLiteral("WriteNewINI(Sub)"));
     const QString path = g.value(8, [] { return SettingsPath(); });
-    g(9, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("CHKSTARTWINDOWS"), QStringLiteral("0"), path); });
-    g(10, [&] { WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path); });
-    g(11, [&] {
-        WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), QStringLiteral("دفترچه تلفن"), path);
-    });
-    g(12, [&] { WriteToINI(QStringLiteral("Data Base"), QStringLiteral("Location"), DefaultConnectionText(), path); });
+    for (const Settings::Definition& option : Settings::definitions())
+        g(9, [&] { WriteToINI(option.section, option.name, option.defaultValue(), path); });
 }

@@ -1,4 +1,4 @@
-#include "base/RegistryValues.h"
+#include "data/RegistryValues.h"
 
 #include <QStandardPaths>
 

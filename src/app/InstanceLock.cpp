@@ -1,6 +1,6 @@
-#include "base/InstanceLock.h"
+#include "app/InstanceLock.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 #include "errors/Guard.h"
 
 #include <QDir>

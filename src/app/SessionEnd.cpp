@@ -1,6 +1,6 @@
-#include "base/SessionEnd.h"
+#include "app/SessionEnd.h"
 
-#include "errors/Failure.h"
+#include "base/Failure.h"
 #include "errors/Guard.h"
 
 #include <QSocketNotifier>

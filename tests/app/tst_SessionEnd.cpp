@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 
-#include "base/SessionEnd.h"
+#include "app/SessionEnd.h"
 
 #include <QSignalSpy>
 #include <QTest>

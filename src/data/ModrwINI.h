@@ -23,5 +23,6 @@ QString ReadFromINI(const QString& Section, const QString& Key, const QString& F
 // through the guard, and leave the file as it was.
 void WriteToINI(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath);
 
-// Writes a new settings file with the four defaults.
+// Writes a new settings file holding the default of every option, in the
+// order of the settings table (Settings::definitions()).
 void WriteNewINI();
