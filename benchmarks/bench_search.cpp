@@ -119,9 +119,9 @@ void residentSize(benchmark::State& state, int contacts)
 // <after KiB> <searches>".
 int measureResident(int contacts, int searches)
 {
-    const auto connection = std::make_shared<Connection>();
-    connection->Open(ConnectionTextFor(phoneBookPath(contacts)));
-    ContactSearch engine(connection);
+    PhoneBook book;
+    book.Open(ConnectionTextFor(phoneBookPath(contacts)));
+    ContactSearch engine(book);
     QEventLoop loop;
     QObject::connect(&engine, &ContactSearch::Loaded, &loop, &QEventLoop::quit);
     loop.exec();

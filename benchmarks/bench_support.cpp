@@ -30,7 +30,7 @@ QString phoneBookPath(int contacts)
     return QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/phonebook-%1.db").arg(contacts);
 }
 
-std::map<int, std::shared_ptr<Connection>> OpenPhoneBooks;
+std::map<int, std::unique_ptr<PhoneBook>> OpenPhoneBooks;
 std::map<int, SearchLoad> SearchLoads;
 
 namespace {
@@ -39,8 +39,8 @@ std::map<int, std::unique_ptr<ContactSearch>> Searches;
 
 Connection& phoneBook(int contacts)
 {
-    auto& connection = OpenPhoneBooks[contacts];
-    if (!connection) {
+    auto& book = OpenPhoneBooks[contacts];
+    if (!book) {
         const QString path = phoneBookPath(contacts);
         const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
         if (!QFileInfo(path).exists() || QFileInfo(path).lastModified() < shipped.lastModified()) {
@@ -48,10 +48,10 @@ Connection& phoneBook(int contacts)
             QDir().mkpath(QStringLiteral(PHONEBOOK_BENCH_DATA_DIR));
             GeneratePhoneBook(shipped.filePath(), path, contacts);
         }
-        connection = std::make_shared<Connection>();
-        connection->Open(ConnectionTextFor(path));
+        book = std::make_unique<PhoneBook>();
+        book->Open(ConnectionTextFor(path));
     }
-    return *connection;
+    return book->Xcon();
 }
 
 double elapsedMs(const QElapsedTimer& timer)
@@ -90,7 +90,7 @@ ContactSearch& searchOf(int contacts)
         phoneBook(contacts);
         QElapsedTimer timer;
         timer.start();
-        search = std::make_unique<ContactSearch>(OpenPhoneBooks[contacts]);
+        search = std::make_unique<ContactSearch>(*OpenPhoneBooks[contacts]);
         QEventLoop loop;
         QObject::connect(search.get(), &ContactSearch::Loaded, &loop, &QEventLoop::quit);
         const quint64 ticket = search->ShowAll();

@@ -6,6 +6,7 @@
 // counters for the closing table (scripts/bench_table.py).
 #include "data/Connection.h"
 #include "data/ContactSearch.h"
+#include "data/PhoneBook.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -32,7 +33,7 @@ extern const SearchText EmptiedText;
 QString phoneBookPath(int contacts);
 
 // The open phone books and their searches, closed before the application object goes.
-extern std::map<int, std::shared_ptr<Connection>> OpenPhoneBooks;
+extern std::map<int, std::unique_ptr<PhoneBook>> OpenPhoneBooks;
 // The phone book of that size, generated the first time and kept for later runs.
 Connection& phoneBook(int contacts);
 // The search of that phone book, with every contact's texts in memory.

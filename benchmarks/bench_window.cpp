@@ -4,6 +4,7 @@
 
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
+#include "data/PhoneBook.h"
 #include "ui/common/MsgBox.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
@@ -45,8 +46,8 @@ bool waitUntil(Condition done)
 // widgets offscreen.
 struct MainWindow
 {
-    explicit MainWindow(std::shared_ptr<Connection>& database)
-        : Window(Menus, database)
+    explicit MainWindow(PhoneBook& book)
+        : Window(Menus, book)
     {
         Menus.SetMainWindow(&Window);
         QObject::connect(Window.Contacts(), &QAbstractItemModel::modelReset, Window.Contacts(), [this] { ++Resets; });
@@ -96,7 +97,7 @@ MainWindow& windowOf(int contacts)
     auto& window = Windows[contacts];
     if (!window) {
         phoneBook(contacts);
-        window = std::make_unique<MainWindow>(OpenPhoneBooks[contacts]);
+        window = std::make_unique<MainWindow>(*OpenPhoneBooks[contacts]);
         window->Window.show();
         window->Complete();
         window->InMemory();
@@ -115,7 +116,7 @@ void openWindow(benchmark::State& state, int contacts)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        MainWindow main(OpenPhoneBooks[contacts]);
+        MainWindow main(*OpenPhoneBooks[contacts]);
         main.Window.show();
         main.Window.repaint();
         const double appeared = elapsedMs(timer);
@@ -211,9 +212,9 @@ void saveInWindow(benchmark::State& state, int contacts)
         return request.buttons == MsgBox::Buttons::YesNo ? MsgBox::Answer::Yes : MsgBox::Answer::Ok;
     });
     {
-        auto connection = std::make_shared<Connection>();
-        connection->Open(ConnectionTextFor(copy));
-        MainWindow main(connection);
+        PhoneBook book;
+        book.Open(ConnectionTextFor(copy));
+        MainWindow main(book);
         main.Window.show();
         main.Complete();
         main.InMemory();
@@ -321,9 +322,9 @@ void idleCpu(benchmark::State& state, int contacts)
 int measureOpen(int contacts, qint64 startNs)
 {
     const auto sinceStart = [startNs] { return double(realtimeNs() - startNs) / 1e6; };
-    auto connection = std::make_shared<Connection>();
-    connection->Open(ConnectionTextFor(phoneBookPath(contacts)));
-    auto* main = new MainWindow(connection);
+    auto* book = new PhoneBook;
+    book->Open(ConnectionTextFor(phoneBookPath(contacts)));
+    auto* main = new MainWindow(*book);
     main->Window.show();
     main->Window.repaint();
     const double appeared = sinceStart();

@@ -67,7 +67,7 @@ void LoadWindows(bool Shown)
     QApplication::setQuitOnLastWindowClosed(false);
     SessionWatch = std::make_unique<SessionEnd>();
     MenuForm = std::make_unique<FrmMnu>();
-    MainForm = std::make_unique<FrmMain>(*MenuForm, DbConnection);
+    MainForm = std::make_unique<FrmMain>(*MenuForm, *DbConnection);
     MenuForm->SetMainWindow(MainForm.get());
     QObject::connect(MainForm.get(), &FrmMain::ExitAsking, &ReleaseInstanceMutex);
     QObject::connect(MainForm.get(), &FrmMain::ExitDeclined, &RetakeInstanceMutex);
@@ -109,7 +109,7 @@ void Main(const QStringList& Arguments)
         }
     }
     g(22, [&] { ConnectionText = Settings::program().databaseLocation(); });
-    g(23, [] { DbConnection = std::make_shared<Connection>(); });
+    g(23, [] { DbConnection = std::make_unique<PhoneBook>(); });
     g(24, [&] { DbConnection->Open(ConnectionText, QString(), QString()); });
     if (g.test(25, [] { return IsFirstInstance(); })) {
         if (g.test(26, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Connection.h"
+#include "data/PhoneBook.h"
 
 #include <QStringList>
 
@@ -11,8 +11,8 @@ class QWidget;
 // Start-up of the program and the single-instance lock.
 namespace ModMain {
 
-// The one shared connection to the phone book.
-inline std::shared_ptr<Connection> DbConnection;
+// The phone book with the one shared connection.
+inline std::unique_ptr<PhoneBook> DbConnection;
 
 // Makes sure Settings.ini and the database can be found, opens DbConnection,
 // refuses a second copy (asking the running one to show itself) and loads the

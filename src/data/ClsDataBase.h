@@ -20,7 +20,8 @@ using FieldValues = QList<QPair<int, QString>>;
 // character. Names compare without regard to case. Every method is guarded:
 // a failure is reported with the method's name and statement line and never
 // reaches the caller. The contacts it adds, edits and deletes are noted on the
-// connection (NoteContactChange), so the contact search follows them.
+// connection (NoteContactChange), and the phone book that owns the connection
+// announces them (PhoneBook::ContactsChanged).
 class ClsDataBase
 {
 public:

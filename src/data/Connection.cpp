@@ -67,11 +67,7 @@ void Connection::Drop()
 void Connection::Open(const QString& ConnectionText, const QString& UserID, const QString& Password)
 {
     Drop();
-    static std::atomic<quint64> opened{0};
-    generation_ = ++opened;
     filePath_.clear();
-    contactChanges_.clear();
-    tooManyChanges_ = false;
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
     if (parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
         throw Failure(DataErrors::ProviderNotFound,
@@ -132,25 +128,8 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
     lastInsertId_ = RunStatement(db_, Statement, Values).lastInsertId().toLongLong();
 }
 
-namespace {
-// More changes than a reader is expected to leave untaken.
-constexpr qsizetype MostContactChanges = 4096;
-} // namespace
-
 void Connection::NoteContactChange(qint64 ID)
 {
-    if (tooManyChanges_)
-        return;
-    if (contactChanges_.size() >= MostContactChanges) {
-        contactChanges_.clear();
-        tooManyChanges_ = true;
-        return;
-    }
-    contactChanges_ << ID;
-}
-
-bool Connection::TakeContactChanges(QList<qint64>& IDs)
-{
-    IDs = std::exchange(contactChanges_, {});
-    return !std::exchange(tooManyChanges_, false);
+    if (contactListener_)
+        contactListener_(ID);
 }

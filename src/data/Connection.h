@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QtGlobal>
 
+#include <functional>
+
 // One connection to a phone-book database, opened with a connection text
 // "Provider=SQLite;Data Source=<file>;...". Opening never creates a database:
 // the file must exist and be an SQLite database. A file that nobody may write
@@ -35,16 +37,11 @@ public:
 
     // The file of the open database.
     QString FilePath() const { return filePath_; }
-    // Different after every Open of any connection, so a reader of this
-    // connection notices a new database.
-    quint64 Generation() const { return generation_; }
-
-    // The contacts added, edited or deleted through this connection are noted
-    // here for the one reader that follows them (the contact search). Take
-    // hands over the IDs noted since the last take; false when too many were
-    // noted to keep, so the reader must read everything again.
+    // A contact added, edited or deleted through this connection: the data
+    // store notes it here, and the listener (the phone book) hears of it.
+    using ContactListener = std::function<void(qint64 ID)>;
+    void SetContactListener(ContactListener Listener) { contactListener_ = std::move(Listener); }
     void NoteContactChange(qint64 ID);
-    bool TakeContactChanges(QList<qint64>& IDs);
 
     // The open database, for result sets.
     const QSqlDatabase& Database() const { return db_; }
@@ -55,8 +52,6 @@ private:
     QString name_;
     QSqlDatabase db_;
     QString filePath_;
-    quint64 generation_ = 0;
     qint64 lastInsertId_ = 0;
-    QList<qint64> contactChanges_;
-    bool tooManyChanges_ = false;
+    ContactListener contactListener_;
 };

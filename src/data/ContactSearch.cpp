@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/ContactSearchWorker.h"
-#include "data/DataErrors.h"
+#include "data/PhoneBook.h"
 #include "data/Statement.h"
 #include "errors/Guard.h"
 
@@ -16,8 +16,13 @@ const QString Module = QStringLiteral("ContactSearch");
 
 static_assert(ContactSearch::Screenful == ContactSearchWorker::Screenful);
 
-ContactSearch::ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent)
-    : QObject(parent), xcon_(Xcon), latest_(std::make_shared<std::atomic<quint64>>(0))
+namespace {
+// More changes than are worth patching one by one: the texts are read again.
+constexpr qsizetype MostChanges = 4096;
+} // namespace
+
+ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
+    : QObject(parent), book_(Book), latest_(std::make_shared<std::atomic<quint64>>(0))
 {
     qRegisterMetaType<ContactHits>();
     thread_.setObjectName(QStringLiteral("ContactSearch"));
@@ -37,6 +42,22 @@ ContactSearch::ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* p
     connect(worker_, &ContactSearchWorker::Failed, this, [](int number, const QString& description) {
         Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
         g(8, [&] { throw Failure(number, description); });
+    });
+    connect(&book_, &PhoneBook::Reopened, this, [this] {
+        Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
+        g(8, [&] { reopened_ = true; });
+    });
+    connect(&book_, &PhoneBook::ContactsChanged, this, [this](const QList<qint64>& ids) {
+        Guard g(Module, QStringLiteral("Book_ContactsChanged(Sub)"));
+        if (g.test(8, [&] { return changed_.size() + ids.size() > MostChanges; })) {
+            g(9, [&] {
+                changed_.clear();
+                tooManyChanged_ = true;
+            });
+            return;
+        }
+        if (g.test(10, [&] { return !tooManyChanged_; }))
+            g(11, [&] { changed_ << ids; });
     });
     // A connection that cannot be read fails the construction; the thread is
     // started only once the reading is under way.
@@ -58,9 +79,7 @@ ContactSearch::~ContactSearch()
 
 Connection& ContactSearch::connection() const
 {
-    if (!xcon_)
-        throw Failure(DataErrors::ObjectClosed, QStringLiteral("The database connection is not open."));
-    return *xcon_;
+    return book_.Xcon();
 }
 
 qint64 ContactSearch::dataVersion() const
@@ -72,25 +91,23 @@ qint64 ContactSearch::dataVersion() const
 
 void ContactSearch::readAgain()
 {
-    generation_ = connection().Generation();
+    reopened_ = false;
+    changed_.clear();
+    tooManyChanged_ = false;
     dataVersion_ = dataVersion();
-    QList<qint64> noted;
-    connection().TakeContactChanges(noted);
     inMemory_ = false;
     QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, connection().FilePath()));
 }
 
 void ContactSearch::follow()
 {
-    if (connection().Generation() != generation_ || dataVersion() != dataVersion_) {
+    if (reopened_ || tooManyChanged_ || dataVersion() != dataVersion_) {
         readAgain();
         return;
     }
-    QList<qint64> changed;
-    if (!connection().TakeContactChanges(changed))
-        readAgain();
-    else if (!changed.isEmpty())
-        QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection, Q_ARG(QList<qint64>, changed));
+    if (!changed_.isEmpty())
+        QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
+                                  Q_ARG(QList<qint64>, std::exchange(changed_, {})));
 }
 
 quint64 ContactSearch::request(const QString& text, bool all)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Connection;
+class PhoneBook;
 class ContactSearchWorker;
 
 // The contact list's source: every contact, or the contacts a search text
@@ -21,11 +22,11 @@ class ContactSearchWorker;
 // screenful (as soon as it is known), then with the whole result. A request
 // made while an earlier one is still running abandons the earlier one.
 //
-// It follows the database of the connection Xcon holds at each request: the
-// contacts ClsDataBase adds, edits or deletes through it are taken into
-// account by the next request, a change made through another connection to
-// the file is noticed then (the file is read again), and so is a new database
-// opened on the connection or a new connection put into Xcon.
+// It follows the phone book: the contacts ClsDataBase adds, edits or deletes
+// through it (ContactsChanged) are taken into account by the next request,
+// and so is a connection replaced or opened again (Reopened); a change made
+// through another connection to the file is noticed at the next request (the
+// file is read again).
 // Until every contact's texts are read (a second or so at a million
 // contacts) requests are answered from the database.
 class ContactSearch : public QObject
@@ -34,11 +35,10 @@ class ContactSearch : public QObject
 public:
     static constexpr qsizetype Screenful = 256;
 
-    // Starts reading the contacts of Xcon's database in the background. Xcon
-    // is the variable that holds the program's connection (DbConnection); it
-    // must outlive the search. Fails when Xcon holds no open connection;
-    // requests fail while it holds none.
-    explicit ContactSearch(const std::shared_ptr<Connection>& Xcon, QObject* parent = nullptr);
+    // Starts reading the contacts of the phone book in the background. The
+    // book must outlive the search. Fails when its connection is not open;
+    // requests fail while it is not.
+    explicit ContactSearch(PhoneBook& Book, QObject* parent = nullptr);
     ~ContactSearch() override;
 
     // The contacts whose name, any field or description holds Text.
@@ -64,12 +64,15 @@ private:
     qint64 dataVersion() const;
     Connection& connection() const;
 
-    const std::shared_ptr<Connection>& xcon_;
+    PhoneBook& book_;
     QThread thread_;
     ContactSearchWorker* worker_;
     std::shared_ptr<std::atomic<quint64>> latest_;
     quint64 tickets_ = 0;
-    quint64 generation_ = 0;
     qint64 dataVersion_ = 0;
     bool inMemory_ = false;
+    // What the phone book announced since the last request.
+    bool reopened_ = false;
+    QList<qint64> changed_;
+    bool tooManyChanged_ = false;
 };

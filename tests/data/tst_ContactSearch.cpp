@@ -7,6 +7,7 @@
 #include "data/ContactReader.h"
 #include "data/ContactSearch.h"
 #include "data/LikePattern.h"
+#include "data/PhoneBook.h"
 #include "data/Schema.h"
 #include "data/SearchFold.h"
 
@@ -343,6 +344,10 @@ private slots:
         for (ContactText& contact : contacts)
             index.Put(std::move(contact));
         QCOMPARE(index.Count(), 3000);
+        // The changes the phone book announces.
+        PhoneBook book(db_);
+        QList<qint64> changed;
+        connect(&book, &PhoneBook::ContactsChanged, this, [&](const QList<qint64>& ids) { changed << ids; });
         ClsDataBase data;
         db_->Execute("BEGIN");
         for (int n = 0; n < 2500; ++n)
@@ -353,8 +358,6 @@ private slots:
             data.EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}}, *db_);
         }
         db_->Execute("COMMIT");
-        QList<qint64> changed;
-        QVERIFY(db_->TakeContactChanges(changed));
         QCOMPARE(changed.size(), 2600);
         std::vector<ContactText> current;
         reader.ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
@@ -394,7 +397,8 @@ private slots:
         ClsDataBase data;
         data.AddContact(1, text(u"علي رضايي"), QString(), {{1, QStringLiteral("0912")}}, *db_);
         data.AddContact(1, text(u"مريم"), QString(), {{1, QStringLiteral("0935")}}, *db_);
-        ContactSearch search(db_);
+        PhoneBook book(db_);
+        ContactSearch search(book);
         QSignalSpy loaded(&search, &ContactSearch::Loaded);
         QVERIFY(loaded.wait(10000));
         QVERIFY(search.InMemory());
@@ -432,15 +436,15 @@ private slots:
         const QString emptyBook = folder_->File(QStringLiteral("empty.db"));
         QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), emptyBook);
         QFile::setPermissions(emptyBook, QFile::ReadOwner | QFile::WriteOwner);
-        db_->Open(QStringLiteral("Provider=SQLite;Data Source=") + emptyBook);
+        book.Open(QStringLiteral("Provider=SQLite;Data Source=") + emptyBook);
         search.ShowAll();
         Recordset shipped;
         data.GetAllPhones(shipped, *db_);
         QCOMPARE(ids(waitForResult(search)), ids(shipped));
 
-        // A new connection in the program's variable, to the first book.
-        db_ = std::make_shared<Connection>();
-        db_->Open(QStringLiteral("Provider=SQLite;Data Source=") + other.FilePath());
+        // A new connection in the phone book, to the first file.
+        book.Renew();
+        book.Open(QStringLiteral("Provider=SQLite;Data Source=") + other.FilePath());
         search.Search(QStringLiteral("kaveh"));
         QCOMPARE(waitForResult(search).Count(), 1);
     }
@@ -451,7 +455,8 @@ private slots:
     {
         Random random(7);
         fillRandomly(*db_, random, 2000);
-        ContactSearch search(db_);
+        PhoneBook book(db_);
+        ContactSearch search(book);
         QSignalSpy loaded(&search, &ContactSearch::Loaded);
         QVERIFY(loaded.wait(10000));
         QSignalSpy found(&search, &ContactSearch::Found);
@@ -476,10 +481,8 @@ private slots:
     // and the program goes on.
     void failsOverAClosedConnection()
     {
-        auto closed = std::make_shared<Connection>();
+        PhoneBook closed;
         QVERIFY_THROWS_EXCEPTION(Failure, ContactSearch{closed});
-        std::shared_ptr<Connection> none;
-        QVERIFY_THROWS_EXCEPTION(Failure, ContactSearch{none});
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/PhoneBook.h"
 #include "data/ModrwINI.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
@@ -78,8 +79,9 @@ struct MainScene
                           QStringLiteral("دوست دوران دانشگاه، هر سال عيد تماس مي گيرد."), fields, *Database);
         }
         Database->Execute("commit");
+        Book = std::make_unique<PhoneBook>(Database);
         Menus = std::make_unique<FrmMnu>();
-        Window = std::make_unique<FrmMain>(*Menus, Database);
+        Window = std::make_unique<FrmMain>(*Menus, *Book);
         Menus->SetMainWindow(Window.get());
         // The date label shows today's date from its first tick on, and the
         // list is answered.
@@ -90,6 +92,7 @@ struct MainScene
     {
         Window.reset();
         Menus.reset();
+        Book.reset();
     }
 
     // Shows the contact of that row as a click does.
@@ -103,6 +106,7 @@ struct MainScene
     }
 
     std::shared_ptr<Connection> Database;
+    std::unique_ptr<PhoneBook> Book;
     std::unique_ptr<FrmMnu> Menus;
     std::unique_ptr<FrmMain> Window;
 };

@@ -1,6 +1,6 @@
 #include "Scene.h"
 
-#include "data/Connection.h"
+#include "data/PhoneBook.h"
 #include "data/ModrwINI.h"
 #include "ui/settings/FrmSetting.h"
 
@@ -14,9 +14,9 @@ namespace {
 void shootTab(SceneCamera& camera, int tab, const QString& name, const std::function<void(FrmSetting&)>& arrange = {})
 {
     WriteNewINI();
-    auto db = std::make_shared<Connection>();
-    db->Open(DefaultConnectionText());
-    FrmSetting window(nullptr, db);
+    PhoneBook book;
+    book.Open(DefaultConnectionText());
+    FrmSetting window(nullptr, book);
     window.findChild<QTabWidget*>(QStringLiteral("TabControl1"))->setCurrentIndex(tab);
     if (arrange)
         arrange(window);

@@ -2,6 +2,7 @@
 
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/PhoneBook.h"
 #include "data/ModrwINI.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
@@ -32,17 +33,19 @@ public:
     {
         WriteNewINI();
         Database = folder_.OpenShippedDatabase();
+        Book = std::make_unique<PhoneBook>(Database);
     }
     ~MainWindowFixture()
     {
         Window.reset();
         Menus.reset();
+        Book.reset();
     }
 
     void Load()
     {
         Menus = std::make_unique<FrmMnu>();
-        Window = std::make_unique<FrmMain>(*Menus, Database);
+        Window = std::make_unique<FrmMain>(*Menus, *Book);
         Menus->SetMainWindow(Window.get());
     }
 
@@ -135,7 +138,9 @@ public:
             qFatal("the main window did not become active");
     }
 
+    // The phone book's connection; Book announces what is done through it.
     std::shared_ptr<Connection> Database;
+    std::unique_ptr<PhoneBook> Book;
     std::unique_ptr<FrmMnu> Menus;
     std::unique_ptr<FrmMain> Window;
 };

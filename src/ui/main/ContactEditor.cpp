@@ -1,6 +1,7 @@
 #include "ui/main/ContactEditor.h"
 
 #include "data/ClsDataBase.h"
+#include "data/PhoneBook.h"
 #include "data/Schema.h"
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
@@ -153,10 +154,10 @@ ContactEditor::ContactEditor(QWidget* parent)
 
 ContactEditor::~ContactEditor() = default;
 
-void ContactEditor::Attach(Host& Window, std::shared_ptr<Connection>& Database)
+void ContactEditor::Attach(Host& Window, PhoneBook& Book)
 {
     Window_ = &Window;
-    Database_ = &Database;
+    Book_ = &Book;
 }
 
 void ContactEditor::LoadFieldsObject()
@@ -167,7 +168,7 @@ void ContactEditor::LoadFieldsObject()
     QWidget* panel = ui_->ResizerFormContents;
     const QLineEdit* boxTemplate = ui_->TxtField_0;
     const QLabel* titleTemplate = ui_->LblFieldName_0;
-    g(8, [&] { db.GetAllFields(rs, **Database_); });
+    g(8, [&] { db.GetAllFields(rs, Book_->Xcon()); });
     if (!rs.IsOpen() || rs.EOF())
         return;
     int top = TemplateTop;
@@ -320,7 +321,7 @@ void ContactEditor::LstNames_ItemClick()
     if (!Window_->HasSelection())
         return;
     g(8, [&] { id = Window_->SelectedContactID(); });
-    g(9, [&] { db.GetNameInfo(id, rs, **Database_); });
+    g(9, [&] { db.GetNameInfo(id, rs, Book_->Xcon()); });
     // A contact that is gone shows nothing.
     if (!rs.IsOpen() || rs.EOF())
         return;
@@ -347,19 +348,19 @@ void ContactEditor::CmdSave_Click()
             g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
-        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, **Database_); })) {
+        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, Book_->Xcon()); })) {
             g(15, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
             g(16, [&] { name->setFocus(); });
             return;
         }
         qint64 category = 0;
-        g(17, [&] { category = db.GetCatID(Window_->CategoryText(), **Database_); });
-        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), **Database_); });
+        g(17, [&] { category = db.GetCatID(Window_->CategoryText(), Book_->Xcon()); });
+        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
     }
     if (g.test(19, [&] { return ContactAction_ == Edit; })) {
         qint64 id = 0;
         g(20, [&] { id = Window_->SelectedContactID(); });
-        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, **Database_); })) {
+        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, Book_->Xcon()); })) {
             g(22, [&] {
                 // This refusal's title has a space before its dots.
                 MsgBox::Request taken = MsgBox::Refusal(
@@ -370,7 +371,7 @@ void ContactEditor::CmdSave_Click()
             g(23, [&] { name->setFocus(); });
             return;
         }
-        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), **Database_); });
+        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
     }
     g(25, [&] { Window_->LstNameload(); });
     g(26, [&] { TellFieldsAction(None); });

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class Connection;
+class PhoneBook;
 class QLabel;
 class QLineEdit;
 
@@ -51,9 +51,9 @@ public:
     explicit ContactEditor(QWidget* parent = nullptr);
     ~ContactEditor() override;
 
-    // Joins the editor to its window and to the program's shared connection,
-    // read afresh by every operation. Before any other call.
-    void Attach(Host& Window, std::shared_ptr<Connection>& Database);
+    // Joins the editor to its window and to the program's phone book, whose
+    // connection every operation takes afresh. Before any other call.
+    void Attach(Host& Window, PhoneBook& Book);
 
     // Pending action: "New", "Edit" or empty.
     const QString& ContactAction() const { return ContactAction_; }
@@ -85,7 +85,7 @@ private:
 
     std::unique_ptr<Ui::ContactEditor> ui_;
     Host* Window_ = nullptr;
-    std::shared_ptr<Connection>* Database_ = nullptr;
+    PhoneBook* Book_ = nullptr;
     QList<FieldControl> Fields_;
     QString ContactAction_;
 };

@@ -3,9 +3,10 @@
 #include "base/AppInfo.h"
 #include "calendar/ClsConvertDate.h"
 #include "data/ClsDataBase.h"
-#include "data/Schema.h"
 #include "data/ContactSearch.h"
 #include "data/ModRegistery.h"
+#include "data/PhoneBook.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/ModTransParent.h"
@@ -87,11 +88,11 @@ static void loadArtwork()
     Q_INIT_RESOURCE(artwork);
 }
 
-FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* parent)
+FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui_(std::make_unique<Ui::FrmMain>())
     , Menus_(Menus)
-    , Database_(Database)
+    , Book_(Book)
     , Contacts_(new ContactListModel(this))
     , TrayIcon_(new QSystemTrayIcon(this))
     , TmrChangeDate_(new QTimer(this))
@@ -128,7 +129,7 @@ FrmMain::FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* 
     ui_->LblSupport->adjustSize();
     ui_->Label1->adjustSize();
     ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
-    ui_->Editor->Attach(*this, Database_);
+    ui_->Editor->Attach(*this, Book_);
     ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     LoadBackground();
     ConnectEvents();
@@ -267,7 +268,7 @@ void FrmMain::LoadCboCategory()
     ClsDataBase db;
     Recordset rs;
     QComboBox* box = ui_->CboCategory;
-    g(8, [&] { db.GetAllCats(rs, *Database_); });
+    g(8, [&] { db.GetAllCats(rs, Book_.Xcon()); });
     {
         const QSignalBlocker quiet(box);
         g(9, [&] { box->clear(); });
@@ -303,13 +304,13 @@ void FrmMain::LstNameload()
         return;
     }
     qint64 id = 0;
-    g(10, [&] { id = db.GetCatID(category, *Database_); });
-    g(11, [&] { db.GetAllPhonesByCat(rs, id, *Database_); });
+    g(10, [&] { id = db.GetCatID(category, Book_.Xcon()); });
+    g(11, [&] { db.GetAllPhonesByCat(rs, id, Book_.Xcon()); });
     // A search still under way would replace the category's contacts.
     if (Search_)
         g(12, [&] { Search_->Cancel(); });
     g(13, [&] { Contacts_->Clear(); });
-    g(14, [&] { Contacts_->Load(std::move(rs), Database_); });
+    g(14, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
 }
 
 void FrmMain::TxtSearch_Change()
@@ -330,7 +331,7 @@ void FrmMain::Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complet
 ContactSearch& FrmMain::Search()
 {
     if (!Search_) {
-        Search_ = new ContactSearch(Database_, this);
+        Search_ = new ContactSearch(Book_, this);
         connect(Search_, &ContactSearch::Found, this, &FrmMain::Search_Found);
     }
     return *Search_;
@@ -390,7 +391,7 @@ void FrmMain::MnuDelete_Click()
             == MsgBox::Answer::Yes;
     });
     if (confirmed) {
-        g(11, [&] { db.DeletePhone(id, *Database_); });
+        g(11, [&] { db.DeletePhone(id, Book_.Xcon()); });
         g(12, [&] { ui_->Editor->ClearFields(); });
         g(13, [&] { ui_->Editor->TellFieldsAction(View); });
         g(14, [&] { LstNameload(); });
@@ -582,7 +583,7 @@ void FrmMain::PicAnimat_Click()
 // handler's name. It follows the category box, not the search.
 void FrmMain::Label1_Click()
 {
-    ::ExportContacts(this, ui_->CboCategory->currentText(), *Database_);
+    ::ExportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon());
 }
 
 void FrmMain::RunSite_Click()
@@ -601,7 +602,7 @@ void FrmMain::LblSupport_Click()
 // close button or Esc refreshes this window; its title-bar box does not.
 void FrmMain::ShowSettings()
 {
-    FrmSetting settings(this, Database_);
+    FrmSetting settings(this, Book_);
     connect(&settings, &FrmSetting::MainWindowRefreshNeeded, this, &FrmMain::SettingsClosed);
     settings.exec();
 }

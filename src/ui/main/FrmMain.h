@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class Connection;
+class PhoneBook;
 class ContactHits;
 class ContactListModel;
 class ContactSearch;
@@ -32,9 +32,9 @@ class FrmMain : public QWidget, private ContactEditor::Host
 
 public:
     // Loads the window (hidden). Menus is the window of its popup menus;
-    // Database is the program's shared connection, read afresh by every
-    // operation, so that a connection replaced there is used at once.
-    FrmMain(FrmMnu& Menus, std::shared_ptr<Connection>& Database, QWidget* parent = nullptr);
+    // Book is the program's phone book, whose connection every operation
+    // takes afresh, so that a connection replaced there is used at once.
+    FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent = nullptr);
     ~FrmMain() override;
 
     ContactEditor* Editor() const;
@@ -132,7 +132,7 @@ private:
 
     std::unique_ptr<Ui::FrmMain> ui_;
     FrmMnu& Menus_;
-    std::shared_ptr<Connection>& Database_;
+    PhoneBook& Book_;
     ContactListModel* Contacts_;
     ContactSearch* Search_ = nullptr;
     quint64 Awaited_ = 0; // the list request whose whole result is not shown yet

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/PhoneBook.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
@@ -92,7 +93,7 @@ struct FieldMode
 
 } // namespace
 
-FrmSetting::FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnection)
+FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::FrmSetting>())
     , DbConnection(DbConnection)
@@ -150,9 +151,7 @@ FrmSetting::~FrmSetting() = default;
 
 Connection& FrmSetting::Xcon() const
 {
-    if (!DbConnection)
-        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
-    return *DbConnection;
+    return DbConnection.Xcon();
 }
 
 // The box is narrower than most connection texts: it shows their start, and
@@ -556,6 +555,6 @@ void FrmSetting::CmdDataBase_Click()
         return;
     g(11, [&] { ShowConnectionText(chosen); });
     g(12, [&] { Settings::program().setDatabaseLocation(chosen); });
-    g(13, [&] { DbConnection = std::make_shared<Connection>(); });
-    g(14, [&] { DbConnection->Open(chosen); });
+    g(13, [&] { DbConnection.Renew(); });
+    g(14, [&] { DbConnection.Open(chosen); });
 }

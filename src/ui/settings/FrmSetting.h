@@ -6,6 +6,7 @@
 #include <memory>
 
 class Connection;
+class PhoneBook;
 class QItemSelection;
 class QModelIndex;
 class QStandardItemModel;
@@ -19,15 +20,15 @@ class FrmSetting;
 // The options window: general options, categories, the twenty field
 // definitions and the database location. It reads everything afresh when it
 // is made, so its opener makes one for each showing and runs it modally.
-// DbConnection is the opener's holder of the one shared connection: the
-// database tab replaces what it holds, and every later data operation of the
-// program uses the new phone book.
+// DbConnection is the program's phone book: the database tab replaces its
+// connection, and every later data operation of the program uses the new
+// phone book.
 class FrmSetting : public QDialog
 {
     Q_OBJECT
 
 public:
-    FrmSetting(QWidget* parent, std::shared_ptr<Connection>& DbConnection);
+    FrmSetting(QWidget* parent, PhoneBook& DbConnection);
     ~FrmSetting() override;
 
 signals:
@@ -81,7 +82,7 @@ private:
     static QString SelectedText(const QTreeView* list);
 
     std::unique_ptr<Ui::FrmSetting> ui;
-    std::shared_ptr<Connection>& DbConnection;
+    PhoneBook& DbConnection;
     QStandardItemModel* CatRows;
     QStandardItemModel* FieldRows;
     QString CatAction;

@@ -5,6 +5,7 @@
 #include "data/ConnectionParts.h"
 #include "data/ModRegistery.h"
 #include "data/ModrwINI.h"
+#include "data/PhoneBook.h"
 #include "data/Schema.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "Child.h"
@@ -59,7 +60,7 @@ class TstFrmSetting : public QObject
     std::optional<TestFolder> folder_;
     std::optional<QTemporaryDir> config_;
     std::optional<ScriptedErrorDialog> errors_;
-    std::shared_ptr<Connection> db_;
+    std::optional<PhoneBook> book_;
 
     static QLineEdit* edit(const FrmSetting& w, const char* name) { return child<QLineEdit>(w, name); }
     static QPushButton* button(const FrmSetting& w, const char* name) { return child<QPushButton>(w, name); }
@@ -73,7 +74,7 @@ class TstFrmSetting : public QObject
     // The window shown and active, as its opener leaves it, on the given tab.
     std::unique_ptr<FrmSetting> open(int tab = 0)
     {
-        auto window = std::make_unique<FrmSetting>(nullptr, db_);
+        auto window = std::make_unique<FrmSetting>(nullptr, *book_);
         window->show();
         if (!QTest::qWaitForWindowActive(window.get()))
             qFatal("the settings window did not become active");
@@ -158,7 +159,7 @@ class TstFrmSetting : public QObject
     {
         QStringList names;
         Recordset rows;
-        ClsDataBase().GetAllCats(rows, *db_);
+        ClsDataBase().GetAllCats(rows, book_->Xcon());
         for (; !rows.EOF(); rows.MoveNext())
             names << rows.Fields(QStringLiteral("CatName")).toString();
         return names;
@@ -167,7 +168,7 @@ class TstFrmSetting : public QObject
     FieldDefinition storedField(int n)
     {
         Recordset rows;
-        ClsDataBase().GetAllFields(rows, *db_);
+        ClsDataBase().GetAllFields(rows, book_->Xcon());
         return {n, rows.Fields(Schema::FieldName(n)).toString(), rows.Fields(Schema::FieldAlign(n)).toInt(),
                 rows.Fields(Schema::FieldActive(n)).toBool()};
     }
@@ -229,7 +230,7 @@ private slots:
         config_.emplace();
         qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
         WriteNewINI();
-        db_ = folder_->OpenShippedDatabase();
+        book_.emplace(folder_->OpenShippedDatabase());
         errors_.emplace();
     }
 
@@ -238,7 +239,7 @@ private slots:
         FrmDataLink::SetPromptForTests({});
         QCOMPARE(errors_->Reports.size(), 0);
         errors_.reset();
-        db_.reset();
+        book_.reset();
         config_.reset();
         folder_.reset();
     }
@@ -260,7 +261,7 @@ private slots:
             captions << tabs->tabText(tab);
         QCOMPARE(captions, (QStringList{QStringLiteral("تنظيمات"), QStringLiteral("دسته بندي"),
                                         QStringLiteral("فيلدها"), QStringLiteral("بانک اطلاعات")}));
-        const auto fresh = std::make_unique<FrmSetting>(nullptr, db_);
+        const auto fresh = std::make_unique<FrmSetting>(nullptr, *book_);
         QCOMPARE(child<QTabWidget>(*fresh, "TabControl1")->currentIndex(), 0);
 
         // A first start's defaults.
@@ -416,7 +417,7 @@ private slots:
         QFETCH(int, refreshes);
         QWidget owner;
         owner.show();
-        FrmSetting w(&owner, db_);
+        FrmSetting w(&owner, *book_);
         QSignalSpy refresh(&w, &FrmSetting::MainWindowRefreshNeeded);
         // The main window refreshes once the settings window is gone.
         connect(&w, &FrmSetting::MainWindowRefreshNeeded, this, [&w] { QVERIFY(!w.isVisible()); });
@@ -500,7 +501,7 @@ private slots:
 
     void renamingChangesTheCategoryAndKeepsItsContacts()
     {
-        ClsDataBase().AddContact(2, QStringLiteral("علي"), QString(), {}, *db_);
+        ClsDataBase().AddContact(2, QStringLiteral("علي"), QString(), {}, book_->Xcon());
         const auto w = open(1);
         QTreeView* cats = list(*w, "LstCatNames");
         clickRow(cats, rowOf(cats, QStringLiteral("دوستان")));
@@ -515,8 +516,8 @@ private slots:
         button(*w, "CmdSaveCat")->click();
 
         QCOMPARE(storedCategories()[1], QStringLiteral("رفقا"));
-        QCOMPARE(ClsDataBase().GetCatID(QStringLiteral("رفقا"), *db_), qint64(2));
-        QVERIFY(ClsDataBase().CheckCatEmpty(2, *db_));
+        QCOMPARE(ClsDataBase().GetCatID(QStringLiteral("رفقا"), book_->Xcon()), qint64(2));
+        QVERIFY(ClsDataBase().CheckCatEmpty(2, book_->Xcon()));
         QCOMPARE(column(cats, 1)[1], QStringLiteral("رفقا"));
         QCOMPARE(catMode(*w), CatView);
         QCOMPARE(name->text(), QStringLiteral("رفقا"));
@@ -571,7 +572,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(bool, deleted);
         if (holdsContacts)
-            ClsDataBase().AddContact(3, QStringLiteral("رضا"), QString(), {}, *db_);
+            ClsDataBase().AddContact(3, QStringLiteral("رضا"), QString(), {}, book_->Xcon());
         ScriptedMsgBox boxes({confirm ? MsgBox::Answer::Yes : MsgBox::Answer::No});
         const auto w = open(1);
         QTreeView* cats = list(*w, "LstCatNames");
@@ -645,10 +646,10 @@ private slots:
     {
         QFETCH(qint64, id);
         QFETCH(bool, holdsContacts);
-        db_->Execute("insert into tblCategory (ID, CatName) values (?, ?)",
+        book_->Xcon().Execute("insert into tblCategory (ID, CatName) values (?, ?)",
                      {id, QStringLiteral("بزرگ")});
         if (holdsContacts)
-            ClsDataBase().AddContact(id, QStringLiteral("رضا"), QString(), {}, *db_);
+            ClsDataBase().AddContact(id, QStringLiteral("رضا"), QString(), {}, book_->Xcon());
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
         const auto w = open(1);
         QTreeView* cats = list(*w, "LstCatNames");
@@ -668,7 +669,7 @@ private slots:
 
     void theFirstCategoryOfAnEmptyPhoneBook()
     {
-        db_->Execute("delete from tblCategory");
+        book_->Xcon().Execute("delete from tblCategory");
         const auto w = open(1);
         QTreeView* cats = list(*w, "LstCatNames");
         QCOMPARE(cats->model()->rowCount(), 0);
@@ -769,7 +770,7 @@ private slots:
         QFETCH(int, earlierRow);
         QFETCH(QString, shown);
         QFETCH(int, stored);
-        db_->Execute("update tblFieldName set Field2Align = 7, Field4Align = 0");
+        book_->Xcon().Execute("update tblFieldName set Field2Align = 7, Field4Align = 0");
         const auto w = open(2);
         QTreeView* fields = list(*w, "LstFields");
         if (earlierRow >= 0)
@@ -871,7 +872,7 @@ private slots:
         notes.close();
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
         const auto w = open(3);
-        const Connection* before = db_.get();
+        const Connection* before = &book_->Xcon();
         QString said;
         answerConnectionDialog(file.isEmpty() ? QString() : folder_->File(file), &said);
         button(*w, "CmdDataBase")->click();
@@ -880,15 +881,15 @@ private slots:
         QVERIFY(boxes.Asked.isEmpty());
         QCOMPARE(edit(*w, "TxtDataBase")->text(), DefaultConnectionText());
         QCOMPARE(storedLocation(), DefaultConnectionText());
-        QCOMPARE(db_.get(), before);
-        QVERIFY(db_->IsOpen());
+        QCOMPARE(&book_->Xcon(), before);
+        QVERIFY(book_->Xcon().IsOpen());
     }
 
     void answeringNoChangesNothing()
     {
         ScriptedMsgBox boxes({MsgBox::Answer::No});
         const auto w = open(3);
-        const Connection* before = db_.get();
+        const Connection* before = &book_->Xcon();
         answerConnectionDialog(secondPhoneBook());
         button(*w, "CmdDataBase")->click();
         QCOMPARE(boxes.Texts(), QStringList{DataBaseQuestion});
@@ -897,7 +898,7 @@ private slots:
         QCOMPARE(boxes.Asked[0].buttons, MsgBox::Buttons::YesNo);
         QCOMPARE(edit(*w, "TxtDataBase")->text(), DefaultConnectionText());
         QCOMPARE(storedLocation(), DefaultConnectionText());
-        QCOMPARE(db_.get(), before);
+        QCOMPARE(&book_->Xcon(), before);
     }
 
     void switchingToASecondPhoneBookAndBack()
@@ -912,7 +913,7 @@ private slots:
         button(*w, "CmdDataBase")->click();
         QCOMPARE(edit(*w, "TxtDataBase")->text(), ConnectionTextFor(second));
         QCOMPARE(storedLocation(), ConnectionTextFor(second));
-        QVERIFY(db_->IsOpen());
+        QVERIFY(book_->Xcon().IsOpen());
         QCOMPARE(storedCategories(), (ShippedCategories + QStringList{QStringLiteral("فقط در دوم")}));
         // The other tabs keep what they showed until the window opens again.
         QCOMPARE(column(list(*w, "LstCatNames"), 1), ShippedCategories);
@@ -943,12 +944,12 @@ private slots:
     {
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
         const auto w = open(3);
-        const std::weak_ptr<Connection> before = db_;
+        const std::weak_ptr<Connection> before = book_->Shared();
         answerConnectionDialog(folder_->File(QStringLiteral("DataBase/DataB.db")));
         button(*w, "CmdDataBase")->click();
         QCOMPARE(storedLocation(), DefaultConnectionText());
         QVERIFY(before.expired());
-        QVERIFY(db_->IsOpen());
+        QVERIFY(book_->Xcon().IsOpen());
         QCOMPARE(storedCategories(), ShippedCategories);
     }
 
@@ -965,7 +966,7 @@ private slots:
         QCOMPARE(errors_->Reports[0].Module, QStringLiteral("FrmSetting"));
         QCOMPARE(errors_->Reports[0].Procedure, QStringLiteral("CmdDataBase_Click(Sub)"));
         QCOMPARE(storedLocation(), gone);
-        QVERIFY(!db_->IsOpen());
+        QVERIFY(!book_->Xcon().IsOpen());
         errors_->Reports.clear();
     }
 };

@@ -1,0 +1,44 @@
+#include "data/PhoneBook.h"
+
+#include "data/Connection.h"
+
+PhoneBook::PhoneBook(QObject* parent) : PhoneBook(std::make_shared<Connection>(), parent) {}
+
+PhoneBook::PhoneBook(std::shared_ptr<Connection> Opened, QObject* parent)
+    : QObject(parent), connection_(std::move(Opened))
+{
+    follow();
+}
+
+PhoneBook::~PhoneBook()
+{
+    connection_->SetContactListener({});
+}
+
+void PhoneBook::follow()
+{
+    connection_->SetContactListener([this](qint64 id) { emit ContactsChanged({id}); });
+}
+
+void PhoneBook::Renew()
+{
+    connection_->SetContactListener({});
+    connection_ = std::make_shared<Connection>();
+    follow();
+    emit Reopened();
+}
+
+void PhoneBook::Open(const QString& ConnectionText, const QString& UserID, const QString& Password)
+{
+    struct Announce
+    {
+        PhoneBook& book;
+        ~Announce() { emit book.Reopened(); }
+    } announce{*this};
+    connection_->Open(ConnectionText, UserID, Password);
+}
+
+bool PhoneBook::IsOpen() const
+{
+    return connection_->IsOpen();
+}
