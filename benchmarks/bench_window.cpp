@@ -1,11 +1,13 @@
 #include "bench_window.h"
 
+#include "MainWindowFixture.h"
 #include "bench_support.h"
 
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 #include "data/PhoneBook.h"
 #include "ui/common/MsgBox.h"
+#include "ui/main/ContactEditor.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
@@ -43,22 +45,20 @@ bool waitUntil(Condition done)
 }
 
 // The main window over a phone book, as the program shows it, with its real
-// widgets offscreen.
-struct MainWindow
+// widgets offscreen, and the waits the timings need.
+struct MainWindow : MainWindowFixture
 {
-    explicit MainWindow(PhoneBook& book)
-        : Window(Menus, book)
+    explicit MainWindow(PhoneBook& book) : MainWindowFixture(book) {}
+
+    // Makes the window, as the program does, counting the list's resets.
+    void Open()
     {
-        Menus.SetMainWindow(&Window);
-        QObject::connect(Window.Contacts(), &QAbstractItemModel::modelReset, Window.Contacts(), [this] { ++Resets; });
+        Load();
+        QObject::connect(Window->Contacts(), &QAbstractItemModel::modelReset, Window->Contacts(),
+                         [this] { ++Resets; });
     }
 
-    template <class T>
-    T* Child(const char* name) const
-    {
-        return Window.findChild<T*>(QLatin1String(name));
-    }
-    QTreeView* List() const { return Child<QTreeView>("LstNames"); }
+    QTreeView* List() const { return LstNames(); }
 
     // Waits for the list to change after Before resets, and paints it.
     bool Repainted(int Before)
@@ -72,7 +72,7 @@ struct MainWindow
     // (the view lays out every row first).
     bool Complete()
     {
-        if (!waitUntil([&] { return Window.ListComplete(); }))
+        if (!waitUntil([&] { return Window->ListComplete(); }))
             return false;
         List()->viewport()->repaint();
         return true;
@@ -80,12 +80,10 @@ struct MainWindow
     // Waits until the window's search holds every contact's texts.
     bool InMemory()
     {
-        const auto* search = Window.findChild<ContactSearch*>();
+        const auto* search = Window->findChild<ContactSearch*>();
         return search && waitUntil([&] { return search->InMemory(); });
     }
 
-    FrmMnu Menus;
-    FrmMain Window;
     int Resets = 0;
 };
 
@@ -98,7 +96,8 @@ MainWindow& windowOf(int contacts)
     if (!window) {
         phoneBook(contacts);
         window = std::make_unique<MainWindow>(*OpenPhoneBooks[contacts]);
-        window->Window.show();
+        window->Open();
+        window->Window->show();
         window->Complete();
         window->InMemory();
     }
@@ -114,11 +113,12 @@ void openWindow(benchmark::State& state, int contacts)
     std::vector<double> firsts;
     std::vector<double> afterAppearing;
     for (auto _ : state) {
+        MainWindow main(*OpenPhoneBooks[contacts]);
         QElapsedTimer timer;
         timer.start();
-        MainWindow main(*OpenPhoneBooks[contacts]);
-        main.Window.show();
-        main.Window.repaint();
+        main.Open();
+        main.Window->show();
+        main.Window->repaint();
         const double appeared = elapsedMs(timer);
         if (!main.Repainted(0)) {
             state.SkipWithError("the list was not answered");
@@ -171,7 +171,7 @@ void openProgram(benchmark::State& state, int contacts)
 void keystroke(benchmark::State& state, int contacts, QString text)
 {
     MainWindow& main = windowOf(contacts);
-    auto* search = main.Child<QLineEdit>("TxtSearch");
+    auto* search = main.TxtSearch();
     search->setFocus();
     const QString before = text.isEmpty() ? QStringLiteral("ر") : text.chopped(1);
     const QString typed = text.right(1);
@@ -215,11 +215,12 @@ void saveInWindow(benchmark::State& state, int contacts)
         PhoneBook book;
         book.Open(ConnectionTextFor(copy));
         MainWindow main(book);
-        main.Window.show();
+        main.Open();
+        main.Window->show();
         main.Complete();
         main.InMemory();
-        auto* category = main.Child<QComboBox>("CboCategory");
-        auto* name = main.Child<QLineEdit>("TxtName");
+        auto* category = main.CboCategory();
+        auto* name = main.TxtName();
         QTreeView* list = main.List();
         std::vector<double> saveNew;
         std::vector<double> saveEdited;
@@ -240,20 +241,20 @@ void saveInWindow(benchmark::State& state, int contacts)
             // Chosen as from the box's list, which reloads the list.
             category->setCurrentText(QStringLiteral("دوستان"));
             emit category->activated(category->currentIndex());
-            main.Window.MnuNew_Click();
+            main.Window->MnuNew_Click();
             name->setText(QStringLiteral("ذخيره در پنجره %1").arg(saved));
-            bool shown = timed(saveNew, [&] { main.Window.CmdSave_Click(); });
+            bool shown = timed(saveNew, [&] { main.Window->Editor()->CmdSave_Click(); });
 
             category->setCurrentText(ContactExport::AllCategories);
             emit category->activated(category->currentIndex());
             main.Complete();
             list->setCurrentIndex(list->model()->index(saved % 200, 0));
-            main.Window.MnuEdit_Click();
+            main.Window->MnuEdit_Click();
             name->setText(QStringLiteral("ويرايش در پنجره %1").arg(saved));
-            shown = timed(saveEdited, [&] { main.Window.CmdSave_Click(); }) && shown;
+            shown = timed(saveEdited, [&] { main.Window->Editor()->CmdSave_Click(); }) && shown;
 
             list->setCurrentIndex(list->model()->index(saved % 200, 0));
-            shown = timed(deleted, [&] { main.Window.MnuDelete_Click(); }) && shown;
+            shown = timed(deleted, [&] { main.Window->MnuDelete_Click(); }) && shown;
             if (!shown) {
                 state.SkipWithError("the list was not reloaded");
                 break;
@@ -298,18 +299,18 @@ double cpuWhileIdle(int Seconds)
 void idleCpu(benchmark::State& state, int contacts)
 {
     MainWindow& main = windowOf(contacts);
-    main.Child<QLineEdit>("TxtSearch")->clear();
+    main.TxtSearch()->clear();
     main.Complete();
     // The windows of the other phone books would scroll their banners too.
     for (auto& [size, other] : Windows)
         if (size != contacts)
-            other->Window.hide();
+            other->Window->hide();
     for (auto _ : state) {
-        main.Window.show();
+        main.Window->show();
         state.counters["shown_pct"] = cpuWhileIdle(5);
-        main.Window.hide();
+        main.Window->hide();
         state.counters["hidden_pct"] = cpuWhileIdle(5);
-        main.Window.show();
+        main.Window->show();
     }
 }
 
@@ -325,8 +326,9 @@ int measureOpen(int contacts, qint64 startNs)
     auto* book = new PhoneBook;
     book->Open(ConnectionTextFor(phoneBookPath(contacts)));
     auto* main = new MainWindow(*book);
-    main->Window.show();
-    main->Window.repaint();
+    main->Open();
+    main->Window->show();
+    main->Window->repaint();
     const double appeared = sinceStart();
     if (!main->Repainted(0))
         return 1;

@@ -33,19 +33,26 @@ public:
     {
         WriteNewINI();
         Database = folder_.OpenShippedDatabase();
-        Book = std::make_unique<PhoneBook>(Database);
+        ownBook_ = std::make_unique<PhoneBook>(Database);
+        book_ = ownBook_.get();
+    }
+    // Over a phone book opened elsewhere (the benchmark's large ones).
+    explicit MainWindowFixture(PhoneBook& Book) : book_(&Book)
+    {
+        WriteNewINI();
+        Database = Book.Shared();
     }
     ~MainWindowFixture()
     {
         Window.reset();
         Menus.reset();
-        Book.reset();
+        ownBook_.reset();
     }
 
     void Load()
     {
         Menus = std::make_unique<FrmMnu>();
-        Window = std::make_unique<FrmMain>(*Menus, *Book);
+        Window = std::make_unique<FrmMain>(*Menus, *book_);
         Menus->SetMainWindow(Window.get());
     }
 
@@ -138,9 +145,13 @@ public:
             qFatal("the main window did not become active");
     }
 
-    // The phone book's connection; Book announces what is done through it.
+    // The phone book's connection; its phone book announces what is done
+    // through it.
     std::shared_ptr<Connection> Database;
-    std::unique_ptr<PhoneBook> Book;
     std::unique_ptr<FrmMnu> Menus;
     std::unique_ptr<FrmMain> Window;
+
+private:
+    std::unique_ptr<PhoneBook> ownBook_;
+    PhoneBook* book_ = nullptr;
 };

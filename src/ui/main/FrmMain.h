@@ -53,7 +53,6 @@ public:
     // The editor's actions the menus and the keys start.
     void MnuNew_Click() { Editor()->MnuNew_Click(); }
     void MnuEdit_Click() { Editor()->MnuEdit_Click(); }
-    void CmdSave_Click() { Editor()->CmdSave_Click(); }
     void CmdCancel_Click() { Editor()->CmdCancel_Click(); }
     void MnuDelete_Click();
 
