@@ -273,10 +273,10 @@ void FrmSetting::LstRefresh()
     // A read that failed has been reported; it lists nothing.
     while (g.test(10, [&] { return rows.IsOpen() && !rows.EOF(); })) {
         g(11, [&] {
-            const QString id = rows.Fields(QStringLiteral("ID")).toString();
+            const QString id = rows.Fields(Schema::ID).toString();
             auto* code = new QStandardItem(id);
             code->setData(QStringLiteral("ID") + id, KeyRole);
-            CatRows->appendRow({code, new QStandardItem(rows.Fields(QStringLiteral("CatName")).toString())});
+            CatRows->appendRow({code, new QStandardItem(rows.Fields(Schema::CatName).toString())});
         });
         g(12, [&] { rows.MoveNext(); });
         if (g.Left())
