@@ -65,17 +65,7 @@ void searchInSqlite3(benchmark::State& state, int contacts, QString text)
     phoneBook(contacts);
     const QByteArray query = plainSearchQuery(text).toUtf8() + '\n';
     const QByteArray script = ".once /dev/null\n" + query + ".timer on\n.once /dev/null\n" + query;
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double ms = runInSqlite3(contacts, script);
-        if (ms < 0) {
-            state.SkipWithError("sqlite3 gave no run time");
-            break;
-        }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    countSamples(state, "", times);
+    timeInSqlite3(state, contacts, script);
 }
 
 qint64 residentKiB()

@@ -218,17 +218,7 @@ void exportInSqlite3(benchmark::State& state, int contacts)
     const QString path = exportPath("sqlite3", contacts);
     const QByteArray script = ".timer on\n.headers on\n.mode csv\n.once " + QFile::encodeName(path) + "\nselect "
         + columns.join(QLatin1Char(',')).toUtf8() + " from tblPhones order by name asc;\n";
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double ms = runInSqlite3(contacts, script);
-        if (ms < 0) {
-            state.SkipWithError("sqlite3 gave no run time");
-            break;
-        }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    countSamples(state, "", times);
+    timeInSqlite3(state, contacts, script);
     QFile::remove(path);
 }
 

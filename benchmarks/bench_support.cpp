@@ -109,6 +109,9 @@ void closePhoneBooks()
     OpenPhoneBooks.clear();
 }
 
+namespace {
+// The sqlite3 program's own run time of the statement it timed, in
+// milliseconds, or -1.
 double runInSqlite3(int contacts, const QByteArray& script)
 {
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
@@ -125,6 +128,22 @@ double runInSqlite3(int contacts, const QByteArray& script)
         return -1;
     }
     return match.captured(1).toDouble() * 1000;
+}
+} // namespace
+
+void timeInSqlite3(benchmark::State& state, int contacts, const QByteArray& script)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double ms = runInSqlite3(contacts, script);
+        if (ms < 0) {
+            state.SkipWithError("sqlite3 gave no run time");
+            break;
+        }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    countSamples(state, "", times);
 }
 
 // The same rule as scripts/bench_table.py's: the value at the nearest rank.

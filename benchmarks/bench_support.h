@@ -63,9 +63,9 @@ struct Delivery
 // screenful, or with Complete its whole result; gives up after a minute.
 Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QElapsedTimer& timer);
 
-// Runs the script in the sqlite3 program on the phone book; the program's own
-// "Run Time" of the statement it timed, in milliseconds, or -1.
-double runInSqlite3(int contacts, const QByteArray& script);
+// Each iteration runs the script in the sqlite3 program on the phone book and
+// records the program's own "Run Time" of the statement it timed.
+void timeInSqlite3(benchmark::State& state, int contacts, const QByteArray& script);
 
 double percentile(std::vector<double> values, double share);
 double mean(const std::vector<double>& values);

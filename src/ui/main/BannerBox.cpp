@@ -1,13 +1,9 @@
 #include "ui/main/BannerBox.h"
 
+#include "ui/common/Twips.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-constexpr qreal TwipsPerPixel = 15.0;
-
-} // namespace
 
 BannerBox::BannerBox(QWidget* parent)
     : QWidget(parent)
@@ -22,7 +18,7 @@ BannerBox::BannerBox(QWidget* parent)
 
 int BannerBox::MessageWidth(const QString& Message) const
 {
-    return qRound(fontMetrics().horizontalAdvance(Message) * TwipsPerPixel);
+    return qRound(fontMetrics().horizontalAdvance(Message) * qreal(Twips::PerPixel));
 }
 
 void BannerBox::Draw(const QString& Message, int X, int Y)
@@ -41,7 +37,7 @@ void BannerBox::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     // The text is laid out once; each tick only moves it.
-    painter.drawStaticText(QPointF(x_ / TwipsPerPixel, y_ / TwipsPerPixel), text_);
+    painter.drawStaticText(QPointF(x_ / qreal(Twips::PerPixel), y_ / qreal(Twips::PerPixel)), text_);
 }
 
 void BannerBox::mouseReleaseEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
+#include "ui/common/Twips.h"
 #include "ui_ContactEditor.h"
 
 #include <QLabel>
@@ -27,7 +28,6 @@ const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 
-constexpr int TwipsPerPixel = 15;
 // The field boxes: the template's top and height, the gap below each box,
 // the right edge of the titles and the height each pair adds to the panel.
 constexpr int TemplateTop = -315;
@@ -36,11 +36,6 @@ constexpr int BoxGap = 300;
 constexpr int TitleRight = 3090;
 constexpr int TitleAbove = 240;
 constexpr int PanelStep = 600;
-
-int pixels(int twips)
-{
-    return twips / TwipsPerPixel;
-}
 
 Qt::Alignment fieldAlignment(int code)
 {
@@ -184,7 +179,7 @@ void ContactEditor::LoadFieldsObject()
             box->setFont(boxTemplate->font());
             box->setMaxLength(boxTemplate->maxLength());
             top += BoxHeight + BoxGap;
-            box->setGeometry(0, pixels(top), boxTemplate->width(), boxTemplate->height());
+            box->setGeometry(0, Twips::ToPixels(top), boxTemplate->width(), boxTemplate->height());
             box->setVisible(true);
             connect(box, &QLineEdit::returnPressed, this, &ContactEditor::EditorBox_Return);
         });
@@ -210,9 +205,9 @@ void ContactEditor::LoadFieldsObject()
         });
         g(14, [&] {
             title->adjustSize();
-            title->move(pixels(TitleRight) - title->width(), pixels(top - TitleAbove));
+            title->move(Twips::ToPixels(TitleRight) - title->width(), Twips::ToPixels(top - TitleAbove));
         });
-        g(15, [&] { panel->resize(panel->width(), panel->height() + pixels(PanelStep)); });
+        g(15, [&] { panel->resize(panel->width(), panel->height() + Twips::ToPixels(PanelStep)); });
     }
 }
 

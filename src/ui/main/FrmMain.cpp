@@ -13,6 +13,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
+#include "ui/common/Twips.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
 #include "ui/main/HotSpot.h"
@@ -46,18 +47,12 @@ const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 
 constexpr QRgb ColourKey = qRgb(0, 255, 0);
-constexpr int TwipsPerPixel = 15;
 // The banner: box width, step per tick and the message's top, in twips.
 constexpr int BannerWidth = 2055;
 constexpr int BannerStep = 6;
 constexpr int BannerTop = 20;
 // The E key whatever the keyboard layout (X11 and Wayland key code).
 constexpr quint32 ScanCodeE = 26;
-
-int pixels(int twips)
-{
-    return twips / TwipsPerPixel;
-}
 
 QString productTitle()
 {
@@ -259,7 +254,7 @@ void FrmMain::AddLstColumn()
 {
     Guard g(Module, QStringLiteral("AddLstColumn(Sub)"));
     g(8, [&] { Contacts_->SetColumnTitle(QStringLiteral("نام و نام خانوادگي")); });
-    g(9, [&] { ui_->LstNames->header()->setMinimumSectionSize(pixels(2310)); });
+    g(9, [&] { ui_->LstNames->header()->setMinimumSectionSize(Twips::ToPixels(2310)); });
 }
 
 void FrmMain::LoadCboCategory()
