@@ -36,8 +36,8 @@ CREATE TABLE tblPhones (
 
 -- The duplicate-name checks find a name; listing a category and the
 -- empty-category check go by CatID. The program sorts the list in Persian
--- alphabetical order with a collation of its own connection, never stored
--- here, so every SQLite program can read the file.
+-- alphabetical order with a function of its own connection (persian_key),
+-- never stored here, so every SQLite program can read the file.
 CREATE INDEX idxPhonesName ON tblPhones (Name);
 CREATE INDEX idxPhonesCatID ON tblPhones (CatID);
 

@@ -17,7 +17,7 @@ Sql searchStatement()
     for (const Schema::Identifier& column : Schema::SearchedColumns)
         tests << Sql(column) + " Like '%' || ? || '%'";
     return "Select * From tblPhones where " + Sql::Join(tests, " or ")
-        + " Order By Name collate PERSIAN asc, ID asc";
+        + " Order By persian_key(Name) asc, ID asc";
 }
 
 // The columns a contact's save writes: name, description and the given
@@ -52,7 +52,7 @@ Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& v
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by Name collate PERSIAN asc, ID asc"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by persian_key(Name) asc, ID asc"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }

@@ -43,10 +43,18 @@ int compareBytes(std::string_view a, std::string_view b)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-int compareForEngine(void*, int sizeA, const void* a, int sizeB, const void* b)
+// persian_key(name): the name's collation key as a blob, which the engine
+// sorts bytewise, as SortKey promises; no value stays no value.
+void sortKeyForEngine(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    return NameCollation::Compare(std::string_view(static_cast<const char*>(a), std::size_t(sizeA)),
-                                  std::string_view(static_cast<const char*>(b), std::size_t(sizeB)));
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const std::string key =
+        NameCollation::SortKey(std::string_view(name, std::size_t(sqlite3_value_bytes(arguments[0]))));
+    sqlite3_result_blob(context, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -96,7 +104,8 @@ void NameCollation::Install(sqlite3* Database)
     if (!collator())
         throw Failure(DataErrors::EngineFailed,
                       QStringLiteral("The Persian order of names is missing: ICU has no Persian collation."));
-    if (sqlite3_create_collation_v2(Database, SqlName, SQLITE_UTF8, nullptr, &compareForEngine, nullptr)
+    if (sqlite3_create_function_v2(Database, SqlName, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sortKeyForEngine, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         throw Failure(DataErrors::EngineFailed, QStringLiteral("The Persian order of names could not be set up: %1")
                                                     .arg(QString::fromUtf8(sqlite3_errmsg(Database))));

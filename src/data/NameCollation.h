@@ -16,8 +16,10 @@ struct sqlite3;
 class NameCollation
 {
 public:
-    // The collation's name in statements: "order by Name collate PERSIAN".
-    static constexpr const char* SqlName = "PERSIAN";
+    // The function of statements that gives a name's SortKey as a blob:
+    // "order by persian_key(Name), ID". Computed once a row, the keys sort
+    // faster than names compared pair by pair.
+    static constexpr const char* SqlName = "persian_key";
 
     // Below zero when A comes before B, zero when they sort together, above
     // zero when A comes after B.
@@ -25,8 +27,8 @@ public:
     // Bytes that compare (as unsigned bytes) in the order Compare gives, for
     // sorting many names at once.
     static std::string SortKey(std::string_view Name);
-    // Lets the statements of an SQLite connection use the collation. The
-    // collation lives in the connection, never in the file, so the file stays
+    // Lets the statements of an SQLite connection use persian_key. The
+    // function lives in the connection, never in the file, so the file stays
     // readable by every SQLite program. Fails when the collation is missing.
     static void Install(sqlite3* Database);
 };
