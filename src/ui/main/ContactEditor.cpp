@@ -101,16 +101,6 @@ void setEditable(Box* box, bool editable)
     putValue(box, value);
 }
 
-// A condition whose failure, once reported, counts as false: loops over
-// records end instead of running on.
-template <class Condition>
-bool holds(Guard& g, int line, Condition&& condition)
-{
-    bool result = false;
-    g(line, [&] { result = condition(); });
-    return result;
-}
-
 } // namespace
 
 ContactEditor::ContactEditor(QWidget* parent)
@@ -168,7 +158,7 @@ void ContactEditor::LoadFieldsObject()
         return;
     int top = TemplateTop;
     for (int i = 1; i <= Schema::FieldCount; ++i) {
-        if (!holds(g, 9, [&] { return rs.Fields(Schema::FieldActive(i)).toBool(); }))
+        if (!g.value(9, [&] { return rs.Fields(Schema::FieldActive(i)).toBool(); }))
             continue;
         auto* box = new QLineEdit(panel);
         auto* title = new QLabel(panel);

@@ -64,16 +64,6 @@ QString storedCompanyName()
     return Settings::program().companyName();
 }
 
-// A condition whose failure, once reported, counts as false: loops over
-// records end instead of running on.
-template <class Condition>
-bool holds(Guard& g, int line, Condition&& condition)
-{
-    bool result = false;
-    g(line, [&] { result = condition(); });
-    return result;
-}
-
 } // namespace
 
 // The pictures are compiled into this library, which the linker would
@@ -268,9 +258,9 @@ void FrmMain::LoadCboCategory()
         const QSignalBlocker quiet(box);
         g(9, [&] { box->clear(); });
         g(10, [&] { box->addItem(All); });
-        while (rs.IsOpen() && holds(g, 11, [&] { return !rs.EOF(); })) {
+        while (rs.IsOpen() && g.value(11, [&] { return !rs.EOF(); })) {
             g(12, [&] { box->addItem(rs.Fields(Schema::CatName).toString()); });
-            if (!holds(g, 13, [&] {
+            if (!g.value(13, [&] {
                     rs.MoveNext();
                     return true;
                 }))
