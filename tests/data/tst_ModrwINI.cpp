@@ -1,65 +1,17 @@
 #include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "ScriptedErrorDialog.h"
+#include "SmallDisk.h"
 #include "TestFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-// A folder that, once sealed, nobody may write to while it lives: a small file
-// system remounted read-only where mounting is allowed (root), else a folder
-// without write permission (which binds everyone but root).
-class ReadOnlyFolder
-{
-public:
-    ReadOnlyFolder() : path_(base_.filePath(QStringLiteral("folder")))
-    {
-        QDir().mkpath(path_);
-        mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                 QStringLiteral("size=64k,mode=0755"), QStringLiteral("tmpfs"), path_});
-    }
-    ~ReadOnlyFolder()
-    {
-        if (mounted_)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
-        else
-            QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString Path() const { return path_; }
-
-    bool Seal()
-    {
-        if (mounted_)
-            return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_});
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
-        return ::access(QFile::encodeName(path_).constData(), W_OK) != 0;
-    }
-
-private:
-    QTemporaryDir base_;
-    QString path_;
-    bool mounted_ = false;
-};
-
-} // namespace
 
 class TstModrwINI : public QObject
 {
@@ -209,13 +161,13 @@ private slots:
     void refusedWriteIsReportedAndTheFileKept()
     {
         QFETCH(bool, readOnly);
-        ReadOnlyFolder sealed;
+        SmallDisk sealed(64);
         TestFolder folder;
         QString path = folder.File(QStringLiteral("missing/Settings.ini"));
         if (readOnly) {
             path = sealed.Path() + QStringLiteral("/Settings.ini");
             WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkStartWindows"), QStringLiteral("0"), path);
-            if (!sealed.Seal())
+            if (!sealed.MakeReadOnly())
                 QSKIP("no read-only folder can be made here (root without mount)");
         }
         const QString before = fileText(path);

@@ -5,6 +5,7 @@
 // in, and where neither works (root cannot mount) the test is skipped.
 
 #include "ScriptedErrorDialog.h"
+#include "SmallDisk.h"
 
 #include "data/ModrwINI.h"
 #include "base/ProgramFolder.h"
@@ -14,62 +15,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 namespace {
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-// A folder on its own small file system while it lives, or an ordinary
-// folder when mounting is not permitted.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(int kilobytes) : path_(base_.filePath(QStringLiteral("disk")))
-    {
-        QDir().mkpath(path_);
-        mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                 QStringLiteral("size=%1k,mode=0755").arg(kilobytes),
-                                                 QStringLiteral("tmpfs"), path_});
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
-        else
-            for (const QString& dir : {path_, path_ + QStringLiteral("/DataBase")})
-                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool Mounted() const { return mounted_; }
-    QString Path() const { return path_; }
-
-    // Read-only from now on: remounted so, or without write permission
-    // (which binds everyone but root).
-    bool MakeReadOnly()
-    {
-        if (mounted_)
-            return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_});
-        for (const QString& dir : {path_, path_ + QStringLiteral("/DataBase")})
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-        return ::access(QFile::encodeName(path_).constData(), W_OK) != 0;
-    }
-
-private:
-    QTemporaryDir base_;
-    QString path_;
-    bool mounted_ = false;
-};
 
 // The phone book and settings in folder, with three contacts.
 void prepare(const QString& folder)
