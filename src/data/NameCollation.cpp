@@ -4,13 +4,13 @@
 #include "data/DataErrors.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -79,7 +79,7 @@ std::string NameCollation::SortKey(std::string_view Name)
         return std::string(Name);
     // UTF-16, as ICU sorts; a byte that starts no character becomes U+FFFD,
     // as it does in Compare.
-    std::vector<UChar> text(Name.size() + 1);
+    QVarLengthArray<UChar, 128> text(qsizetype(Name.size()) + 1);
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(text.data(), int32_t(text.size()), &length, Name.data(), int32_t(Name.size()), 0xFFFD,
