@@ -1,5 +1,10 @@
 #include "data/ConnectionParts.h"
 
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
 namespace {
 
 bool isQuote(QChar c)
@@ -44,7 +49,41 @@ bool needsQuotes(const QString& value)
                                                                       || isQuote(value.front())));
 }
 
+QString quotedIfNeeded(QString value)
+{
+    if (!needsQuotes(value))
+        return value;
+    return QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The keys of a connection text and the parts they fill, in the order a
+// server's text is written.
+std::array<std::pair<QLatin1StringView, QString*>, 7> keys(ConnectionParts& parts)
+{
+    return {{{QLatin1StringView("Provider"), &parts.Provider},
+             {QLatin1StringView("Data Source"), &parts.DataSource},
+             {QLatin1StringView("Host"), &parts.Host},
+             {QLatin1StringView("Port"), &parts.Port},
+             {QLatin1StringView("Database"), &parts.Database},
+             {QLatin1StringView("User ID"), &parts.UserID},
+             {QLatin1StringView("SSL Mode"), &parts.SslMode}}};
+}
+
 } // namespace
+
+bool ConnectionParts::IsServer() const
+{
+    return Provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConnectionParts::ServerAccount() const
+{
+    QString account = UserID.isEmpty() ? QString() : UserID + QLatin1Char('@');
+    account += Host.isEmpty() ? QStringLiteral("localhost") : Host;
+    if (!Port.isEmpty())
+        account += QLatin1Char(':') + Port;
+    return account + QLatin1Char('/') + Database;
+}
 
 ConnectionParts ParseConnectionText(const QString& Text)
 {
@@ -62,18 +101,27 @@ ConnectionParts ParseConnectionText(const QString& Text)
         const QString key = Text.mid(at, equals - at).trimmed();
         at = equals + 1;
         const QString value = readValue(Text, at);
-        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
-            parts.Provider = value;
-        else if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
-            parts.DataSource = value;
+        for (const auto& [name, part] : keys(parts))
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                *part = value;
     }
     return parts;
 }
 
 QString ConnectionTextFor(const QString& DataSource)
 {
-    QString source = DataSource;
-    if (needsQuotes(source))
-        source = QLatin1Char('"') + source.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return QStringLiteral("Provider=SQLite;Data Source=") + source + QStringLiteral(";Persist Security Info=False");
+    return QStringLiteral("Provider=SQLite;Data Source=") + quotedIfNeeded(DataSource)
+        + QStringLiteral(";Persist Security Info=False");
+}
+
+QString ServerConnectionTextFor(const ConnectionParts& Parts)
+{
+    ConnectionParts server = Parts;
+    server.Provider = QStringLiteral("PostgreSQL");
+    server.DataSource.clear();
+    QStringList items;
+    for (const auto& [name, part] : keys(server))
+        if (!part->isEmpty())
+            items << name + QLatin1Char('=') + quotedIfNeeded(*part);
+    return items.join(QLatin1Char(';'));
 }

@@ -2,10 +2,13 @@
 
 #include <QString>
 
-// The two parts of a connection text such as
-// "Provider=SQLite;Data Source=/path/DataB.db;Persist Security Info=False"
-// that choose the database. The one reader of connection texts: start-up
-// finds the database file with it, and the connection opens that same file.
+// The parts of a connection text that choose the database: a phone-book file,
+// "Provider=SQLite;Data Source=/path/DataB.db;Persist Security Info=False",
+// or a PostgreSQL server, "Provider=PostgreSQL;Host=db.office;Port=5432;
+// Database=phonebook;User ID=reception;SSL Mode=prefer" (a Unix socket folder
+// as Host works too). The one reader of connection texts: start-up, the
+// connection, the search's reader and the connection dialog all read them
+// here. A connection text never holds a password.
 //
 // Items are separated by ";", keys match without regard to case and blanks
 // around keys and values are dropped; a missing key reads as empty text. A
@@ -17,6 +20,17 @@ struct ConnectionParts
 {
     QString Provider;
     QString DataSource;
+    QString Host;
+    QString Port;
+    QString Database;
+    QString UserID;
+    QString SslMode;
+
+    // The text names the PostgreSQL provider.
+    bool IsServer() const;
+    // "reception@db.office:5432/phonebook": the server, database and user a
+    // password belongs to, as the keyring and the messages name them.
+    QString ServerAccount() const;
 };
 
 ConnectionParts ParseConnectionText(const QString& Text);
@@ -25,3 +39,8 @@ ConnectionParts ParseConnectionText(const QString& Text);
 // quoted only when it needs to be, so a plain path gives the text that
 // settings files have always held.
 QString ConnectionTextFor(const QString& DataSource);
+
+// The connection text of a PostgreSQL phone book: the server items of Parts
+// (its provider is not read), each quoted only when it needs to be; empty
+// items are left out.
+QString ServerConnectionTextFor(const ConnectionParts& Parts);

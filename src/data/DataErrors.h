@@ -10,5 +10,10 @@ inline constexpr qint32 FileNotFound = 3024;     // the database file does not e
 inline constexpr qint32 ColumnNotFound = 3265;   // no column of that name in the result
 inline constexpr qint32 ObjectClosed = 3704;     // connection or result set not open
 inline constexpr qint32 ProviderNotFound = 3706; // the connection text names an unknown engine
+inline constexpr qint32 ServerNotReached = 3709;       // no PostgreSQL server answers at the host and port
+inline constexpr qint32 LoginRefused = -2147217843;    // the server refused the user or the password
+inline constexpr qint32 NoPhoneBook = -2147217865;     // the database holds no phone book
+inline constexpr qint32 ContactGone = -2147217887;     // the contact was deleted at another desk
+inline constexpr qint32 CategoryGone = -2147217873;    // the category was deleted at another desk
 inline constexpr qint32 EngineFailed = -2147467259; // the engine failed without a number of its own
 } // namespace DataErrors

@@ -1,0 +1,49 @@
+#!/bin/sh
+# A private PostgreSQL server for the tests: its own cluster in a temporary
+# folder, reached only through a Unix socket in that folder (no TCP port).
+#
+#   pg_cluster.sh start STATE   starts it and writes the socket folder to STATE
+#   pg_cluster.sh stop STATE    stops it and removes its folder
+#
+# The server refuses to run as root, so under root it runs as the postgres
+# system user. Role "phonebook" is the superuser; every local role logs in
+# without a password except "keeper", who must give one.
+set -eu
+action=$1
+state=$2
+bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+
+as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u postgres -- "$@"
+    else
+        "$@"
+    fi
+}
+
+case $action in
+start)
+    dir=$(mktemp -d /tmp/phonebook-pg.XXXXXX)
+    chmod 755 "$dir"
+    [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+    as_owner "$bin/initdb" -D "$dir/data" -U phonebook --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
+        { cat "$dir/initdb.log"; exit 1; }
+    printf 'local all keeper scram-sha-256\nlocal all all trust\n' >"$dir/hba"
+    as_owner cp "$dir/hba" "$dir/data/pg_hba.conf"
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" start >/dev/null ||
+        { cat "$dir/server.log"; exit 1; }
+    printf '%s\n' "$dir" >"$state"
+    echo "PostgreSQL for the tests listens in $dir"
+    ;;
+stop)
+    [ -f "$state" ] || exit 0
+    dir=$(cat "$state")
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    rm -rf "$dir" "$state"
+    ;;
+*)
+    echo "usage: $0 start|stop STATE" >&2
+    exit 2
+    ;;
+esac
