@@ -1,5 +1,7 @@
 #include "data/ClsDataBase.h"
 
+#include "base/Failure.h"
+#include "data/DataErrors.h"
 #include "data/Schema.h"
 #include "errors/Guard.h"
 
@@ -30,6 +32,47 @@ void contactColumns(const QString& Name, const QString& Desc, const FieldValues&
     for (const auto& [field, text] : Fields) {
         columns << Schema::Field(field);
         values << text;
+    }
+}
+
+// "Name IS NOT DISTINCT FROM ? and Field1 IS NOT DISTINCT FROM ? ...": every
+// searched column still holds the value bound to it, a missing value too.
+Sql unchangedTest()
+{
+    QList<Sql> tests;
+    for (const Schema::Identifier& column : Schema::SearchedColumns)
+        tests << Sql(column) + " IS NOT DISTINCT FROM ?";
+    return Sql::Join(tests, " and ");
+}
+
+// The values of a shown contact, bound as read: a column without value as a
+// missing value, not as empty text.
+QVariantList shownValues(const ShownContact& shown)
+{
+    if (shown.size() != Schema::SearchedColumns.size())
+        throw Failure(DataErrors::ColumnNotFound,
+                      QStringLiteral("A shown contact holds %1 values instead of %2.")
+                          .arg(shown.size())
+                          .arg(Schema::SearchedColumns.size()));
+    QVariantList values;
+    for (const QVariant& value : shown)
+        values << (value.isNull() ? QVariant() : value);
+    return values;
+}
+
+// Runs an insert into tblPhones; a category that no longer exists (deleted at
+// another desk of a shared phone book) fails in words the user understands.
+void insertInCategory(Connection& Xcon, const Sql& sql, const QVariantList& values)
+{
+    static const qint32 ForeignKeyViolation = 23503;
+    try {
+        Xcon.Insert(sql, values);
+    } catch (const Failure& failure) {
+        if (failure.Number() != ForeignKeyViolation)
+            throw;
+        throw Failure(DataErrors::CategoryGone,
+                      QStringLiteral("The category of the new contact no longer exists: another desk deleted it. %1")
+                          .arg(failure.Description()));
     }
 }
 
@@ -96,13 +139,14 @@ bool ClsDataBase::CheckFoundContactForEdit(const QString& ContactName, qint64 ID
     return found;
 }
 
-void ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
+bool ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddContact(Function)"));
     QList<Sql> columns;
     QVariantList values;
     Sql sql;
+    bool added = false;
     g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
     g(9, [&] {
         columns << Schema::CatID;
@@ -110,10 +154,14 @@ void ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
     });
     g(10, [&] {
         sql = "INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
-            + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ")";
+            + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID";
     });
-    g(11, [&] { Xcon.Execute(sql, values); });
-    g(12, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
+    g(11, [&] { insertInCategory(Xcon, sql, values); });
+    if (g.test(12, [&] { return Xcon.RowsAffected() > 0; })) {
+        g(13, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
+        g(14, [&] { added = true; });
+    }
+    return added;
 }
 
 void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
@@ -130,6 +178,31 @@ void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString&
     });
     g(10, [&] { Xcon.Execute(sql, values); });
     g(11, [&] { Xcon.NoteContactChange(NameID); });
+}
+
+EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, const QString& Desc,
+                                         const FieldValues& Fields, const ShownContact& Shown, Connection& Xcon)
+{
+    Guard g(Module, QStringLiteral("EditShownContact(Function)"));
+    static const Sql unchanged = unchangedTest();
+    QList<Sql> columns;
+    QVariantList values;
+    Sql sql;
+    EditResult result = EditResult::Saved;
+    g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
+    g(9, [&] {
+        sql = "Update tblPhones SET " + Sql::Join(columns, " = ?, ") + " = ? where ID=? and " + unchanged;
+        values << NameID << shownValues(Shown);
+    });
+    g(10, [&] { Xcon.Execute(sql, values); });
+    if (g.test(11, [&] { return Xcon.RowsAffected() > 0; })) {
+        g(12, [&] { Xcon.NoteContactChange(NameID); });
+        return result;
+    }
+    const Sql still = g.value(13, [] { return Sql("select ID from tblPhones where ID=?"); });
+    const Recordset rs = g.value(14, [&] { return opened(still, Xcon, {NameID}); });
+    g(15, [&] { result = rs.EOF() ? EditResult::Deleted : EditResult::ChangedElsewhere; });
+    return result;
 }
 
 void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)

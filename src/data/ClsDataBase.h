@@ -12,6 +12,17 @@
 // 20, text). Only these columns are written.
 using FieldValues = QList<QPair<int, QString>>;
 
+// A contact as the editor showed it: the values of Schema::SearchedColumns
+// (name, the twenty fields, description) in that order, as they were read.
+using ShownContact = QVariantList;
+
+// What came of saving a contact shown earlier.
+enum class EditResult {
+    Saved,
+    ChangedElsewhere, // another desk changed it since it was shown: nothing was written
+    Deleted           // another desk deleted it: nothing was written
+};
+
 // Every statement the phone book sends. The class keeps nothing between
 // calls; each method runs on the connection Xcon and hands rows back through
 // Records, standing on the first row. Values are bound, never pasted into the
@@ -31,11 +42,19 @@ public:
     void GetNameInfo(qint64 NameID, Recordset& Records, Connection& Xcon);
     bool CheckFoundName(const QString& CName, Recordset& Records, Connection& Xcon);
     bool CheckFoundContactForEdit(const QString& ContactName, qint64 ID, Connection& Xcon);
-    void AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
+    // False when a contact of that name exists already: on a shared phone
+    // book another desk may have saved it since the check, and the book's
+    // unique names refuse the second. A category deleted meanwhile fails with
+    // DataErrors::CategoryGone.
+    bool AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
                     Connection& Xcon);
     // Never changes the contact's category.
     void EditContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
                      Connection& Xcon);
+    // The same, only while the contact still holds what Shown holds, in one
+    // statement: a change made at another desk is never overwritten unseen.
+    EditResult EditShownContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
+                                const ShownContact& Shown, Connection& Xcon);
     void DeletePhone(qint64 PItem, Connection& Xcon);
     // Every contact with SName inside its name, any field or its description,
     // sorted by name; true when there is one.

@@ -6,11 +6,14 @@
 #include "data/NameCollation.h"
 #include "data/Statement.h"
 
+#include "data/ServerPasswords.h"
+
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -46,6 +49,57 @@ QString databaseUri(const QFileInfo& file, bool readOnly)
     return uri.toString(QUrl::FullyEncoded);
 }
 
+// The channel the server's triggers tell every change on.
+const QString ChangesChannel = QStringLiteral("phonebook");
+
+// The SSL modes libpq knows; an empty mode is libpq's default (prefer).
+const QStringList SslModes = {QStringLiteral("disable"), QStringLiteral("allow"),    QStringLiteral("prefer"),
+                              QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+
+// The server's own handle of an open server connection; null when the
+// driver gives none.
+PGconn* serverHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by its structure: "pg_conn*".
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 || !handle.data())
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+// Why a server connection could not be made: the server does not answer, it
+// refused the login, or the database is not there. libpq's own answer to a
+// ping tells the first apart; its message the others.
+Failure serverRefusal(const ConnectionParts& parts, const QString& message)
+{
+    const QByteArray host = parts.Host.toUtf8(), port = parts.Port.toUtf8(), database = parts.Database.toUtf8(),
+                     user = parts.UserID.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
+                            port.isEmpty() ? nullptr : port.constData(),
+                            database.isEmpty() ? nullptr : database.constData(),
+                            user.isEmpty() ? nullptr : user.constData(),
+                            "5",
+                            nullptr};
+    const PGPing ping = PQpingParams(keys, values, 0);
+    const QString where = parts.ServerAccount();
+    if (ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT)
+        return Failure(DataErrors::ServerNotReached,
+                       QStringLiteral("No PostgreSQL server answers for %1: %2").arg(where, message));
+    if (message.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("role"), Qt::CaseInsensitive))
+        return Failure(DataErrors::LoginRefused,
+                       QStringLiteral("The PostgreSQL server refused the login of %1: %2").arg(where, message));
+    if (message.contains(QLatin1String("database"), Qt::CaseInsensitive))
+        return Failure(DataErrors::NoPhoneBook,
+                       QStringLiteral("The PostgreSQL server has no database for %1: %2").arg(where, message));
+    return Failure(DataErrors::ServerNotReached,
+                   QStringLiteral("The PostgreSQL server of %1 could not be reached: %2").arg(where, message));
+}
+
 } // namespace
 
 Connection::Connection() : name_(uniqueConnectionName()) {}
@@ -57,6 +111,7 @@ Connection::~Connection()
 
 void Connection::Drop()
 {
+    server_ = false;
     if (!QSqlDatabase::contains(name_))
         return;
     db_.close();
@@ -68,16 +123,30 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
 {
     Drop();
     filePath_.clear();
-    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    server_ = false;
+    password_.clear();
+    connectionText_ = ConnectionText;
+    ConnectionParts parts = ParseConnectionText(ConnectionText);
+    if (parts.IsServer()) {
+        if (!UserID.isEmpty())
+            parts.UserID = UserID;
+        openServer(parts, Password, true);
+        return;
+    }
     if (parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
         throw Failure(DataErrors::ProviderNotFound,
                       QStringLiteral("The database provider \"%1\" is not supported; the phone book opens SQLite "
-                                     "databases (Provider=SQLite).")
+                                     "databases (Provider=SQLite) and PostgreSQL servers (Provider=PostgreSQL).")
                           .arg(parts.Provider));
-    if (parts.DataSource.isEmpty())
+    openFile(parts.DataSource);
+}
+
+void Connection::openFile(const QString& DataSource)
+{
+    if (DataSource.isEmpty())
         throw Failure(DataErrors::FileNotFound,
                       QStringLiteral("The connection text names no database file (Data Source)."));
-    const QFileInfo file(parts.DataSource);
+    const QFileInfo file(DataSource);
     if (!file.exists())
         throw Failure(DataErrors::FileNotFound,
                       QStringLiteral("The database file \"%1\" does not exist.").arg(file.absoluteFilePath()));
@@ -91,7 +160,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
                                    : QStringLiteral("QSQLITE_OPEN_URI"));
     db_.setDatabaseName(databaseUri(file, readOnly));
     try {
-        if (!db_.open(UserID, Password))
+        if (!db_.open())
             throw EngineFailure(db_.lastError());
         // Names are listed in Persian alphabetical order.
         NameCollation::Install(engineHandle(db_));
@@ -113,6 +182,117 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
     }
 }
 
+void Connection::OpenServerDatabase(const QString& ConnectionText, const QString& Password)
+{
+    Drop();
+    filePath_.clear();
+    password_.clear();
+    connectionText_ = ConnectionText;
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    if (!parts.IsServer())
+        throw Failure(DataErrors::ProviderNotFound,
+                      QStringLiteral("The connection text names no PostgreSQL server (Provider=PostgreSQL)."));
+    openServer(parts, Password, false);
+}
+
+void Connection::openServer(const ConnectionParts& Parts, const QString& Password, bool PhoneBookNeeded)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Failure(DataErrors::ProviderNotFound,
+                      QStringLiteral("Qt's PostgreSQL driver is not installed (Debian package libqt6sql6-psql)."));
+    if (Parts.Database.isEmpty())
+        throw Failure(DataErrors::NoPhoneBook, QStringLiteral("The connection text names no database (Database)."));
+    if (!Parts.SslMode.isEmpty() && !SslModes.contains(Parts.SslMode))
+        throw Failure(DataErrors::ServerNotReached,
+                      QStringLiteral("\"%1\" is not an SSL mode; it is one of %2.").arg(Parts.SslMode, SslModes.join(", ")));
+    bool portRead = Parts.Port.isEmpty();
+    const int port = Parts.Port.toInt(&portRead);
+    if (!Parts.Port.isEmpty() && (!portRead || port <= 0 || port > 65535))
+        throw Failure(DataErrors::ServerNotReached, QStringLiteral("\"%1\" is not a port number.").arg(Parts.Port));
+
+    password_ = Password.isEmpty() ? ServerPasswords::Find(Parts.ServerAccount()).value_or(QString()) : Password;
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    db_.setHostName(Parts.Host);
+    if (!Parts.Port.isEmpty())
+        db_.setPort(port);
+    db_.setDatabaseName(Parts.Database);
+    db_.setUserName(Parts.UserID);
+    QString options = QStringLiteral("connect_timeout=5;application_name=phonebook");
+    if (!Parts.SslMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + Parts.SslMode;
+    db_.setConnectOptions(options);
+    try {
+        if (!db_.open(Parts.UserID, password_))
+            throw serverRefusal(Parts, db_.lastError().databaseText().isEmpty() ? db_.lastError().text()
+                                                                                 : db_.lastError().databaseText());
+        try {
+            if (PhoneBookNeeded)
+                RunStatement(db_, "select count(*) from tblFieldName", {});
+        } catch (const Failure& failure) {
+            throw Failure(DataErrors::NoPhoneBook,
+                          QStringLiteral("The database %1 holds no phone book: %2")
+                              .arg(Parts.ServerAccount(), failure.Description()));
+        }
+        server_ = true;
+        listen();
+    } catch (const Failure&) {
+        Drop();
+        password_.clear();
+        throw;
+    }
+}
+
+// Changes made at other desks arrive as notifications on the phone book's
+// channel; this desk's own are noted by the data store as it makes them.
+void Connection::listen() const
+{
+    QSqlDriver* driver = db_.driver();
+    driver->subscribeToNotification(ChangesChannel);
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [this](const QString& channel, QSqlDriver::NotificationSource source, const QVariant& payload) {
+                         if (channel == ChangesChannel && source == QSqlDriver::OtherSource)
+                             heard(payload.toString());
+                     });
+}
+
+void Connection::heard(const QString& Notice) const
+{
+    static const QString ContactPrefix = QStringLiteral("contact:");
+    if (Notice.startsWith(ContactPrefix)) {
+        bool read = false;
+        const qint64 id = Notice.mid(ContactPrefix.size()).toLongLong(&read);
+        if (read && listeners_.Contact)
+            listeners_.Contact(id);
+    } else if (listeners_.Definitions) {
+        listeners_.Definitions();
+    }
+}
+
+const QSqlDatabase& Connection::Database() const
+{
+    reconnectIfDropped();
+    return db_;
+}
+
+// A connection the server dropped stays broken; it is made again with the
+// same login, and the listeners are told that changes may have been missed.
+void Connection::reconnectIfDropped() const
+{
+    if (!server_)
+        return;
+    PGconn* handle = serverHandle(db_);
+    if (!handle)
+        throw Failure(DataErrors::EngineFailed, QStringLiteral("The PostgreSQL driver gave no handle of its own."));
+    if (PQstatus(handle) == CONNECTION_OK)
+        return;
+    db_.close();
+    if (!db_.open(db_.userName(), password_))
+        throw EngineFailure(db_.lastError());
+    listen();
+    if (listeners_.Reconnected)
+        listeners_.Reconnected();
+}
+
 bool Connection::IsOpen() const
 {
     return db_.isOpen();
@@ -125,11 +305,26 @@ QStringList Connection::Tables() const
 
 void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
-    lastInsertId_ = RunStatement(db_, Statement, Values).lastInsertId().toLongLong();
+    const QSqlQuery query = RunStatement(Database(), Statement, Values);
+    lastInsertId_ = query.lastInsertId().toLongLong();
+    rowsAffected_ = query.numRowsAffected();
+}
+
+void Connection::Insert(const Sql& Statement, const QVariantList& Values)
+{
+    QSqlQuery query = RunStatement(Database(), Statement, Values);
+    lastInsertId_ = 0;
+    rowsAffected_ = 0;
+    while (query.next()) {
+        lastInsertId_ = query.value(0).toLongLong();
+        ++rowsAffected_;
+    }
+    if (query.lastError().isValid())
+        throw EngineFailure(query.lastError());
 }
 
 void Connection::NoteContactChange(qint64 ID)
 {
-    if (contactListener_)
-        contactListener_(ID);
+    if (listeners_.Contact)
+        listeners_.Contact(ID);
 }

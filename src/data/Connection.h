@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ConnectionParts.h"
 #include "data/Sql.h"
 
 #include <QSqlDatabase>
@@ -10,11 +11,19 @@
 
 #include <functional>
 
-// One connection to a phone-book database, opened with a connection text
-// "Provider=SQLite;Data Source=<file>;...". Opening never creates a database:
-// the file must exist and be an SQLite database. A file that nobody may write
-// is opened read-only: reads work, writes fail. Every change is committed
-// when its statement returns.
+// One connection to a phone-book database, opened with a connection text:
+// "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
+// "Provider=PostgreSQL;Host=...;Database=...;User ID=..." for a phone book
+// shared on a server (see ConnectionParts). Opening never creates a phone
+// book: the file must exist and be an SQLite database, the server's database
+// must hold the phone book's tables. A file that nobody may write is opened
+// read-only: reads work, writes fail. Every change is committed when its
+// statement returns.
+//
+// On a server, the connection listens for the changes other desks make and
+// passes them to its listeners; a connection the server dropped (restarted,
+// or its process killed) is made again before the next statement, so the
+// statement that failed succeeds when tried again.
 class Connection
 {
 public:
@@ -25,33 +34,70 @@ public:
 
     // Fails, naming the provider or the file, on an unknown provider, a
     // missing file or a file that is not a database; the connection is then
-    // closed. An earlier database of this connection is let go first.
+    // closed. On a server it fails with DataErrors::ServerNotReached,
+    // LoginRefused or NoPhoneBook. An earlier database of this connection is
+    // let go first. A server's password is Password, else the one
+    // ServerPasswords holds for the account, else PostgreSQL's own ways
+    // (~/.pgpass, peer authentication, Kerberos).
     void Open(const QString& ConnectionText, const QString& UserID = {}, const QString& Password = {});
+    // The same on a server database that need not hold a phone book yet, for
+    // the one who creates it there.
+    void OpenServerDatabase(const QString& ConnectionText, const QString& Password = {});
     bool IsOpen() const;
+    // The phone book is shared on a PostgreSQL server.
+    bool IsServer() const { return server_; }
+    // The connection text the connection was last opened with.
+    QString ConnectionText() const { return connectionText_; }
     QStringList Tables() const;
 
     // Runs a statement that changes data, with Values bound in order.
     void Execute(const Sql& Statement, const QVariantList& Values = {});
-    // The ID the last statement run by Execute gave a new row.
+    // Runs an INSERT that ends in "RETURNING ID" (which both engines read
+    // back), with Values bound in order: LastInsertID and RowsAffected then
+    // tell what it added, nothing when it inserted no row.
+    void Insert(const Sql& Statement, const QVariantList& Values);
+    // The ID the last statement run by Execute or Insert gave a new row.
     qint64 LastInsertID() const { return lastInsertId_; }
+    // The number of rows the last statement run by Execute or Insert changed.
+    qint64 RowsAffected() const { return rowsAffected_; }
 
-    // The file of the open database.
+    // The file of the open database; empty on a server.
     QString FilePath() const { return filePath_; }
-    // A contact added, edited or deleted through this connection: the data
-    // store notes it here, and the listener (the phone book) hears of it.
-    using ContactListener = std::function<void(qint64 ID)>;
-    void SetContactListener(ContactListener Listener) { contactListener_ = std::move(Listener); }
+
+    // Who hears of changes (the phone book): Contact when a contact is added,
+    // edited or deleted, through this connection (the data store notes it with
+    // NoteContactChange) or at another desk; Definitions when another desk
+    // changed the categories or the field titles; Reconnected when the
+    // connection was made again after the server dropped it, so that changes
+    // may have been missed.
+    struct Listeners
+    {
+        std::function<void(qint64 ID)> Contact;
+        std::function<void()> Definitions;
+        std::function<void()> Reconnected;
+    };
+    void SetListeners(Listeners Heard) { listeners_ = std::move(Heard); }
     void NoteContactChange(qint64 ID);
 
-    // The open database, for result sets.
-    const QSqlDatabase& Database() const { return db_; }
+    // The open database, for result sets. A server connection the server
+    // dropped is made again first.
+    const QSqlDatabase& Database() const;
 
 private:
     void Drop();
+    void openFile(const QString& DataSource);
+    void openServer(const ConnectionParts& Parts, const QString& Password, bool PhoneBookNeeded);
+    void listen() const;
+    void heard(const QString& Notice) const;
+    void reconnectIfDropped() const;
 
     QString name_;
-    QSqlDatabase db_;
+    mutable QSqlDatabase db_;
     QString filePath_;
+    QString connectionText_;
+    bool server_ = false;
+    QString password_;
     qint64 lastInsertId_ = 0;
-    ContactListener contactListener_;
+    qint64 rowsAffected_ = 0;
+    Listeners listeners_;
 };

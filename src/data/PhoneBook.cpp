@@ -12,17 +12,22 @@ PhoneBook::PhoneBook(std::shared_ptr<Connection> Opened, QObject* parent)
 
 PhoneBook::~PhoneBook()
 {
-    connection_->SetContactListener({});
+    connection_->SetListeners({});
 }
 
 void PhoneBook::follow()
 {
-    connection_->SetContactListener([this](qint64 id) { emit ContactsChanged({id}); });
+    // A reconnection happens inside a statement: whoever reads the phone book
+    // again hears of it once that statement is over.
+    connection_->SetListeners({.Contact = [this](qint64 id) { emit ContactsChanged({id}); },
+                               .Definitions = [this] { emit DefinitionsChanged(); },
+                               .Reconnected = [this] { QMetaObject::invokeMethod(this, &PhoneBook::Reopened,
+                                                                                 Qt::QueuedConnection); }});
 }
 
 void PhoneBook::Renew()
 {
-    connection_->SetContactListener({});
+    connection_->SetListeners({});
     connection_ = std::make_shared<Connection>();
     follow();
     emit Reopened();

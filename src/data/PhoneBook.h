@@ -12,8 +12,11 @@ class Connection;
 // news of it. The data-access procedures (ClsDataBase) are called on its
 // connection, Xcon(). Whoever follows the phone book connects to its signals
 // instead of asking the connection: Reopened when the connection is replaced
-// or opened again (also when the opening failed), ContactsChanged when a
-// contact is added, edited or deleted through it.
+// or opened again (also when the opening failed, and when a shared phone book's
+// server dropped it and it was made again), ContactsChanged when a contact is
+// added, edited or deleted through it or, on a shared phone book, at another
+// desk, DefinitionsChanged when another desk changed the categories or the
+// field titles.
 class PhoneBook : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,7 @@ public:
 signals:
     void Reopened();
     void ContactsChanged(const QList<qint64>& IDs);
+    void DefinitionsChanged();
 
 private:
     void follow();

@@ -56,7 +56,7 @@ qint64 Recordset::RecordCount() const
 {
     RequireOpen();
     if (!count_) {
-        QSqlQuery count = RunStatement(db_, "select count(*) from (" + source_ + ")",
+        QSqlQuery count = RunStatement(db_, "select count(*) from (" + source_ + ") as counted",
                                        values_);
         if (!count.next())
             throw EngineFailure(count.lastError());

@@ -10,7 +10,11 @@ QSqlQuery RunStatement(const QSqlDatabase& Db, const Sql& Statement, const QVari
     if (!Db.isOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The database connection is not open."));
     QSqlQuery query(Db);
-    query.setForwardOnly(true);
+    // PostgreSQL's driver reads a forward-only result row by row and can keep
+    // only one such result open on a connection; the data store keeps results
+    // open while it runs the next statement, so on a server each result is
+    // read whole when its statement runs.
+    query.setForwardOnly(Db.driverName() != QLatin1String("QPSQL"));
     if (!query.prepare(Statement.Text()))
         throw EngineFailure(query.lastError());
     for (const QVariant& value : Values) {

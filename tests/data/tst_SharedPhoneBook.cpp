@@ -1,0 +1,168 @@
+#include "PgTestServer.h"
+#include "ScriptedErrorDialog.h"
+
+#include "base/Failure.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/DataErrors.h"
+#include "data/PhoneBook.h"
+#include "data/Schema.h"
+#include "data/SharedBook.h"
+#include "errors/Guard.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/types.h>
+
+#include <csignal>
+
+class TstSharedPhoneBook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { dialog_ = std::make_unique<ScriptedErrorDialog>(); }
+    void cleanup()
+    {
+        const QString unexpected = dialog_->Unexpected();
+        dialog_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    }
+
+    void createsOnceAndRefusesAgain()
+    {
+        const QString text = PgTestServer::NewDatabase();
+        const QString said = SharedBook::Create(text);
+        QVERIFY2(said.contains(QLatin1String("tblPhones")), qPrintable(said));
+        Connection desk;
+        desk.Open(text);
+        QVERIFY(desk.IsServer());
+        Recordset rs;
+        data_.GetAllCats(rs, desk);
+        QStringList categories;
+        for (; !rs.EOF(); rs.MoveNext())
+            categories << rs.Fields(Schema::CatName).toString();
+        QCOMPARE(categories, (QStringList{QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران"),
+                                          QStringLiteral("خدمات")}));
+        try {
+            SharedBook::Create(text);
+            QFAIL("a second creation was not refused");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.Description().contains(QLatin1String("already")), qPrintable(failure.Description()));
+        }
+        data_.GetAllCats(rs, desk);
+        QCOMPARE(rs.RecordCount(), 4);
+    }
+
+    void openingNeverCreates()
+    {
+        Connection desk;
+        try {
+            desk.Open(PgTestServer::NewDatabase());
+            QFAIL("an empty database opened as a phone book");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), DataErrors::NoPhoneBook);
+        }
+        QVERIFY(!desk.IsOpen());
+    }
+
+    void listsInPersianOrderAndFindsWithoutCase()
+    {
+        Connection desk;
+        desk.Open(PgTestServer::NewPhoneBook());
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk);
+        for (const char* name : {"گلناز", "Zahra", "آرش", "پرویز", "ژیلا", "بهرام", "چنگیز", "كاظم", "يوسف", "ali"})
+            QVERIFY(data_.AddContact(family, QString::fromUtf8(name), {}, {{1, QStringLiteral("021")}}, desk));
+        Recordset rs;
+        data_.GetAllPhones(rs, desk);
+        QStringList names;
+        for (; !rs.EOF(); rs.MoveNext())
+            names << rs.Fields(Schema::Name).toString();
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("آرش بهرام پرویز چنگیز ژیلا كاظم گلناز يوسف ali Zahra"));
+        QVERIFY(data_.CheckFoundName(QStringLiteral("ALI"), rs, desk));
+        QVERIFY(data_.SearchName(QStringLiteral("ZAH"), rs, desk));
+        QVERIFY(!data_.AddContact(family, QStringLiteral("Ali"), {}, {}, desk));
+    }
+
+    // Two desks on one phone book: one's changes reach the other, a contact
+    // changed or deleted since it was shown is never overwritten, a category
+    // deleted under an add refuses the add.
+    void twoDesks()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook first, second;
+        first.Open(text);
+        second.Open(text);
+        QSignalSpy heard(&second, &PhoneBook::ContactsChanged);
+        QSignalSpy definitions(&second, &PhoneBook::DefinitionsChanged);
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), first.Xcon());
+        QVERIFY(data_.AddContact(family, QStringLiteral("مريم"), {}, {{1, QStringLiteral("1")}}, first.Xcon()));
+        const qint64 id = first.Xcon().LastInsertID();
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 2000);
+        QCOMPARE(heard.first().first().value<QList<qint64>>(), QList<qint64>{id});
+
+        // Both desks show the contact; the first saves a change.
+        const ShownContact shown = showing(id, second.Xcon());
+        QCOMPARE(data_.EditShownContact(QStringLiteral("مريم"), id, {}, {{1, QStringLiteral("2")}}, showing(id, first.Xcon()),
+                                        first.Xcon()),
+                 EditResult::Saved);
+        QCOMPARE(data_.EditShownContact(QStringLiteral("مريم"), id, {}, {{1, QStringLiteral("3")}}, shown, second.Xcon()),
+                 EditResult::ChangedElsewhere);
+        Recordset rs;
+        data_.GetNameInfo(id, rs, second.Xcon());
+        QCOMPARE(rs.Fields(Schema::Field(1)).toString(), QStringLiteral("2"));
+
+        const ShownContact latest = showing(id, second.Xcon());
+        data_.DeletePhone(id, first.Xcon());
+        QCOMPARE(data_.EditShownContact(QStringLiteral("مريم"), id, {}, {}, latest, second.Xcon()), EditResult::Deleted);
+
+        const qint64 services = data_.GetCatID(QStringLiteral("خدمات"), second.Xcon());
+        data_.DeleteCategory(services, first.Xcon());
+        QTRY_VERIFY_WITH_TIMEOUT(definitions.size() > 0, 2000);
+        QVERIFY(!data_.AddContact(services, QStringLiteral("نادر"), {}, {}, second.Xcon()));
+        QCOMPARE(dialog_->Reports.size(), 1);
+        const ReportedFailure refused = dialog_->Reports.takeFirst();
+        QCOMPARE(refused.Number, DataErrors::CategoryGone);
+        QCOMPARE(refused.Procedure, QStringLiteral("AddContact(Function)"));
+        QVERIFY(!data_.CheckFoundName(QStringLiteral("نادر"), rs, first.Xcon()));
+    }
+
+    // A desk whose server connection was killed fails the next statement and
+    // succeeds when it is tried again.
+    void retryAfterTheServerDroppedTheConnection()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook desk;
+        desk.Open(text);
+        QSignalSpy reopened(&desk, &PhoneBook::Reopened);
+        for (qint64 pid : PgTestServer::BackendsOf(text))
+            ::kill(pid_t(pid), SIGKILL);
+        PgTestServer::WaitUntilReady();
+        dialog_->Answers = {ActionCode::Retry};
+        Recordset rs;
+        data_.GetAllCats(rs, desk.Xcon());
+        QCOMPARE(dialog_->Reports.size(), 1);
+        QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("GetAllCats(Function)"));
+        QVERIFY(rs.IsOpen());
+        QCOMPARE(rs.RecordCount(), 4);
+        QTRY_VERIFY(reopened.size() > 0);
+    }
+
+private:
+    ShownContact showing(qint64 id, Connection& desk)
+    {
+        Recordset rs;
+        data_.GetNameInfo(id, rs, desk);
+        ShownContact shown;
+        for (const Schema::Identifier& column : Schema::SearchedColumns)
+            shown << rs.Fields(column);
+        return shown;
+    }
+
+    ClsDataBase data_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+};
+
+QTEST_GUILESS_MAIN(TstSharedPhoneBook)
+#include "tst_SharedPhoneBook.moc"
