@@ -262,7 +262,7 @@ void Connection::heard(const QString& Notice) const
         bool read = false;
         const qint64 id = Notice.mid(ContactPrefix.size()).toLongLong(&read);
         if (read && listeners_.Contact)
-            listeners_.Contact(id);
+            listeners_.Contact(id, true);
     } else if (listeners_.Definitions) {
         listeners_.Definitions();
     }
@@ -326,5 +326,5 @@ void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 void Connection::NoteContactChange(qint64 ID)
 {
     if (listeners_.Contact)
-        listeners_.Contact(ID);
+        listeners_.Contact(ID, false);
 }

@@ -66,13 +66,13 @@ public:
 
     // Who hears of changes (the phone book): Contact when a contact is added,
     // edited or deleted, through this connection (the data store notes it with
-    // NoteContactChange) or at another desk; Definitions when another desk
+    // NoteContactChange) or, Elsewhere, at another desk; Definitions when another desk
     // changed the categories or the field titles; Reconnected when the
     // connection was made again after the server dropped it, so that changes
     // may have been missed.
     struct Listeners
     {
-        std::function<void(qint64 ID)> Contact;
+        std::function<void(qint64 ID, bool Elsewhere)> Contact;
         std::function<void()> Definitions;
         std::function<void()> Reconnected;
     };

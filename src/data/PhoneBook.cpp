@@ -19,7 +19,12 @@ void PhoneBook::follow()
 {
     // A reconnection happens inside a statement: whoever reads the phone book
     // again hears of it once that statement is over.
-    connection_->SetListeners({.Contact = [this](qint64 id) { emit ContactsChanged({id}); },
+    connection_->SetListeners({.Contact =
+                                   [this](qint64 id, bool elsewhere) {
+                                       emit ContactsChanged({id});
+                                       if (elsewhere)
+                                           emit ContactsChangedElsewhere();
+                                   },
                                .Definitions = [this] { emit DefinitionsChanged(); },
                                .Reconnected = [this] { QMetaObject::invokeMethod(this, &PhoneBook::Reopened,
                                                                                  Qt::QueuedConnection); }});

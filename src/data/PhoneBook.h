@@ -15,8 +15,8 @@ class Connection;
 // or opened again (also when the opening failed, and when a shared phone book's
 // server dropped it and it was made again), ContactsChanged when a contact is
 // added, edited or deleted through it or, on a shared phone book, at another
-// desk, DefinitionsChanged when another desk changed the categories or the
-// field titles.
+// desk (then ContactsChangedElsewhere follows), DefinitionsChanged when
+// another desk changed the categories or the field titles.
 class PhoneBook : public QObject
 {
     Q_OBJECT
@@ -44,6 +44,7 @@ public:
 signals:
     void Reopened();
     void ContactsChanged(const QList<qint64>& IDs);
+    void ContactsChangedElsewhere();
     void DefinitionsChanged();
 
 private:

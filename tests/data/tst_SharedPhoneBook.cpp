@@ -13,9 +13,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <sys/types.h>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
+#include <vector>
 
 class TstSharedPhoneBook : public QObject
 {
@@ -126,6 +135,103 @@ private slots:
         QCOMPARE(refused.Number, DataErrors::CategoryGone);
         QCOMPARE(refused.Procedure, QStringLiteral("AddContact(Function)"));
         QVERIFY(!data_.CheckFoundName(QStringLiteral("نادر"), rs, first.Xcon()));
+    }
+
+    // The same new name saved at several desks at the same moment: one desk
+    // adds it, the others are told the name is taken.
+    void racingDuplicateSaves()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        constexpr int Desks = 4, Rounds = 25;
+        std::atomic<int> added[Rounds] = {};
+        std::barrier start(Desks);
+        // Each desk a thread of Qt's, whose connection listens for changes.
+        std::vector<std::unique_ptr<QThread>> desks;
+        for (int d = 0; d < Desks; ++d)
+            desks.emplace_back(QThread::create([&] {
+                Connection desk;
+                desk.Open(text);
+                ClsDataBase data;
+                const qint64 family = data.GetCatID(QStringLiteral("خانواده"), desk);
+                for (int round = 0; round < Rounds; ++round) {
+                    start.arrive_and_wait();
+                    if (data.AddContact(family, QStringLiteral("همنام %1").arg(round), {}, {}, desk))
+                        ++added[round];
+                }
+            }));
+        for (const auto& desk : desks)
+            desk->start();
+        for (const auto& desk : desks)
+            desk->wait();
+        Connection check;
+        check.Open(text);
+        Recordset rs;
+        for (int round = 0; round < Rounds; ++round) {
+            QCOMPARE(added[round].load(), 1);
+            data_.CheckFoundName(QStringLiteral("همنام %1").arg(round), rs, check);
+            QCOMPARE(rs.RecordCount(), 1);
+        }
+    }
+
+    // The server restarted under a running desk: the next statement fails
+    // through the guard, and Retry succeeds on a connection made again.
+    void retryAfterTheServerRestarted()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook desk;
+        desk.Open(text);
+        PgTestServer::Restart();
+        dialog_->Answers = {ActionCode::Retry};
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk.Xcon());
+        QCOMPARE(dialog_->Reports.size(), 1);
+        QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("GetCatID(Function)"));
+        QVERIFY(data_.AddContact(family, QStringLiteral("پس از راه اندازي"), {}, {}, desk.Xcon()));
+    }
+
+    // Saves go on while the server process of the desk is killed: each save
+    // is either whole in the phone book or reported, never half written, and
+    // every save the desk was told of is there.
+    void savesWhileTheServerProcessIsKilled()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        Connection desk;
+        desk.Open(text);
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk);
+        FieldValues fields;
+        for (int n = 1; n <= Schema::FieldCount; ++n)
+            fields << qMakePair(n, QStringLiteral("مقدار %1").arg(n));
+        dialog_->Afterwards = ScriptedErrorDialog::Leave;
+        std::thread killer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            for (qint64 pid : PgTestServer::BackendsOf(text))
+                ::kill(pid_t(pid), SIGKILL);
+        });
+        QStringList acknowledged;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; clock.elapsed() < 600; ++i) {
+            const QString name = QStringLiteral("تماس %1").arg(i);
+            if (data_.AddContact(family, name, QStringLiteral("شرح"), fields, desk))
+                acknowledged << name;
+        }
+        killer.join();
+        QVERIFY2(!dialog_->Reports.isEmpty(), "no save failed while the server process was killed");
+        dialog_->Reports.clear();
+        PgTestServer::WaitUntilReady();
+
+        Connection check;
+        check.Open(text);
+        Recordset rs;
+        data_.GetAllPhones(rs, check);
+        QStringList stored;
+        for (; !rs.EOF(); rs.MoveNext()) {
+            stored << rs.Fields(Schema::Name).toString();
+            for (int n = 1; n <= Schema::FieldCount; ++n)
+                QCOMPARE(rs.Fields(Schema::Field(n)).toString(), QStringLiteral("مقدار %1").arg(n));
+            QCOMPARE(rs.Fields(Schema::Description).toString(), QStringLiteral("شرح"));
+        }
+        for (const QString& name : std::as_const(acknowledged))
+            QVERIFY2(stored.contains(name), qPrintable(name));
     }
 
     // A desk whose server connection was killed fails the next statement and

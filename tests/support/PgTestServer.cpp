@@ -4,6 +4,7 @@
 #include "data/SharedBook.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,6 +94,15 @@ QList<qint64> BackendsOf(const QString& ConnectionText)
                                                                     "and pid <> pg_backend_pid()").arg(database)}))
         ids << id.toLongLong();
     return ids;
+}
+
+void Restart()
+{
+    QProcess script;
+    script.start(QStringLiteral(PHONEBOOK_PG_CLUSTER_SCRIPT),
+                 {QStringLiteral("restart"), qEnvironmentVariable("PHONEBOOK_TEST_PG_STATE")});
+    if (!script.waitForFinished(90000) || script.exitCode() != 0)
+        qFatal("The tests' PostgreSQL server did not restart: %s", script.readAllStandardError().constData());
 }
 
 void WaitUntilReady()

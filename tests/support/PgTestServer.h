@@ -27,6 +27,10 @@ void Administer(const QString& ConnectionText, const QStringList& Statements);
 // connection text, other than the one asking.
 QList<qint64> BackendsOf(const QString& ConnectionText);
 
+// Restarts the server as an administrator would (pg_ctl restart -m fast):
+// every connection to it is dropped.
+void Restart();
+
 // Waits until the server takes connections again (after a restart or the
 // recovery that follows a killed server process), up to ten seconds.
 void WaitUntilReady();

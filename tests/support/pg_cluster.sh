@@ -3,6 +3,7 @@
 # folder, reached only through a Unix socket in that folder (no TCP port).
 #
 #   pg_cluster.sh start STATE   starts it and writes the socket folder to STATE
+#   pg_cluster.sh restart STATE restarts it (fast shutdown), as an administrator would
 #   pg_cluster.sh stop STATE    stops it and removes its folder
 #
 # The server refuses to run as root, so under root it runs as the postgres
@@ -36,6 +37,10 @@ start)
     printf '%s\n' "$dir" >"$state"
     echo "PostgreSQL for the tests listens in $dir"
     ;;
+restart)
+    dir=$(cat "$state")
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
+    ;;
 stop)
     [ -f "$state" ] || exit 0
     dir=$(cat "$state")
@@ -43,7 +48,7 @@ stop)
     rm -rf "$dir" "$state"
     ;;
 *)
-    echo "usage: $0 start|stop STATE" >&2
+    echo "usage: $0 start|restart|stop STATE" >&2
     exit 2
     ;;
 esac

@@ -28,6 +28,12 @@ const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 
+// A save on a shared phone book that another desk got to first.
+const QString ChangedElsewhereText = QStringLiteral(
+    "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است. اطلاعات جديد آن نمايش داده شد، براي ادامه تغييرات خود را دوباره وارد نماييد.");
+const QString DeletedElsewhereText =
+    QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و تغييرات ذخيره نشد.");
+
 // The field boxes: the template's top and height, the gap below each box,
 // the right edge of the titles and the height each pair adds to the panel.
 constexpr int TemplateTop = -315;
@@ -310,11 +316,21 @@ void ContactEditor::LstNames_ItemClick()
     // A contact that is gone shows nothing.
     if (!rs.IsOpen() || rs.EOF())
         return;
-    g(10, [&] { putValue(ui_->TxtName, rs.Fields(Schema::Name).toString()); });
-    g(11, [&] { putValue(ui_->TxtDesc, rs.Fields(Schema::Description).toString()); });
+    g(10, [&] { ShowContact(rs); });
+    g(11, [&] { TellFieldsAction(View); });
+}
+
+// Puts the contact of the result's current row in the boxes, and keeps what
+// it holds: a save then changes it only while it still holds that.
+void ContactEditor::ShowContact(const Recordset& Contact)
+{
+    putValue(ui_->TxtName, Contact.Fields(Schema::Name).toString());
+    putValue(ui_->TxtDesc, Contact.Fields(Schema::Description).toString());
     for (const FieldControl& control : std::as_const(Fields_))
-        g(12, [&] { putValue(control.box, rs.Fields(Schema::Field(control.field)).toString()); });
-    g(13, [&] { TellFieldsAction(View); });
+        putValue(control.box, Contact.Fields(Schema::Field(control.field)).toString());
+    Shown_.clear();
+    for (const Schema::Identifier& column : Schema::SearchedColumns)
+        Shown_ << Contact.Fields(column);
 }
 
 void ContactEditor::CmdSave_Click()
@@ -323,6 +339,8 @@ void ContactEditor::CmdSave_Click()
     ClsDataBase db;
     Recordset rs;
     QLineEdit* name = ui_->TxtName;
+    const MsgBox::Request nameTaken =
+        MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."));
     if (g.test(8, [&] { return valueOf(name).trimmed().isEmpty(); })) {
         g(9, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد نام را تکميل نماييد."))); });
         g(10, [&] { name->setFocus(); });
@@ -334,31 +352,54 @@ void ContactEditor::CmdSave_Click()
             return;
         }
         if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, Book_->Xcon()); })) {
-            g(15, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد."))); });
+            g(15, [&] { MsgBox::Show(nameTaken); });
             g(16, [&] { name->setFocus(); });
             return;
         }
         qint64 category = 0;
+        bool added = true;
         g(17, [&] { category = db.GetCatID(Window_->CategoryText(), Book_->Xcon()); });
-        g(18, [&] { db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
+        g(18, [&] { added = db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
+        // Another desk of a shared phone book saved the name since the check.
+        if (g.test(19, [&] { return !added && db.CheckFoundName(valueOf(name), rs, Book_->Xcon()); })) {
+            g(20, [&] { MsgBox::Show(nameTaken); });
+            g(21, [&] { name->setFocus(); });
+            return;
+        }
     }
-    if (g.test(19, [&] { return ContactAction_ == Edit; })) {
+    if (g.test(22, [&] { return ContactAction_ == Edit; })) {
         qint64 id = 0;
-        g(20, [&] { id = Window_->SelectedContactID(); });
-        if (g.test(21, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, Book_->Xcon()); })) {
-            g(22, [&] {
+        EditResult result = EditResult::Saved;
+        g(23, [&] { id = Window_->SelectedContactID(); });
+        if (g.test(24, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, Book_->Xcon()); })) {
+            g(25, [&] {
                 // This refusal's title has a space before its dots.
                 MsgBox::Request taken = MsgBox::Refusal(
                     QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد."));
                 taken.title = QStringLiteral("اخطار برنامه ...");
                 MsgBox::Show(taken);
             });
-            g(23, [&] { name->setFocus(); });
+            g(26, [&] { name->setFocus(); });
             return;
         }
-        g(24, [&] { db.EditContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
+        g(27, [&] {
+            result = db.EditShownContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), Shown_,
+                                         Book_->Xcon());
+        });
+        // Another desk changed the contact since it was shown: its version is
+        // shown for the user to edit again, nothing was overwritten.
+        if (g.test(28, [&] { return result == EditResult::ChangedElsewhere; })) {
+            g(29, [&] { MsgBox::Show(MsgBox::Refusal(ChangedElsewhereText)); });
+            g(30, [&] { db.GetNameInfo(id, rs, Book_->Xcon()); });
+            if (g.test(31, [&] { return !rs.EOF(); })) {
+                g(32, [&] { ShowContact(rs); });
+                return;
+            }
+        }
+        if (g.test(33, [&] { return result != EditResult::Saved; }))
+            g(34, [&] { MsgBox::Show(MsgBox::Refusal(DeletedElsewhereText)); });
     }
-    g(25, [&] { Window_->LstNameload(); });
-    g(26, [&] { TellFieldsAction(None); });
-    g(27, [&] { ContactAction_.clear(); });
+    g(35, [&] { Window_->LstNameload(); });
+    g(36, [&] { TellFieldsAction(None); });
+    g(37, [&] { ContactAction_.clear(); });
 }

@@ -80,6 +80,7 @@ private:
     };
 
     void EditorBox_Return();
+    void ShowContact(const Recordset& Contact);
     // The fields the editor shows, for a save.
     ::FieldValues ShownFields() const;
 
@@ -88,4 +89,5 @@ private:
     PhoneBook* Book_ = nullptr;
     QList<FieldControl> Fields_;
     QString ContactAction_;
+    ShownContact Shown_; // the contact in the boxes as it was read
 };

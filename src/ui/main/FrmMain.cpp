@@ -17,6 +17,7 @@
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
 #include "ui/main/HotSpot.h"
+#include "ui/main/OtherDesks.h"
 #include "ui/about/frmAbout.h"
 #include "ui/export/ExportContacts.h"
 #include "ui/settings/FrmSetting.h"
@@ -82,6 +83,7 @@ FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
     , TrayIcon_(new QSystemTrayIcon(this))
     , TmrChangeDate_(new QTimer(this))
     , TmrMessage_(new QTimer(this))
+    , OtherDesks_(new OtherDesks(Book, [this] { return !ui_->Editor->ContactAction().isEmpty(); }, this))
 {
     loadArtwork();
     ui_->setupUi(this);
@@ -217,6 +219,8 @@ void FrmMain::ConnectEvents()
     });
     connect(TmrChangeDate_, &QTimer::timeout, this, &FrmMain::TmrChangeDate_Timer);
     connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
+    connect(OtherDesks_, &OtherDesks::ContactsStale, this, &FrmMain::OtherDesks_ContactsStale);
+    connect(OtherDesks_, &OtherDesks::DefinitionsStale, this, &FrmMain::SettingsClosed);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));
         if (g.test(8, [&] { return manager.allowsInteraction(); }) && g.test(9, [&] { return !close(); }))
@@ -296,6 +300,15 @@ void FrmMain::LstNameload()
         g(12, [&] { Search_->Cancel(); });
     g(13, [&] { Contacts_->Clear(); });
     g(14, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
+}
+
+void FrmMain::OtherDesks_ContactsStale()
+{
+    Guard g(Module, QStringLiteral("OtherDesks_ContactsStale(Sub)"));
+    if (g.test(8, [&] { return !ui_->TxtSearch->text().isEmpty(); }))
+        g(9, [&] { TxtSearch_Change(); });
+    else
+        g(10, [&] { LstNameload(); });
 }
 
 void FrmMain::TxtSearch_Change()

@@ -26,6 +26,8 @@ class FrmMain;
 // (ContactEditor); above them the date, the company name and the hot spots;
 // at the bottom the scrolling banner. An icon in the notification area brings
 // the hidden window back.
+class OtherDesks;
+
 class FrmMain : public QWidget, private ContactEditor::Host
 {
     Q_OBJECT
@@ -118,6 +120,8 @@ private:
     void TrayIcon_MouseUp();
     void TmrChangeDate_Timer();
     void TmrMessage_Timer();
+    // Another desk changed contacts: the list shown is read again.
+    void OtherDesks_ContactsStale();
 
     // What the editor reads from and sets in the window.
     QString CategoryText() const override;
@@ -138,6 +142,7 @@ private:
     QSystemTrayIcon* TrayIcon_;
     QTimer* TmrChangeDate_;
     QTimer* TmrMessage_;
+    OtherDesks* OtherDesks_;
     QImage Background_;
     int BannerX_ = 0;
     bool closing_ = false; // the exit is confirmed: every further close goes through

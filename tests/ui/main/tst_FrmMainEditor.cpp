@@ -17,6 +17,9 @@ const QString NameTaken = QStringLiteral("اين نام در ليست وجود �
 const QString NameTakenEdit = QStringLiteral("اين نام/اسم در دفترچه تلفن وجود دارد، براي ادامه يک نام ديگر انتخاب نماييد.");
 const QString DeleteQuestion = QStringLiteral("آيا از حذف اين تماس مطمئن هستيد؟");
 const QString Deleted = QStringLiteral("اطلاعات تماس با موفقيت حذف شد.");
+const QString ChangedElsewhere = QStringLiteral(
+    "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است. اطلاعات جديد آن نمايش داده شد، براي ادامه تغييرات خود را دوباره وارد نماييد.");
+const QString DeletedElsewhere = QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و تغييرات ذخيره نشد.");
 
 } // namespace
 
@@ -133,6 +136,47 @@ private slots:
                  ClsDataBase().GetCatID(QStringLiteral("همکاران"), *f->Database));
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
         QCOMPARE(f->Listed().size(), 2);
+    }
+
+    // Another desk on the same phone book changes the contact being edited:
+    // the save overwrites nothing, says so and shows the other desk's
+    // version, and a second save goes through. A contact the other desk
+    // deleted meanwhile is not brought back.
+    void editOfAContactAnotherDeskChangedOrDeleted()
+    {
+        ScriptedMsgBox boxes;
+        Connection otherDesk;
+        otherDesk.Open(ConnectionTextFor(f->Database->FilePath()));
+        ClsDataBase db;
+        const qint64 arash = f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("ID")).toLongLong();
+
+        f->Click(QStringLiteral("آرش کريمي"));
+        f->Window->MnuEdit_Click();
+        db.EditContact(QStringLiteral("آرش کريمي"), arash, QStringLiteral("همکار قديمي"), {{2, QStringLiteral("0935 777")}},
+                       otherDesk);
+        f->Field(2)->setText(QStringLiteral("0912 000 0000"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts(), QStringList{ChangedElsewhere});
+        QCOMPARE(f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("Field2")).toString(),
+                 QStringLiteral("0935 777"));
+        QCOMPARE(f->Field(2)->text(), QStringLiteral("0935 777"));
+        QCOMPARE(f->Window->ContactAction(), QStringLiteral("Edit"));
+
+        f->Field(2)->setText(QStringLiteral("0912 000 0000"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Asked.size(), 1);
+        QCOMPARE(f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("Field2")).toString(),
+                 QStringLiteral("0912 000 0000"));
+
+        f->Click(QStringLiteral("آرش کريمي"));
+        f->Window->MnuEdit_Click();
+        db.DeletePhone(arash, otherDesk);
+        f->Field(2)->setText(QStringLiteral("0912 111 1111"));
+        CmdSave()->click();
+        QCOMPARE(boxes.Texts().last(), DeletedElsewhere);
+        QVERIFY(f->Stored(QStringLiteral("آرش کريمي")).EOF());
+        QCOMPARE(f->Window->ContactAction(), QString());
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("بهرام رضايي")});
     }
 
     // Ctrl+E with nothing selected edits id 0: nothing stored changes.
