@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ModMain.h"
 #include "ui/errors/InstallErrorDialog.h"
 #include "errors/GuardedApplication.h"
@@ -9,6 +10,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -23,6 +25,12 @@ bool displayAvailable()
 
 int main(int argc, char* argv[])
 {
+    // An action of the command line needs no display and opens no window.
+    {
+        QCoreApplication console(argc, argv);
+        if (const std::optional<int> status = CommandLine::Run(QCoreApplication::arguments().mid(1)))
+            return *status;
+    }
     if (!displayAvailable()) {
         std::fputs("phonebook: no display found (DISPLAY is not set); start it in a desktop session or under xvfb-run\n",
                    stderr);

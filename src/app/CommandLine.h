@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// The actions the program carries out from its command line, without a
+// window and without a display, for administrators and scripts:
+//
+//   phonebook --create-shared "Provider=PostgreSQL;Host=...;Database=...;User ID=..."
+//       makes a new phone book in an empty PostgreSQL database, once.
+//
+// Messages go to standard output and standard error.
+namespace CommandLine {
+
+// The exit status of the action the arguments (without the program's own
+// name) ask for; nothing when they ask for none, and the windows start.
+std::optional<int> Run(const QStringList& Arguments);
+
+} // namespace CommandLine
