@@ -1,3 +1,4 @@
+#include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -33,22 +34,38 @@ QStringList walk(Recordset& rs, const QString& column = QStringLiteral("Name"))
 QMap<QString, QString> definitions(Recordset& rs)
 {
     QMap<QString, QString> values;
-    for (int n = 1; n <= Schema::FieldCount; ++n)
-        for (const Schema::Identifier& column : {Schema::FieldName(n), Schema::FieldAlign(n), Schema::FieldActive(n)})
+    for (int n = 1; n <= Schema::FieldCount; ++n) {
+        for (const Schema::Identifier& column : {Schema::FieldName(n), Schema::FieldAlign(n)})
             values.insert(column, rs.Fields(column).toString());
+        // A yes/no value reads as a number from a file and as a truth value from a server.
+        values.insert(Schema::FieldActive(n), QString::number(rs.Fields(Schema::FieldActive(n)).toBool()));
+    }
     return values;
 }
 
 } // namespace
 
+// Every case runs on both engines: a phone-book file, and a phone book shared
+// on the tests' PostgreSQL server (a new database for each case).
+enum class Engine { File, Server };
+
 class TstClsDataBase : public QObject
 {
     Q_OBJECT
+public:
+    explicit TstClsDataBase(Engine engine) : server_(engine == Engine::Server) {}
+
 private slots:
+    void initTestCase() { qInfo("Engine: %s", server_ ? "PostgreSQL server" : "SQLite file"); }
     void init()
     {
         folder_ = std::make_unique<TestFolder>();
-        db_ = folder_->OpenShippedDatabase();
+        if (server_) {
+            db_ = std::make_shared<Connection>();
+            db_->Open(PgTestServer::NewPhoneBook());
+        } else {
+            db_ = folder_->OpenShippedDatabase();
+        }
         dialog_ = std::make_unique<ScriptedErrorDialog>();
     }
     // No test may leave a failure it did not expect.
@@ -103,6 +120,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, searchable);
+        // The server has no limit of its own on a pattern's length.
+        searchable = searchable || server_;
         data_.AddContact(1, text, text, {{1, text}, {20, text}}, *db_);
         Recordset found;
         QVERIFY(data_.CheckFoundName(text, found, *db_));
@@ -371,20 +390,25 @@ private slots:
         QFETCH(QString, procedure);
         QFETCH(int, line);
         // The table's name comes from the test's data, so the statement is the test's own.
-        QVERIFY(QSqlQuery(db_->Database()).exec(QStringLiteral("DROP TABLE ") + table));
+        QVERIFY(QSqlQuery(db_->Database()).exec(QStringLiteral("DROP TABLE ") + table + (server_ ? " CASCADE" : "")));
         call(data_, *db_);
         QCOMPARE(dialog_->Reports.size(), 1);
         const ReportedFailure report = dialog_->Reports.takeFirst();
         QCOMPARE(report.Module, QStringLiteral("ClsDataBase"));
         QCOMPARE(report.Procedure, procedure);
         QCOMPARE(report.Line, line);
-        QCOMPARE(report.Number, 1);
-        QCOMPARE(report.Description, QStringLiteral("no such table: ") + table);
+        if (server_) {
+            QVERIFY2(report.Description.contains(QStringLiteral("relation \"%1\" does not exist").arg(table.toLower())),
+                     qPrintable(report.Description));
+        } else {
+            QCOMPARE(report.Number, 1);
+            QCOMPARE(report.Description, QStringLiteral("no such table: ") + table);
+        }
     }
 
     void failedSearchLeavesRecordsAsTheyWere()
     {
-        db_->Execute("DROP TABLE tblPhones");
+        QVERIFY(QSqlQuery(db_->Database()).exec(QStringLiteral("DROP TABLE tblPhones")));
         Recordset rs;
         data_.GetAllCats(rs, *db_);
         const QString first = rs.Fields(QStringLiteral("CatName")).toString();
@@ -396,6 +420,8 @@ private slots:
 
     void readOnlyDatabaseKeepsReading()
     {
+        if (server_)
+            QSKIP("a file's own: who may change a server's phone book is the server's to say");
         data_.AddContact(1, QStringLiteral("Kept"), QString(), {}, *db_);
         db_.reset();
         const QString path = folder_->File(QStringLiteral("DataBase/DataB.db"));
@@ -422,9 +448,15 @@ private slots:
     {
         constexpr qint64 Far = 5'000'000'000;
         static_assert(Far > (qint64(1) << 32));
-        db_->Execute("DELETE FROM sqlite_sequence");
-        db_->Execute("INSERT INTO sqlite_sequence VALUES ('tblPhones', ?), ('tblCategory', ?)",
-                     {Far, Far});
+        if (server_) {
+            // A server does not prepare such statements: they run as they stand.
+            for (const char* table : {"tblPhones", "tblCategory"})
+                QVERIFY(QSqlQuery(db_->Database())
+                            .exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH %2").arg(table).arg(Far + 1)));
+        } else {
+            db_->Execute("DELETE FROM sqlite_sequence");
+            db_->Execute("INSERT INTO sqlite_sequence VALUES ('tblPhones', ?), ('tblCategory', ?)", {Far, Far});
+        }
         data_.AddCategory(QStringLiteral("بزرگ"), *db_);
         const qint64 cat = data_.GetCatID(QStringLiteral("بزرگ"), *db_);
         QCOMPARE(cat, Far + 1);
@@ -457,11 +489,21 @@ private:
                                               : QByteArray();
     }
 
+    const bool server_;
     ClsDataBase data_;
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
     std::unique_ptr<ScriptedErrorDialog> dialog_;
 };
 
-QTEST_GUILESS_MAIN(TstClsDataBase)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+    for (Engine engine : {Engine::File, Engine::Server}) {
+        TstClsDataBase test(engine);
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
 #include "tst_ClsDataBase.moc"
