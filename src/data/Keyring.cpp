@@ -47,12 +47,8 @@ Answer run(QKeychain::Job* job, const QString& Account)
         if (const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
             answer.Password = read->textData();
         break;
-    case QKeychain::EntryNotFound:
-        answer.Outcome = State::NotStored;
-        break;
-    default:
-        answer.Reason = job->errorString();
-        break;
+    case QKeychain::EntryNotFound: answer.Outcome = State::NotStored; break;
+    default: answer.Reason = job->errorString(); break;
     }
     return answer;
 }

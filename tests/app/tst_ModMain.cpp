@@ -1,5 +1,8 @@
-#include "ui/datalink/FrmDataLink.h"
-#include "ui/datalink/FrmServerPassword.h"
+#include "KeeperRole.h"
+#include "PgTestServer.h"
+#include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
+#include "TestFolder.h"
 #include "app/InstanceLock.h"
 #include "app/ModMain.h"
 #include "base/Failure.h"
@@ -10,11 +13,8 @@
 #include "data/ServerPasswords.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
-#include "KeeperRole.h"
-#include "PgTestServer.h"
-#include "ScriptedMsgBox.h"
-#include "ScriptedErrorDialog.h"
-#include "TestFolder.h"
+#include "ui/datalink/FrmDataLink.h"
+#include "ui/datalink/FrmServerPassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(storedLocation(), DefaultConnectionText());
         // The open fails first; the main window's reads then fail in turn.
         QVERIFY(!errors.Reports.isEmpty());
-        QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 25")));
+        QVERIFY(errors.Reports.first().ErrorText.contains(
+            QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 25")));
         QVERIFY(!ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
     }
@@ -204,18 +205,20 @@ private slots:
     void serverPhoneBookOpensWithItsPassword_data()
     {
         QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("kept"); // in the keyring: "", "right" or "wrong"
+        QTest::addColumn<QString>("kept");      // in the keyring: nothing, or "right"
         QTest::addColumn<QStringList>("typed"); // the password dialog's answers in turn; "" cancels
         QTest::addColumn<bool>("runs");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("no password needed") << "phonebook" << "" << QStringList{} << true << QStringList{};
-        QTest::newRow("typed") << "keeper" << "" << QStringList{"right"} << true << QStringList{};
+        const QString none;
+        QTest::newRow("no password needed") << "phonebook" << none << QStringList{} << true << QStringList{};
+        QTest::newRow("typed") << "keeper" << none << QStringList{"right"} << true << QStringList{};
         QTest::newRow("typed after a wrong one")
-            << "keeper" << "" << QStringList{"wrong", "right"} << true << QStringList{};
-        QTest::newRow("cancelled") << "keeper" << "" << QStringList{""} << false << QStringList{NotFound};
+            << "keeper" << none << QStringList{"wrong", "right"} << true << QStringList{};
+        QTest::newRow("cancelled") << "keeper" << none << QStringList{""} << false << QStringList{NotFound};
         QTest::newRow("cancelled after a wrong one")
-            << "keeper" << "" << QStringList{"wrong", ""} << false << QStringList{NotFound};
-        QTest::newRow("from the keyring") << "keeper" << "right" << QStringList{} << true << QStringList{};
+            << "keeper" << none << QStringList{"wrong", ""} << false << QStringList{NotFound};
+        QTest::newRow("from the keyring")
+            << "keeper" << QStringLiteral("right") << QStringList{} << true << QStringList{};
     }
     void serverPhoneBookOpensWithItsPassword()
     {
@@ -231,7 +234,9 @@ private slots:
         const QString text = PgTestServer::NewPhoneBook(user);
         const QString account = ParseConnectionText(text).ServerAccount();
         const auto password = [](const QString& which) {
-            return which == u"right" ? KeeperRole::Password : which == u"wrong" ? QStringLiteral("Wrong-Sekret-9") : QString();
+            return which == u"right" ? KeeperRole::Password
+                : which == u"wrong"  ? QStringLiteral("Wrong-Sekret-9")
+                                     : QString();
         };
         if (!kept.isEmpty())
             QCOMPARE(Keyring::Write(account, password(kept)).Outcome, Keyring::State::Stored);

@@ -103,12 +103,9 @@ Verdict serverVerdict(const QString& text, const QString& password)
         switch (failure.Number()) {
         case DataErrors::ServerNotReached:
             return {false, QStringLiteral("سرور بانک پاسخ نمي دهد، نام سرور و درگاه را بررسي کنيد.")};
-        case DataErrors::LoginRefused:
-            return {false, QStringLiteral("سرور نام کاربر يا کلمه عبور را نپذيرفت.")};
-        case DataErrors::NoPhoneBook:
-            return {false, QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.")};
-        default:
-            return {false, QStringLiteral("بانک باز نشد: ") + failure.Description()};
+        case DataErrors::LoginRefused: return {false, QStringLiteral("سرور نام کاربر يا کلمه عبور را نپذيرفت.")};
+        case DataErrors::NoPhoneBook: return {false, QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.")};
+        default: return {false, QStringLiteral("بانک باز نشد: ") + failure.Description()};
         }
     }
     return {true, PhoneBookFound};

@@ -18,8 +18,7 @@ std::function<std::optional<QString>(const QString&, bool)>& askForTests()
 } // namespace
 
 FrmServerPassword::FrmServerPassword(const QString& Account, bool Refused, QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::FrmServerPassword>())
+    : QDialog(parent), ui(std::make_unique<Ui::FrmServerPassword>())
 {
     ui->setupUi(this);
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("تاييد"));
