@@ -14,10 +14,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The SQLite driver is a plug-in Qt loads when the phone book is opened.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
+# The SQLite and PostgreSQL drivers are plug-ins Qt loads when the phone book
+# is opened; QtKeychain reaches the desktop's keyring (the Secret Service)
+# through libsecret, which it loads only when asked for a password.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6keychain1, libsecret-1-0")
 # Persian texts on the standard buttons, a Persian font, the e-mail hand-off
 # of error reports, and the SVG plug-ins that draw the built-in window icon
-# where the theme has none.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-farsiweb, xdg-utils, libqt6svg6")
+# where the theme has none; a keyring that keeps the passwords of phone books
+# shared on a server between runs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-farsiweb, xdg-utils, libqt6svg6, gnome-keyring")
 include(CPack)

@@ -4,17 +4,23 @@
 #include "app/SessionEnd.h"
 #include "base/Failure.h"
 #include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
+#include "data/Keyring.h"
 #include "data/ModrwINI.h"
+#include "data/ServerPasswords.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
 #include "ui/datalink/FrmDataLink.h"
+#include "ui/datalink/FrmServerPassword.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+
+#include <optional>
 
 namespace ModMain {
 
@@ -57,6 +63,59 @@ QString DataBaseFile(const QString& ConnectionText)
     return ParseConnectionText(ConnectionText).DataSource;
 }
 
+// A phone book shared on a PostgreSQL server: there is no file to look for.
+bool IsServerText(const QString& ConnectionText)
+{
+    return ParseConnectionText(ConnectionText).IsServer();
+}
+
+// The account a server phone book's password belongs to.
+QString ServerAccount(const QString& ConnectionText)
+{
+    return ParseConnectionText(ConnectionText).ServerAccount();
+}
+
+// Brings the password of a server phone book from the keyring into memory,
+// where every connection to the server finds it. True when a password is
+// known for the account; a file, a desktop without a keyring or a keyring
+// without the password give false.
+bool FetchServerPassword(const QString& ConnectionText)
+{
+    if (!IsServerText(ConnectionText))
+        return false;
+    const QString account = ServerAccount(ConnectionText);
+    if (ServerPasswords::Find(account))
+        return true;
+    const Keyring::Answer kept = Keyring::Read(account);
+    if (kept.Outcome != Keyring::State::Stored)
+        return false;
+    ServerPasswords::Remember(account, kept.Password);
+    return true;
+}
+
+// Opens DbConnection. True when the server refused the login and Askable
+// lets the user be asked for a password; every other failure is the failure
+// of the caller's statement.
+bool LoginRefused(const QString& ConnectionText, bool Askable)
+{
+    try {
+        DbConnection->Open(ConnectionText, QString(), QString());
+    } catch (const Failure& failure) {
+        if (!Askable || failure.Number() != DataErrors::LoginRefused)
+            throw;
+        return true;
+    }
+    return false;
+}
+
+// Asks for the password of the server phone book; a password remembered
+// already is one the server refused.
+std::optional<QString> AskServerPassword(const QString& ConnectionText)
+{
+    const QString account = ServerAccount(ConnectionText);
+    return FrmServerPassword::Ask(account, ServerPasswords::Find(account).has_value());
+}
+
 // The popup menus, then the main window: shown, or only loaded when started
 // with "-auto" (minimised where the desktop has no notification area). The
 // program lives on with its window hidden, until the exit is confirmed or the
@@ -89,7 +148,7 @@ void Main(const QStringList& Arguments)
         g(10, [] { WriteNewINI(); });
     QString ConnectionText = g.value(11, [] { return Settings::program().databaseLocation(); });
     const QString DataBasePath = g.value(12, [&] { return DataBaseFile(ConnectionText); });
-    if (g.test(13, [&] { return !FileExists(DataBasePath); })) {
+    if (g.test(13, [&] { return !IsServerText(ConnectionText) && !FileExists(DataBasePath); })) {
         if (g.test(14, [] { return MsgBox::Ask(DataBaseMoved); })) {
             g(15, [] { Settings::program().setDatabaseLocation(DefaultConnectionText()); });
         } else {
@@ -110,14 +169,27 @@ void Main(const QStringList& Arguments)
     }
     g(22, [&] { ConnectionText = Settings::program().databaseLocation(); });
     g(23, [] { DbConnection = std::make_unique<PhoneBook>(); });
-    g(24, [&] { DbConnection->Open(ConnectionText, QString(), QString()); });
-    if (g.test(25, [] { return IsFirstInstance(); })) {
-        if (g.test(26, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))
-            g(27, [] { LoadWindows(false); });
+    const bool PasswordKnown = g.value(24, [&] { return FetchServerPassword(ConnectionText); });
+    bool Refused = g.value(25, [&] { return LoginRefused(ConnectionText, !PasswordKnown); });
+    // The server wants a password nobody gave: the user is asked until the
+    // server takes it or the user cancels. It is kept in memory for this run
+    // only.
+    while (g.test(26, [&] { return Refused; })) {
+        const std::optional<QString> Typed = g.value(27, [&] { return AskServerPassword(ConnectionText); });
+        if (g.test(28, [&] { return !Typed.has_value(); })) {
+            g(29, [] { MsgBox::Show(DataBaseNotFound); });
+            return;
+        }
+        g(30, [&] { ServerPasswords::Remember(ServerAccount(ConnectionText), *Typed); });
+        Refused = g.value(31, [&] { return LoginRefused(ConnectionText, true); });
+    }
+    if (g.test(32, [] { return IsFirstInstance(); })) {
+        if (g.test(33, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))
+            g(34, [] { LoadWindows(false); });
         else
-            g(28, [] { LoadWindows(true); });
+            g(35, [] { LoadWindows(true); });
     } else {
-        g(29, [] { InstanceLock::RequestShow(InstanceName); });
+        g(36, [] { InstanceLock::RequestShow(InstanceName); });
     }
 }
 

@@ -14,13 +14,15 @@ namespace ModMain {
 // The phone book with the one shared connection.
 inline std::unique_ptr<PhoneBook> DbConnection;
 
-// Makes sure Settings.ini and the database can be found, opens DbConnection,
-// refuses a second copy (asking the running one to show itself) and loads the
+// Makes sure Settings.ini and the database can be found, opens DbConnection
+// (a phone book on a server with the password kept in the keyring, else with
+// one the user is asked for and that is kept in memory only), refuses a
+// second copy (asking the running one to show itself) and loads the
 // windows: shown, or hidden when the only argument is "-auto". From then on
 // the end of the desktop session (SIGTERM, SIGHUP) ends the program as a
 // confirmed exit does, without the question. Arguments are
 // those after the program name. Ends without loading a window when the user
-// gives no database or when another copy runs.
+// gives no database or no password, or when another copy runs.
 void Main(const QStringList& Arguments);
 
 // True when the file system reports a length for the file at Path.

@@ -1,14 +1,20 @@
-#include "ui/datalink/FrmDataLink.h"
+#include "KeeperRole.h"
+#include "PgTestServer.h"
+#include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
+#include "TestFolder.h"
 #include "app/InstanceLock.h"
 #include "app/ModMain.h"
 #include "base/Failure.h"
 #include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
+#include "data/Keyring.h"
 #include "data/ModrwINI.h"
+#include "data/ServerPasswords.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
-#include "ScriptedMsgBox.h"
-#include "ScriptedErrorDialog.h"
-#include "TestFolder.h"
+#include "ui/datalink/FrmDataLink.h"
+#include "ui/datalink/FrmServerPassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +98,7 @@ private slots:
     {
         ModMain::Unload();
         FrmDataLink::SetPromptForTests({});
+        FrmServerPassword::SetAskForTests({});
         folder_.reset();
         runtime_.reset();
         data_.reset();
@@ -138,7 +145,8 @@ private slots:
         QCOMPARE(storedLocation(), DefaultConnectionText());
         // The open fails first; the main window's reads then fail in turn.
         QVERIFY(!errors.Reports.isEmpty());
-        QVERIFY(errors.Reports.first().ErrorText.contains(QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 24")));
+        QVERIFY(errors.Reports.first().ErrorText.contains(
+            QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 25")));
         QVERIFY(!ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
     }
@@ -188,6 +196,122 @@ private slots:
         QCOMPARE(ModMain::MainWindow() != nullptr, runs);
         QCOMPARE(ModMain::DbConnection != nullptr, runs);
         QCOMPARE(lockTaken(), runs);
+    }
+
+    // A phone book on a server: no file is looked for. Its password comes
+    // from the keyring; else, when the server wants one, the user is asked
+    // until the server takes it or the user cancels, and the typed password
+    // is kept in memory only.
+    void serverPhoneBookOpensWithItsPassword_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("kept");      // in the keyring: nothing, or "right"
+        QTest::addColumn<QStringList>("typed"); // the password dialog's answers in turn; "" cancels
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QStringList>("texts");
+        const QString none;
+        QTest::newRow("no password needed") << "phonebook" << none << QStringList{} << true << QStringList{};
+        QTest::newRow("typed") << "keeper" << none << QStringList{"right"} << true << QStringList{};
+        QTest::newRow("typed after a wrong one")
+            << "keeper" << none << QStringList{"wrong", "right"} << true << QStringList{};
+        QTest::newRow("cancelled") << "keeper" << none << QStringList{""} << false << QStringList{NotFound};
+        QTest::newRow("cancelled after a wrong one")
+            << "keeper" << none << QStringList{"wrong", ""} << false << QStringList{NotFound};
+        QTest::newRow("from the keyring")
+            << "keeper" << QStringLiteral("right") << QStringList{} << true << QStringList{};
+    }
+    void serverPhoneBookOpensWithItsPassword()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, runs);
+        QFETCH(QStringList, texts);
+        const bool keyringRuns = qEnvironmentVariableIsSet("PHONEBOOK_TEST_KEYRING");
+        if (!kept.isEmpty() && !keyringRuns)
+            QSKIP("needs a keyring");
+        KeeperRole::Make();
+        const QString text = PgTestServer::NewPhoneBook(user);
+        const QString account = ParseConnectionText(text).ServerAccount();
+        const auto password = [](const QString& which) {
+            return which == u"right" ? KeeperRole::Password
+                : which == u"wrong"  ? QStringLiteral("Wrong-Sekret-9")
+                                     : QString();
+        };
+        if (!kept.isEmpty())
+            QCOMPARE(Keyring::Write(account, password(kept)).Outcome, Keyring::State::Stored);
+        storeLocation(text);
+        QList<bool> refusedBefore;
+        FrmServerPassword::SetAskForTests([&](const QString& asked, bool refused) -> std::optional<QString> {
+            [&] { QCOMPARE(asked, account); }();
+            refusedBefore << refused;
+            const QString answer = typed.value(refusedBefore.size() - 1);
+            if (answer.isEmpty())
+                return std::nullopt;
+            return password(answer);
+        });
+        ScriptedMsgBox boxes;
+        // Start-up reports nothing; what the main window reports as it
+        // fills itself is not start-up's.
+        ScriptedErrorDialog errors({}, ActionCode::Skip);
+
+        ModMain::Main({});
+
+        for (const ReportedFailure& report : errors.Reports)
+            QVERIFY2(report.Module != u"ModMain", qPrintable(report.ErrorText));
+        QCOMPARE(boxes.Texts(), texts);
+        QCOMPARE(refusedBefore.size(), typed.size());
+        for (qsizetype i = 0; i < refusedBefore.size(); ++i)
+            QCOMPARE(refusedBefore[i], i > 0);
+        QCOMPARE(storedLocation(), text);
+        QCOMPARE(ModMain::DbConnection && ModMain::DbConnection->IsOpen(), runs);
+        QCOMPARE(shownWindow(), runs);
+        QCOMPARE(lockTaken(), runs);
+        // A typed password is never written: not to the keyring, not to the
+        // settings.
+        if (user == u"keeper" && runs)
+            QCOMPARE(ServerPasswords::Find(account), std::optional<QString>(KeeperRole::Password));
+        if (kept.isEmpty())
+            QCOMPARE(Keyring::Read(account).Outcome,
+                     keyringRuns ? Keyring::State::NotStored : Keyring::State::Unavailable);
+        QFile settings(SettingsPath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray written = settings.readAll();
+        QVERIFY(!written.contains("Sekret"));
+        ServerPasswords::Forget(account);
+        Keyring::Forget(account);
+    }
+
+    // A password the keyring keeps but the server refuses is not asked
+    // again: the refusal is reported where the phone book is opened.
+    void refusedKeyringPasswordIsReported()
+    {
+        if (!qEnvironmentVariableIsSet("PHONEBOOK_TEST_KEYRING"))
+            QSKIP("needs a keyring");
+        KeeperRole::Make();
+        const QString text = PgTestServer::NewPhoneBook(QStringLiteral("keeper"));
+        const QString account = ParseConnectionText(text).ServerAccount();
+        QCOMPARE(Keyring::Write(account, QStringLiteral("Outdated-Sekret-8")).Outcome, Keyring::State::Stored);
+        storeLocation(text);
+        bool asked = false;
+        FrmServerPassword::SetAskForTests([&](const QString&, bool) -> std::optional<QString> {
+            asked = true;
+            return std::nullopt;
+        });
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+
+        ModMain::Main({});
+
+        QVERIFY(!asked);
+        QCOMPARE(errors.Reports.size(), 1);
+        QCOMPARE(errors.Reports.first().Line, 25);
+        QCOMPARE(errors.Reports.first().Number, DataErrors::LoginRefused);
+        QVERIFY2(!errors.Reports.first().ErrorText.contains(QLatin1String("Sekret")),
+                 qPrintable(errors.Reports.first().ErrorText));
+        QVERIFY(!ModMain::MainWindow());
+        ServerPasswords::Forget(account);
+        Keyring::Forget(account);
     }
 
     // Start-up looks for the database file where the connection will open it.
@@ -364,7 +488,7 @@ private slots:
         ModMain::Main({});
         QCOMPARE(errors.Reports.size(), 1);
         QCOMPARE(errors.Reports.first().Procedure, QStringLiteral("Main(Sub)"));
-        QCOMPARE(errors.Reports.first().Line, 25);
+        QCOMPARE(errors.Reports.first().Line, 32);
         QVERIFY2(errors.Reports.first().Description.contains(QLatin1String("cannot bring its window to the front")),
                  qPrintable(errors.Reports.first().Description));
         QVERIFY(shownWindow());
@@ -400,7 +524,7 @@ private slots:
         errors.WhileOpen = [&] { QDir().rmdir(blocker); };
         ModMain::Main({QStringLiteral("-auto")});
         QCOMPARE(errors.Reports.size(), 1);
-        QCOMPARE(errors.Reports.first().Line, 25);
+        QCOMPARE(errors.Reports.first().Line, 32);
         QCOMPARE(boxes.Texts(), QStringList());
         QVERIFY(ModMain::MainWindow());
         QVERIFY(lockTaken());

@@ -1,12 +1,18 @@
 #include "ui/datalink/FrmDataLink.h"
 
+#include "base/Failure.h"
+#include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
+#include "data/Keyring.h"
 #include "data/Schema.h"
+#include "data/ServerPasswords.h"
 #include "errors/Guard.h"
 #include "ui_FrmDataLink.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIntValidator>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,7 +31,27 @@ std::function<QString()>& promptForTests()
 
 const QStringList PhoneBookTables = {Schema::tblPhones, Schema::tblCategory, Schema::tblFieldName};
 
-// Whether a file is a phone book, and what to tell the user about it.
+const QString PhoneBookFound = QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.");
+
+// The SSL modes of a server connection as the user reads them, with the mode
+// libpq knows them by; "prefer" is libpq's own default.
+struct SslMode
+{
+    QString Text;
+    QString Mode;
+};
+const QList<SslMode> SslModes = {
+    {QStringLiteral("بدون رمزنگاري (disable)"), QStringLiteral("disable")},
+    {QStringLiteral("رمزنگاري اگر سرور بخواهد (allow)"), QStringLiteral("allow")},
+    {QStringLiteral("رمزنگاري در صورت امکان (prefer)"), QStringLiteral("prefer")},
+    {QStringLiteral("فقط با رمزنگاري (require)"), QStringLiteral("require")},
+    {QStringLiteral("رمزنگاري و بررسي گواهي سرور (verify-ca)"), QStringLiteral("verify-ca")},
+    {QStringLiteral("رمزنگاري و بررسي گواهي و نام سرور (verify-full)"), QStringLiteral("verify-full")},
+};
+const QString DefaultSslMode = QStringLiteral("prefer");
+
+// Whether a file or a server holds a phone book, and what to tell the user
+// about it.
 struct Verdict
 {
     bool PhoneBook = false;
@@ -56,13 +82,33 @@ Verdict phoneBookVerdict(const QString& path)
                 verdict.PhoneBook = true;
                 for (const QString& table : PhoneBookTables)
                     verdict.PhoneBook = verdict.PhoneBook && tables.contains(table.toLower());
-                verdict.Text = verdict.PhoneBook ? QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.")
+                verdict.Text = verdict.PhoneBook ? PhoneBookFound
                                                  : QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
             }
         }
     }
     QSqlDatabase::removeDatabase(name);
     return verdict;
+}
+
+// Opens the server's phone book as the program will, with the typed password
+// (an empty one: the password already known for the account, or PostgreSQL's
+// own ways), and says in Persian what stands in the way.
+Verdict serverVerdict(const QString& text, const QString& password)
+{
+    Connection probe;
+    try {
+        probe.Open(text, QString(), password);
+    } catch (const Failure& failure) {
+        switch (failure.Number()) {
+        case DataErrors::ServerNotReached:
+            return {false, QStringLiteral("سرور بانک پاسخ نمي دهد، نام سرور و درگاه را بررسي کنيد.")};
+        case DataErrors::LoginRefused: return {false, QStringLiteral("سرور نام کاربر يا کلمه عبور را نپذيرفت.")};
+        case DataErrors::NoPhoneBook: return {false, QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.")};
+        default: return {false, QStringLiteral("بانک باز نشد: ") + failure.Description()};
+        }
+    }
+    return {true, PhoneBookFound};
 }
 
 } // namespace
@@ -76,16 +122,33 @@ FrmDataLink::FrmDataLink(QWidget* parent)
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("تاييد"));
     ui->ButtonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("انصراف"));
     ui->ButtonBox->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("انصراف"));
+    for (const SslMode& mode : SslModes)
+        ui->CboSslMode->addItem(mode.Text, mode.Mode);
+    ui->CboSslMode->setCurrentIndex(ui->CboSslMode->findData(DefaultSslMode));
+    ui->TxtPort->setValidator(new QIntValidator(1, 65535, ui->TxtPort));
     connect(ui->CmdBrowse, &QPushButton::clicked, this, &FrmDataLink::CmdBrowse_Click);
     connect(ui->CmdTest, &QPushButton::clicked, this, &FrmDataLink::CmdTest_Click);
+    connect(ui->OptServer, &QRadioButton::toggled, this, &FrmDataLink::OptSource_Click);
     connect(ui->TxtFile, &QLineEdit::textChanged, this, &FrmDataLink::TxtFile_Change);
-    TxtFile_Change();
+    for (QLineEdit* field : {ui->TxtHost, ui->TxtPort, ui->TxtDatabase, ui->TxtUser, ui->TxtPassword})
+        connect(field, &QLineEdit::textChanged, this, &FrmDataLink::TxtServer_Change);
+    connect(ui->CboSslMode, &QComboBox::currentIndexChanged, this, &FrmDataLink::TxtServer_Change);
+    showChoice();
 }
 
 FrmDataLink::~FrmDataLink() = default;
 
 QString FrmDataLink::ConnectionText() const
 {
+    if (serverChosen()) {
+        ConnectionParts parts;
+        parts.Host = ui->TxtHost->text().trimmed();
+        parts.Port = ui->TxtPort->text().trimmed();
+        parts.Database = ui->TxtDatabase->text().trimmed();
+        parts.UserID = ui->TxtUser->text().trimmed();
+        parts.SslMode = ui->CboSslMode->currentData().toString();
+        return parts.Database.isEmpty() ? QString() : ServerConnectionTextFor(parts);
+    }
     const QString file = ui->TxtFile->text().trimmed();
     if (file.isEmpty())
         return {};
@@ -105,6 +168,38 @@ void FrmDataLink::SetPromptForTests(std::function<QString()> prompt)
     promptForTests() = std::move(prompt);
 }
 
+bool FrmDataLink::serverChosen() const
+{
+    return ui->OptServer->isChecked();
+}
+
+// Shows the fields of the chosen kind of phone book and the connection text
+// they make; a change takes back the verdict of an earlier test.
+void FrmDataLink::showChoice()
+{
+    ui->StkSource->setCurrentWidget(serverChosen() ? ui->PageServer : ui->PageFile);
+    const QString text = ConnectionText();
+    ui->TxtConnection->setText(text);
+    ui->TxtConnection->setCursorPosition(0);
+    ui->LblResult->clear();
+    ui->CmdTest->setEnabled(!text.isEmpty());
+    ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty());
+}
+
+// The typed password of a confirmed server goes to the keyring for the next
+// start and is remembered for this run, so that the phone book opens at once;
+// without a keyring it lives in memory only. An empty password leaves both
+// alone: the server needs none, or PostgreSQL finds it its own way.
+void FrmDataLink::keepPassword()
+{
+    const QString password = ui->TxtPassword->text();
+    if (password.isEmpty())
+        return;
+    const QString account = ParseConnectionText(ConnectionText()).ServerAccount();
+    ServerPasswords::Remember(account, password);
+    Keyring::Write(account, password);
+}
+
 void FrmDataLink::CmdBrowse_Click()
 {
     Guard g(Module, QStringLiteral("CmdBrowse_Click(Sub)"));
@@ -120,28 +215,48 @@ void FrmDataLink::CmdBrowse_Click()
 void FrmDataLink::CmdTest_Click()
 {
     Guard g(Module, QStringLiteral("CmdTest_Click(Sub)"));
-    g(8, [&] { ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text); });
+    if (g.test(8, [&] { return serverChosen(); }))
+        g(9, [&] { ui->LblResult->setText(serverVerdict(ConnectionText(), ui->TxtPassword->text()).Text); });
+    else
+        g(10, [&] {
+            ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text);
+        });
 }
 
-// Only a phone book is accepted, so nobody stores a file the program cannot
-// open: any other choice is explained and the dialog stays open.
+// Only a phone book is accepted, so nobody stores a file or a server the
+// program cannot open: any other choice is explained and the dialog stays
+// open.
 void FrmDataLink::accept()
 {
     Guard g(Module, QStringLiteral("CmdOK_Click(Sub)"));
     Verdict verdict;
-    g(8, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
-    if (g.test(9, [&] { return verdict.PhoneBook; }))
-        g(10, [&] { QDialog::accept(); });
+    if (g.test(8, [&] { return serverChosen(); }))
+        g(9, [&] { verdict = serverVerdict(ConnectionText(), ui->TxtPassword->text()); });
     else
-        g(11, [&] { ui->LblResult->setText(verdict.Text); });
+        g(10, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
+    if (g.test(11, [&] { return !verdict.PhoneBook; })) {
+        g(12, [&] { ui->LblResult->setText(verdict.Text); });
+        return;
+    }
+    if (g.test(13, [&] { return serverChosen(); }))
+        g(14, [&] { keepPassword(); });
+    g(15, [&] { QDialog::accept(); });
+}
+
+void FrmDataLink::OptSource_Click()
+{
+    Guard g(Module, QStringLiteral("OptSource_Click(Sub)"));
+    g(8, [&] { showChoice(); });
 }
 
 void FrmDataLink::TxtFile_Change()
 {
     Guard g(Module, QStringLiteral("TxtFile_Change(Sub)"));
-    const QString text = g.value(8, [&] { return ConnectionText(); });
-    g(9, [&] { ui->TxtConnection->setText(text); });
-    g(10, [&] { ui->LblResult->clear(); });
-    g(11, [&] { ui->CmdTest->setEnabled(!text.isEmpty()); });
-    g(12, [&] { ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty()); });
+    g(8, [&] { showChoice(); });
+}
+
+void FrmDataLink::TxtServer_Change()
+{
+    Guard g(Module, QStringLiteral("TxtServer_Change(Sub)"));
+    g(8, [&] { showChoice(); });
 }

@@ -10,9 +10,13 @@ namespace Ui {
 class FrmDataLink;
 }
 
-// The connection dialog: the user picks a phone-book database file, sees the
-// connection text it makes, may test it, and confirms or cancels. It confirms
-// only a file that is a phone book.
+// The connection dialog: the user picks a phone-book database file, or names
+// a phone book shared on a PostgreSQL server (host, port, database, user,
+// password, SSL mode); sees the connection text it makes, may test it, and
+// confirms or cancels. It confirms only a phone book. The password of a
+// server is never part of the connection text: on confirming, it goes to the
+// desktop's keyring, or, without one, is kept in memory for this run
+// (ServerPasswords).
 class FrmDataLink : public QDialog
 {
     Q_OBJECT
@@ -21,7 +25,8 @@ public:
     explicit FrmDataLink(QWidget* parent = nullptr);
     ~FrmDataLink() override;
 
-    // The connection text of the chosen file; empty while none is chosen.
+    // The connection text of the chosen file or server; empty while no file
+    // or no server database is named.
     QString ConnectionText() const;
 
     // Shows the dialog and returns the connection text the user confirmed, or
@@ -38,7 +43,13 @@ public slots:
 private:
     void CmdBrowse_Click();
     void CmdTest_Click();
+    void OptSource_Click();
     void TxtFile_Change();
+    void TxtServer_Change();
+
+    bool serverChosen() const;
+    void showChoice();
+    void keepPassword();
 
     std::unique_ptr<Ui::FrmDataLink> ui;
 };

@@ -1,6 +1,14 @@
 #include "ui/datalink/FrmDataLink.h"
 
+#include "KeeperRole.h"
+#include "PgTestServer.h"
+#include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/Keyring.h"
+#include "data/ServerPasswords.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,15 +16,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+// Runs twice (see phonebook_add_test, KEYRING): with a keyring, and on a
+// desktop without one.
 class TstFrmDataLink : public QObject
 {
     Q_OBJECT
+
+    const bool keyringRuns_ = qEnvironmentVariableIsSet("PHONEBOOK_TEST_KEYRING");
 
     QTemporaryDir dir_;
 
@@ -68,6 +81,49 @@ class TstFrmDataLink : public QObject
         return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     }
 
+    static QLineEdit* field(FrmDataLink& dialog, const char* name)
+    {
+        return dialog.findChild<QLineEdit*>(QLatin1String(name));
+    }
+
+    // Chooses the server and types the parts of Text and Password into its
+    // fields.
+    static void chooseServer(FrmDataLink& dialog, const QString& text, const QString& password)
+    {
+        const ConnectionParts parts = ParseConnectionText(text);
+        dialog.findChild<QRadioButton*>(QStringLiteral("OptServer"))->click();
+        field(dialog, "TxtHost")->setText(parts.Host);
+        field(dialog, "TxtPort")->setText(parts.Port);
+        field(dialog, "TxtDatabase")->setText(parts.Database);
+        field(dialog, "TxtUser")->setText(parts.UserID);
+        field(dialog, "TxtPassword")->setText(password);
+        auto* ssl = dialog.findChild<QComboBox*>(QStringLiteral("CboSslMode"));
+        ssl->setCurrentIndex(ssl->findData(parts.SslMode));
+    }
+
+    // The connection text of a server phone book in the state Kind names,
+    // with the password that goes with it.
+    static std::pair<QString, QString> server(const QString& kind)
+    {
+        ConnectionParts parts = ParseConnectionText(PgTestServer::NewPhoneBook(QStringLiteral("keeper")));
+        QString password = KeeperRole::Password;
+        if (kind == u"wrong password") {
+            password = QStringLiteral("Wrong-Sekret-5");
+        } else if (kind == u"unknown user") {
+            parts.UserID = QStringLiteral("nobody");
+        } else if (kind == u"empty database") {
+            parts = ParseConnectionText(PgTestServer::NewDatabase());
+            password.clear();
+        } else if (kind == u"missing database") {
+            parts.Database = QStringLiteral("no_such_book");
+        } else if (kind == u"no server") {
+            parts.Host = QStringLiteral("/nonexistent/phonebook-server");
+        }
+        // The dialog's own SSL mode.
+        parts.SslMode = QStringLiteral("prefer");
+        return {ServerConnectionTextFor(parts), password};
+    }
+
 private slots:
     void showsTheConnectionTextOfTheChosenFile()
     {
@@ -90,9 +146,122 @@ private slots:
     {
         FrmDataLink dialog;
         for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-            if (widget->inherits("QLineEdit") || widget->inherits("QAbstractButton") || widget->inherits("QLabel"))
+            if (widget->inherits("QLineEdit") || widget->inherits("QAbstractButton") || widget->inherits("QLabel")
+                || widget->inherits("QComboBox") || widget->inherits("QGroupBox"))
                 QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
+    }
+
+    // The server's fields make a server connection text, never with the
+    // password in it; a database must be named; the SSL mode is one of
+    // libpq's, "prefer" unless chosen.
+    void serverChoiceMakesAServerText()
+    {
+        FrmDataLink dialog;
+        dialog.findChild<QRadioButton*>(QStringLiteral("OptServer"))->click();
+        QVERIFY(!okButton(dialog)->isEnabled());
+        auto* ssl = dialog.findChild<QComboBox*>(QStringLiteral("CboSslMode"));
+        QStringList modes;
+        for (int i = 0; i < ssl->count(); ++i)
+            modes << ssl->itemData(i).toString();
+        QCOMPARE(modes, (QStringList{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}));
+        QCOMPARE(ssl->currentData().toString(), QStringLiteral("prefer"));
+        QCOMPARE(field(dialog, "TxtPassword")->echoMode(), QLineEdit::Password);
+
+        field(dialog, "TxtHost")->setText(QStringLiteral(" db.office "));
+        QTest::keyClicks(field(dialog, "TxtPort"), QStringLiteral("54x33"));
+        field(dialog, "TxtUser")->setText(QStringLiteral("reception"));
+        field(dialog, "TxtPassword")->setText(QStringLiteral("Sekret-Typed-4"));
+        QCOMPARE(dialog.ConnectionText(), QString());
+        field(dialog, "TxtDatabase")->setText(QStringLiteral("phonebook"));
+        QCOMPARE(dialog.ConnectionText(),
+                 QStringLiteral("Provider=PostgreSQL;Host=db.office;Port=5433;Database=phonebook;User ID=reception;"
+                                "SSL Mode=prefer"));
+        ssl->setCurrentIndex(ssl->findData(QStringLiteral("verify-full")));
+        const QString expected = QStringLiteral(
+            "Provider=PostgreSQL;Host=db.office;Port=5433;Database=phonebook;User ID=reception;SSL Mode=verify-full");
+        QCOMPARE(dialog.ConnectionText(), expected);
+        QCOMPARE(field(dialog, "TxtConnection")->text(), expected);
+        QVERIFY(okButton(dialog)->isEnabled());
+
+        // Back to the file: its own, empty, choice.
+        dialog.findChild<QRadioButton*>(QStringLiteral("OptFile"))->click();
+        QCOMPARE(dialog.ConnectionText(), QString());
+        QVERIFY(!okButton(dialog)->isEnabled());
+    }
+
+    // Test and OK open the server's phone book with the typed password and
+    // say in Persian what stands in the way; OK confirms only a phone book
+    // that opened, and only then keeps the password.
+    void serverTestAndOkSayWhatStandsInTheWay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("verdict");
+        const QString refused = QStringLiteral("سرور نام کاربر يا کلمه عبور را نپذيرفت.");
+        const QString noBook = QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.");
+        QTest::newRow("phone book") << "phone book" << QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.");
+        QTest::newRow("wrong password") << "wrong password" << refused;
+        QTest::newRow("unknown user") << "unknown user" << refused;
+        QTest::newRow("empty database") << "empty database" << noBook;
+        QTest::newRow("missing database") << "missing database" << noBook;
+        QTest::newRow("no server") << "no server"
+                                   << QStringLiteral("سرور بانک پاسخ نمي دهد، نام سرور و درگاه را بررسي کنيد.");
+    }
+    void serverTestAndOkSayWhatStandsInTheWay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, verdict);
+        KeeperRole::Make();
+        const auto [text, password] = server(kind);
+        const QString account = ParseConnectionText(text).ServerAccount();
+        const bool accepted = kind == u"phone book";
+        FrmDataLink dialog;
+        dialog.show();
+        chooseServer(dialog, text, password);
+        QCOMPARE(dialog.ConnectionText(), text);
+        auto* result = dialog.findChild<QLabel*>(QStringLiteral("LblResult"));
+        dialog.findChild<QPushButton*>(QStringLiteral("CmdTest"))->click();
+        QCOMPARE(result->text(), verdict);
+        QCOMPARE(ServerPasswords::Find(account), std::nullopt);
+
+        result->clear();
+        okButton(dialog)->click();
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(result->text(), accepted ? QString() : verdict);
+        QCOMPARE(ServerPasswords::Find(account), accepted ? std::optional<QString>(password) : std::nullopt);
+        const Keyring::Answer kept = Keyring::Read(account);
+        QCOMPARE(kept.Outcome,
+                 !keyringRuns_  ? Keyring::State::Unavailable
+                     : accepted ? Keyring::State::Stored
+                                : Keyring::State::NotStored);
+        QCOMPARE(kept.Password, keyringRuns_ && accepted ? password : QString());
+        ServerPasswords::Forget(account);
+        Keyring::Forget(account);
+    }
+
+    // What the settings window does with the confirmed text: the phone book
+    // opens without the password being given again, in this run, whether or
+    // not a keyring keeps it.
+    void confirmedServerOpensWithoutThePasswordAgain()
+    {
+        KeeperRole::Make();
+        const auto [text, password] = server(QStringLiteral("phone book"));
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<FrmDataLink*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            chooseServer(*dialog, text, password);
+            okButton(*dialog)->click();
+        });
+        const QString chosen = FrmDataLink::PromptNew();
+        QCOMPARE(chosen, text);
+        QVERIFY(!chosen.contains(password));
+        Connection desk;
+        desk.Open(chosen);
+        QVERIFY(desk.IsOpen());
+        const QString account = ParseConnectionText(text).ServerAccount();
+        ServerPasswords::Forget(account);
+        Keyring::Forget(account);
     }
 
     void testSaysWhetherTheFileIsAPhoneBook_data()
