@@ -4,6 +4,7 @@
 #include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/PhoneBook.h"
 #include "data/Schema.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QThread>
 
 #include <sys/types.h>
@@ -73,6 +76,30 @@ private slots:
             QCOMPARE(failure.Number(), DataErrors::NoPhoneBook);
         }
         QVERIFY(!desk.IsOpen());
+    }
+
+    // The desks' role, granted as the README shows, changes contacts,
+    // categories and field titles but not the tables.
+    void aDeskChangesContactsButNotTheTables()
+    {
+        const QString owner = PgTestServer::NewPhoneBook();
+        const QString role = QStringLiteral("desk_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        PgTestServer::Administer(owner, {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                                         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblPhones, tblCategory, "
+                                                        "tblFieldName TO %1").arg(role),
+                                         QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)});
+        ConnectionParts parts = ParseConnectionText(owner);
+        parts.UserID = role;
+        PhoneBook desk;
+        desk.Open(ServerConnectionTextFor(parts));
+        data_.AddCategory(QStringLiteral("مشتريان"), desk.Xcon());
+        QVERIFY(data_.AddContact(data_.GetCatID(QStringLiteral("مشتريان"), desk.Xcon()), QStringLiteral("شرکت نمونه"),
+                                 {}, {{1, QStringLiteral("021")}}, desk.Xcon()));
+        data_.EditFields(QStringLiteral("تلفن ثابت"), 1, 1, true, desk.Xcon());
+        QVERIFY(!QSqlQuery(desk.Xcon().Database()).exec(QStringLiteral("DROP TABLE tblPhones")));
+        QVERIFY(!QSqlQuery(desk.Xcon().Database()).exec(QStringLiteral("ALTER TABLE tblPhones ADD COLUMN x int")));
+        Recordset rs;
+        QVERIFY(data_.CheckFoundName(QStringLiteral("شرکت نمونه"), rs, desk.Xcon()));
     }
 
     void listsInPersianOrderAndFindsWithoutCase()
