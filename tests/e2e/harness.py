@@ -363,12 +363,13 @@ class PhoneBook:
 
     def ready(self):
         """The main window, shown and given the keyboard."""
-        return self.give_keyboard(self.main_window(), CAPTION)
+        return self.give_keyboard(self.main_window(), CAPTION, self.process)
 
-    def give_keyboard(self, window, caption):
+    def give_keyboard(self, window, caption, process=None):
         """Gives a window that opened the keyboard, as a desktop's window
-        manager does."""
-        xid = self.x_window(caption)
+        manager does; with a process, that process's window of the caption
+        (two copies of the program show the same caption)."""
+        xid = self.x_window(caption, process)
         wait_for(lambda: xdotool("windowfocus", "--sync", xid) == "" and
                  window.getState().contains(pyatspi.STATE_ACTIVE), "window %r to take the keyboard" % caption)
         return window
@@ -377,8 +378,9 @@ class PhoneBook:
         wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)),
                  "window %r to hide" % caption)
 
-    def x_window(self, caption=CAPTION):
-        return wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(caption)),
+    def x_window(self, caption=CAPTION, process=None):
+        owner = ["--pid", str(process.pid)] if process else []
+        return wait_for(lambda: xdotool("search", "--onlyvisible", *owner, "--name", "^%s$" % re.escape(caption)),
                         "X window %r" % caption).split()[0]
 
     def message_box(self, title, process=None):
