@@ -69,10 +69,15 @@ bench-1m: build
 bench-load: build
 	./$(BUILD_DIR)/benchmarks/bench_load
 
-# make screenshot  pictures of every window under Xvfb, in build/screenshots/
+# make screenshot  pictures of every window under Xvfb, in build/screenshots/,
+# and the main and settings windows on a high-density screen (scale 2, 192 DPI)
+# in build/screenshots/scale2/
+SCALE2_SCENES := main_window_showing_contact settings_1_general settings_3_fields settings_4_database
 screenshot: build
 	rm -rf $(BUILD_DIR)/screenshots
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/tests/screenshots/phonebook_screenshots $(BUILD_DIR)/screenshots
+	QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2560x2048x24 -dpi 192" \
+		./$(BUILD_DIR)/tests/screenshots/phonebook_screenshots $(BUILD_DIR)/screenshots/scale2 $(SCALE2_SCENES)
 
 # make package  a Debian package of the program, build/kelvad-phonebook_<version>_<arch>.deb
 package: build
