@@ -56,16 +56,14 @@ const QString ChangesChannel = QStringLiteral("phonebook");
 const QStringList SslModes = {QStringLiteral("disable"), QStringLiteral("allow"),    QStringLiteral("prefer"),
                               QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 
-// The server's own handle of an open server connection; null when the
-// driver gives none.
+// The server's own handle of a server connection; null while the connection
+// is closed (its last making failed).
 PGconn* serverHandle(const QSqlDatabase& db)
 {
-    if (!db.isValid() || !db.driver())
-        return nullptr;
     const QVariant handle = db.driver()->handle();
     // The driver names the type by its structure: "pg_conn*".
     if (qstrcmp(handle.typeName(), "pg_conn*") != 0 || !handle.data())
-        return nullptr;
+        throw Failure(DataErrors::EngineFailed, QStringLiteral("The PostgreSQL driver gave no handle of its own."));
     return *static_cast<PGconn* const*>(handle.data());
 }
 
@@ -276,14 +274,14 @@ const QSqlDatabase& Connection::Database() const
 
 // A connection the server dropped stays broken; it is made again with the
 // same login, and the listeners are told that changes may have been missed.
+// While the server is still away, the making fails, and the next statement
+// tries again.
 void Connection::reconnectIfDropped() const
 {
     if (!server_)
         return;
     PGconn* handle = serverHandle(db_);
-    if (!handle)
-        throw Failure(DataErrors::EngineFailed, QStringLiteral("The PostgreSQL driver gave no handle of its own."));
-    if (PQstatus(handle) == CONNECTION_OK)
+    if (handle && PQstatus(handle) == CONNECTION_OK)
         return;
     db_.close();
     if (!db_.open(db_.userName(), password_))

@@ -261,6 +261,25 @@ private slots:
             QVERIFY2(stored.contains(name), qPrintable(name));
     }
 
+    // Retry while the server is still recovering from a killed process fails
+    // again, and goes through once the server takes connections.
+    void retryUntilTheServerIsBack()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook desk;
+        desk.Open(text);
+        for (qint64 pid : PgTestServer::BackendsOf(text))
+            ::kill(pid_t(pid), SIGKILL);
+        dialog_->Answers = QList<int>(100, ActionCode::Retry);
+        dialog_->WhileOpen = [] { QThread::msleep(100); };
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk.Xcon());
+        QVERIFY(!dialog_->Reports.isEmpty());
+        QVERIFY(dialog_->Reports.size() < 100);
+        dialog_->Reports.clear();
+        QVERIFY(family > 0);
+        PgTestServer::WaitUntilReady();
+    }
+
     // A desk whose server connection was killed fails the next statement and
     // succeeds when it is tried again.
     void retryAfterTheServerDroppedTheConnection()
