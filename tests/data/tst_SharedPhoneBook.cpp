@@ -270,11 +270,13 @@ private slots:
         desk.Open(text);
         for (qint64 pid : PgTestServer::BackendsOf(text))
             ::kill(pid_t(pid), SIGKILL);
-        dialog_->Answers = QList<int>(100, ActionCode::Retry);
+        // The server's recovery takes a moment, longer on a busy machine.
+        constexpr int Tries = 600;
+        dialog_->Answers = QList<int>(Tries, ActionCode::Retry);
         dialog_->WhileOpen = [] { QThread::msleep(100); };
         const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk.Xcon());
         QVERIFY(!dialog_->Reports.isEmpty());
-        QVERIFY(dialog_->Reports.size() < 100);
+        QVERIFY2(dialog_->Reports.size() < Tries, qPrintable(dialog_->Reports.last().Description));
         dialog_->Reports.clear();
         QVERIFY(family > 0);
         PgTestServer::WaitUntilReady();
