@@ -44,7 +44,9 @@ FieldTitleRules::Kind FieldTitleRules::KindOf(const QString& Title)
     const QString title = Normalised(Title);
     // Web before address ("آدرس وب", "web address"), e-mail before address,
     // mobile and fax before telephone ("تلفن همراه", "fax phone").
-    if (namesAny(title, {u"وب", u"سایت", u"تارنما"}, {"web", "website", "site", "url", "homepage", "home page"}))
+    // "وب" as a word of its own: "موبایل" holds it too.
+    if (title.split(QLatin1Char(' ')).contains(QString::fromUtf16(u"وب"))
+        || namesAny(title, {u"سایت", u"تارنما", u"وبلاگ"}, {"web", "website", "site", "url", "homepage", "home page"}))
         return Kind::WebSite;
     if (namesAny(title, {u"ایمیل", u"ای میل", u"پست الکترونیک", u"رایانامه"}, {"email", "e mail", "mail"}))
         return Kind::Email;
