@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/VCardCommandLine.h"
 #include "base/Failure.h"
 #include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
@@ -73,6 +74,8 @@ int createShared(const QString& connectionText)
 
 std::optional<int> Run(const QStringList& Arguments)
 {
+    if (VCardCommandLine::Handles(Arguments))
+        return VCardCommandLine::Run(Arguments);
     if (Arguments.value(0) != QLatin1String("--create-shared"))
         return std::nullopt;
     if (Arguments.size() != 2) {

@@ -9,6 +9,8 @@
 //
 //   phonebook --create-shared "Provider=PostgreSQL;Host=...;Database=...;User ID=..."
 //       makes a new phone book in an empty PostgreSQL database, once.
+//   phonebook --import FILE.vcf ... and phonebook --export FILE.vcf ...
+//       vCard files in and out (see VCardCommandLine).
 //
 // Messages go to standard output and standard error.
 namespace CommandLine {

@@ -14,6 +14,8 @@ public:
     explicit SceneCamera(QString folder);
     // Lets the window settle, then saves what it shows as <name>.png.
     void Shoot(QWidget* window, const QString& name);
+    // Where the pictures go, for a scene that writes its own (a printed page).
+    QString Folder() const { return folder_; }
 
 private:
     QString folder_;

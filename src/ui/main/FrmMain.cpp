@@ -20,6 +20,8 @@
 #include "ui/main/OtherDesks.h"
 #include "ui/about/frmAbout.h"
 #include "ui/export/ExportContacts.h"
+#include "ui/print/PrintPhoneList.h"
+#include "ui/vcard/VCardContacts.h"
 #include "ui/settings/FrmSetting.h"
 #include "ui_FrmMain.h"
 
@@ -170,6 +172,8 @@ void FrmMain::SetAccessibleNames()
         {ui_->CboCategory, QStringLiteral("دسته بندي")},
         {ui_->LstNames, QStringLiteral("فهرست تماس ها")},
         {ui_->Label1, ui_->Label1->text()},
+        {ui_->LblVCard, QStringLiteral("vCard (وارد کردن و صادر کردن)")},
+        {ui_->LblPrint, QStringLiteral("چاپ فهرست تلفن")},
         {ui_->LblHide, ui_->LblHide->toolTip()},
         {ui_->LblSettings, ui_->LblSettings->toolTip()},
         {ui_->RunSite, QStringLiteral("سايت اينترنتي")},
@@ -211,6 +215,8 @@ void FrmMain::ConnectEvents()
     connect(ui_->RunSite, &HotSpot::clicked, this, &FrmMain::RunSite_Click);
     connect(ui_->LblSupport, &HotSpot::clicked, this, &FrmMain::LblSupport_Click);
     connect(ui_->Label1, &HotSpot::clicked, this, &FrmMain::Label1_Click);
+    connect(ui_->LblVCard, &HotSpot::clicked, this, &FrmMain::LblVCard_Click);
+    connect(ui_->LblPrint, &HotSpot::clicked, this, &FrmMain::LblPrint_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             TrayIcon_Click();
@@ -582,6 +588,24 @@ void FrmMain::PicAnimat_Click()
 void FrmMain::Label1_Click()
 {
     ::ExportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon());
+}
+
+// The vCard link: a menu to import a file or export the category box's
+// contacts or the selected contact.
+void FrmMain::LblVCard_Click()
+{
+    Guard g(Module, QStringLiteral("LblVCard_Click(Sub)"));
+    g(8, [&] {
+        VCardContacts::ShowMenu(ui_->LblVCard, ui_->CboCategory->currentText(),
+                                HasSelection() ? SelectedContactID() : 0, Book_.Xcon());
+    });
+}
+
+// The print link: the contacts of the category box, as a phone list on paper.
+void FrmMain::LblPrint_Click()
+{
+    Guard g(Module, QStringLiteral("LblPrint_Click(Sub)"));
+    g(8, [&] { ::PrintPhoneList(this, ui_->CboCategory->currentText(), Book_.Xcon()); });
 }
 
 void FrmMain::RunSite_Click()

@@ -116,6 +116,8 @@ private:
     void LblSettings_Click();
     void PicAnimat_Click();
     void Label1_Click();
+    void LblVCard_Click();
+    void LblPrint_Click();
     void TrayIcon_Click();
     void TrayIcon_MouseUp();
     void TmrChangeDate_Timer();

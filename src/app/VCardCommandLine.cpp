@@ -1,0 +1,145 @@
+#include "app/VCardCommandLine.h"
+
+#include "base/Failure.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
+#include "data/Settings.h"
+#include "data/VCardExport.h"
+#include "data/VCardImport.h"
+#include "data/VCardReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+namespace VCardCommandLine {
+
+namespace {
+
+enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
+
+void say(FILE* stream, const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
+}
+
+bool isVCardFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".vcard"), Qt::CaseInsensitive);
+}
+
+struct Request
+{
+    QString action; // "--import" or "--export"
+    QString file;
+    QString book;
+    QString category;
+    bool version4 = false;
+};
+
+std::optional<Request> parse(const QStringList& arguments)
+{
+    Request request{arguments.value(0), arguments.value(1)};
+    const QString bookOption = request.action == QLatin1String("--import") ? QStringLiteral("--into")
+                                                                            : QStringLiteral("--from");
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (option == QLatin1String("--vcard-4") && request.action == QLatin1String("--export"))
+            request.version4 = true;
+        else if ((option == bookOption || option == QLatin1String("--category")) && i + 1 < arguments.size())
+            (option == bookOption ? request.book : request.category) = arguments[++i];
+        else
+            return std::nullopt;
+    }
+    return request;
+}
+
+QString bookText(const Request& request)
+{
+    if (!request.book.isEmpty())
+        return ConnectionTextFor(QFileInfo(request.book).absoluteFilePath());
+    const QString stored = Settings::program().databaseLocation();
+    return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
+}
+
+QString firstCategory(Connection& book)
+{
+    Recordset rows;
+    ClsDataBase().GetAllCats(rows, book);
+    return rows.IsOpen() && !rows.EOF() ? rows.Fields(Schema::CatName).toString() : QString();
+}
+
+int importFile(const Request& request, Connection& book)
+{
+    QFile file(request.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(request.file, file.errorString()));
+        return Refused;
+    }
+    const VCardImport import(VCardReader::Read(file.readAll()));
+    const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
+    Recordset found;
+    if (category.isEmpty() || !ClsDataBase().CheckFoundCategory(category, found, book)) {
+        say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+        return Refused;
+    }
+    const qint64 catId = ClsDataBase().GetCatID(category, book);
+    const VCardImport::Outcome outcome =
+        import.Write(catId, VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(book)), book);
+    say(stdout, QStringLiteral("%1 contacts added to \"%2\", %3 refused (the name is in the phone book already), "
+                               "%4 without a name, %5 pictures skipped")
+                    .arg(outcome.Added)
+                    .arg(category)
+                    .arg(outcome.Refused)
+                    .arg(outcome.Nameless)
+                    .arg(import.SkippedPictures()));
+    return Done;
+}
+
+int exportFile(const Request& request, Connection& book)
+{
+    const QString category = request.category.isEmpty() ? ContactExport::AllCategories : request.category;
+    Recordset found;
+    if (category != ContactExport::AllCategories && !ClsDataBase().CheckFoundCategory(category, found, book)) {
+        say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+        return Refused;
+    }
+    const int written = VCardExport::WriteCategory(
+        request.file, category, request.version4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30, book);
+    say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(written).arg(request.file));
+    return Done;
+}
+
+} // namespace
+
+bool Handles(const QStringList& Arguments)
+{
+    const QString action = Arguments.value(0);
+    return (action == QLatin1String("--import") || action == QLatin1String("--export"))
+        && isVCardFile(Arguments.value(1));
+}
+
+int Run(const QStringList& Arguments)
+{
+    const std::optional<Request> request = parse(Arguments);
+    if (!request) {
+        say(stderr, QStringLiteral("usage: phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]\n"
+                                   "       phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]"));
+        return Misused;
+    }
+    try {
+        Connection book;
+        book.Open(bookText(*request));
+        return request->action == QLatin1String("--import") ? importFile(*request, book) : exportFile(*request, book);
+    } catch (const Failure& failure) {
+        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        return Refused;
+    }
+}
+
+} // namespace VCardCommandLine

@@ -1,0 +1,83 @@
+#include "data/VCardExport.h"
+
+#include "base/Failure.h"
+#include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
+
+#include <QSaveFile>
+
+namespace {
+
+// Error number of a file that cannot be written ("Path/File access error").
+constexpr qint32 FileAccessError = 75;
+
+Failure cannotWrite(const QString& path, const QString& reason)
+{
+    return Failure(FileAccessError, QStringLiteral("The vCard file \"%1\" cannot be written: %2").arg(path, reason));
+}
+
+// Every row of Records as cards into FileName; the number of cards.
+int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version written, Connection& xcon)
+{
+    const VCardWriter writer(VCardExport::Fields(xcon), written);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite(fileName, file.errorString());
+    int count = 0;
+    if (records.IsOpen()) {
+        const int name = records.ColumnIndex(Schema::Name);
+        const int description = records.ColumnIndex(Schema::Description);
+        QList<int> fields;
+        for (int n = 1; n <= Schema::FieldCount; ++n)
+            fields << records.ColumnIndex(Schema::Field(n));
+        for (; !records.EOF(); records.MoveNext()) {
+            QStringList values;
+            for (const int column : fields)
+                values << records.Value(column).toString();
+            const QByteArray card = writer.Card(records.Value(name).toString(), values,
+                                                records.Value(description).toString());
+            if (file.write(card) != card.size())
+                throw cannotWrite(fileName, file.errorString());
+            ++count;
+        }
+    }
+    if (!file.commit())
+        throw cannotWrite(fileName, file.errorString());
+    return count;
+}
+
+} // namespace
+
+QList<FieldDefinition> VCardExport::Fields(Connection& Xcon)
+{
+    Recordset rows;
+    ClsDataBase().GetAllFields(rows, Xcon);
+    QList<FieldDefinition> fields;
+    if (!rows.IsOpen() || rows.EOF())
+        return fields;
+    for (int n = 1; n <= Schema::FieldCount; ++n)
+        fields.append({n, rows.Fields(Schema::FieldName(n)).toString(), rows.Fields(Schema::FieldAlign(n)).toInt(),
+                       rows.Fields(Schema::FieldActive(n)).toBool()});
+    return fields;
+}
+
+int VCardExport::WriteCategory(const QString& FileName, const QString& Category, VCardWriter::Version Written,
+                               Connection& Xcon)
+{
+    ClsDataBase data;
+    Recordset records;
+    if (Category == ContactExport::AllCategories)
+        data.GetAllPhones(records, Xcon);
+    else
+        data.GetAllPhonesByCat(records, data.GetCatID(Category, Xcon), Xcon);
+    return writeRows(FileName, records, Written, Xcon);
+}
+
+int VCardExport::WriteContact(const QString& FileName, qint64 NameID, VCardWriter::Version Written, Connection& Xcon)
+{
+    Recordset records;
+    ClsDataBase().GetNameInfo(NameID, records, Xcon);
+    if (!records.IsOpen() || records.EOF())
+        return 0;
+    return writeRows(FileName, records, Written, Xcon);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/ClsDataBase.h"
+#include "data/Schema.h"
+#include "data/VCardReader.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// The contacts of a vCard file into the phone book. Every value of a card
+// has a source, the kind of value it is ("TEL;CELL", "EMAIL;WORK", "ADR",
+// "ORG", or its label where the card gives one); a mapping sends each source
+// to a field or to the description. A value whose field a contact has filled
+// already, and every value sent to the description, goes into the
+// description as "label: value", so nothing of the card is lost. A card's
+// NOTE opens the description.
+class VCardImport
+{
+public:
+    // The mapping's target for the description.
+    static constexpr int ToDescription = 0;
+    // Source key -> field number (1 to 20) or ToDescription.
+    using Mapping = QMap<QString, int>;
+
+    struct Value
+    {
+        QString Source;
+        QString Text;
+    };
+    struct Contact
+    {
+        QString Name;
+        QString Note;
+        QList<Value> Values;
+    };
+    // One kind of value in the file: its key, the label the description
+    // gives it, and a value of it as an example.
+    struct Source
+    {
+        QString Key;
+        QString Label;
+        QString Example;
+    };
+    struct Outcome
+    {
+        int Added = 0;
+        int Refused = 0;  // a contact of that name is in the book already
+        int Nameless = 0; // the card gives no name at all
+    };
+
+    explicit VCardImport(const VCardReader::Result& Read);
+
+    const QList<Contact>& Contacts() const { return contacts_; }
+    // The kinds of value, in the order the file first shows them.
+    const QList<Source>& Sources() const { return sources_; }
+    int SkippedPictures() const { return skippedPictures_; }
+
+    // The title rules' mapping: a source whose label is a field's title goes
+    // to that field; a telephone, mobile, fax, e-mail, address or web site to
+    // an active field of that kind (one of its place, work or home, first; one
+    // not taken by an earlier source first); everything else to the
+    // description.
+    static Mapping DefaultMapping(const QList<Source>& Sources, const QList<FieldDefinition>& Fields);
+
+    // The contact's fields and description under Map.
+    static void Place(const Contact& Person, const Mapping& Map, const QList<Source>& Sources, FieldValues& Fields,
+                      QString& Description);
+
+    // Adds every contact to the category CatID under Map; a name the book
+    // holds already is refused (ClsDataBase's duplicate rule) and counted.
+    Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon) const;
+
+private:
+    QList<Contact> contacts_;
+    QList<Source> sources_;
+    int skippedPictures_ = 0;
+};

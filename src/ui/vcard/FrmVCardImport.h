@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/Schema.h"
+#include "data/VCardImport.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+
+namespace Ui {
+class FrmVCardImport;
+}
+
+// What an import of a vCard file will do, before anything is written: each
+// kind of value the file holds (its property or label, and an example) with
+// the field it goes to, filled in from the title rules and changeable, and
+// the category the contacts go to. Import accepts the dialog, Cancel and Esc
+// reject it.
+class FrmVCardImport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FrmVCardImport(const VCardImport& Import, const QList<FieldDefinition>& Fields, const QStringList& Categories,
+                   const QString& Category, QWidget* parent = nullptr);
+    ~FrmVCardImport() override;
+
+    // The mapping as the boxes show it.
+    VCardImport::Mapping Mapping() const;
+    QString Category() const;
+
+    // The field box of the source Key (tests).
+    QComboBox* TargetBox(const QString& Key) const;
+
+private:
+    void CmdImport_Click();
+    void CmdCancel_Click();
+
+    std::unique_ptr<Ui::FrmVCardImport> ui;
+    QList<QPair<QString, QComboBox*>> targets_;
+};

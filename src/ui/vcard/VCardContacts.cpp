@@ -1,0 +1,152 @@
+#include "ui/vcard/VCardContacts.h"
+
+#include "data/ClsDataBase.h"
+#include "data/VCardExport.h"
+#include "data/VCardImport.h"
+#include "data/VCardReader.h"
+#include "errors/Guard.h"
+#include "ui/common/MsgBox.h"
+#include "ui/vcard/FrmVCardImport.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+
+const QString Module = QStringLiteral("FrmMain");
+const QString Filter3 = QStringLiteral("vCard 3.0 (*.vcf)");
+const QString Filter4 = QStringLiteral("vCard 4.0 (*.vcf)");
+const QString OpenFilter = QStringLiteral("vCard (*.vcf *.vcard);;همه فايل ها (*)");
+
+VCardContacts::Chooser& chooser()
+{
+    static VCardContacts::Chooser current;
+    return current;
+}
+
+VCardContacts::DialogAnswer& dialogAnswer()
+{
+    static VCardContacts::DialogAnswer current;
+    return current;
+}
+
+VCardContacts::Choice chooseFile(QWidget* parent, bool save)
+{
+    if (chooser())
+        return chooser()(parent, save);
+    const QString title = save ? QStringLiteral("مسير فايل vCard صادر شده") : QStringLiteral("فايل vCard");
+    QFileDialog dialog(parent, title, QString(), save ? Filter3 + QStringLiteral(";;") + Filter4 : OpenFilter);
+    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
+    dialog.setAccessibleName(title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save) {
+        dialog.setDefaultSuffix(QStringLiteral("vcf"));
+        dialog.selectFile(QStringLiteral("Contacts.vcf"));
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {dialog.selectedFiles().value(0),
+            dialog.selectedNameFilter() == Filter4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30};
+}
+
+QStringList categories(Connection& xcon)
+{
+    QStringList names;
+    Recordset rows;
+    ClsDataBase().GetAllCats(rows, xcon);
+    for (; rows.IsOpen() && !rows.EOF(); rows.MoveNext())
+        names << rows.Fields(Schema::CatName).toString();
+    return names;
+}
+
+QString outcomeText(const VCardImport::Outcome& outcome)
+{
+    QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
+    if (outcome.Refused > 0)
+        text += QStringLiteral("\n%1 مخاطب به دليل تکراري بودن نام اضافه نشد.").arg(outcome.Refused);
+    if (outcome.Nameless > 0)
+        text += QStringLiteral("\n%1 مخاطب نام نداشت و اضافه نشد.").arg(outcome.Nameless);
+    return text;
+}
+
+} // namespace
+
+void VCardContacts::SetChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
+
+void VCardContacts::SetDialogAnswer(DialogAnswer answer)
+{
+    dialogAnswer() = std::move(answer);
+}
+
+void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, Connection& Xcon)
+{
+    auto* menu = new QMenu(Anchor);
+    menu->setObjectName(QStringLiteral("MnuVCard"));
+    menu->setAccessibleName(QStringLiteral("vCard"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* window = Anchor->window();
+    QAction* import = menu->addAction(QStringLiteral("وارد کردن از فايل vCard..."));
+    QAction* exportAll = menu->addAction(Category == QStringLiteral("همه")
+                                             ? QStringLiteral("صادر کردن همه مخاطبين به vCard...")
+                                             : QStringLiteral("صادر کردن مخاطبين دسته «%1» به vCard...").arg(Category));
+    QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
+    exportOne->setEnabled(SelectedID != 0);
+    import->setObjectName(QStringLiteral("MnuVCardImport"));
+    exportAll->setObjectName(QStringLiteral("MnuVCardExport"));
+    exportOne->setObjectName(QStringLiteral("MnuVCardExportContact"));
+    QObject::connect(import, &QAction::triggered, window, [window, Category, &Xcon] {
+        Guard g(Module, QStringLiteral("MnuVCardImport_Click(Sub)"));
+        g(8, [&] { Import(window, Category, Xcon); });
+    });
+    QObject::connect(exportAll, &QAction::triggered, window, [window, Category, &Xcon] {
+        Guard g(Module, QStringLiteral("MnuVCardExport_Click(Sub)"));
+        g(8, [&] { Export(window, Category, 0, Xcon); });
+    });
+    QObject::connect(exportOne, &QAction::triggered, window, [window, Category, SelectedID, &Xcon] {
+        Guard g(Module, QStringLiteral("MnuVCardExportContact_Click(Sub)"));
+        g(8, [&] { Export(window, Category, SelectedID, Xcon); });
+    });
+    menu->popup(Anchor->mapToGlobal(QPoint(0, Anchor->height())));
+}
+
+void VCardContacts::Import(QWidget* parent, const QString& Category, Connection& Xcon)
+{
+    const Choice choice = chooseFile(parent, false);
+    if (choice.Path.isEmpty())
+        return;
+    QFile file(choice.Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
+        return;
+    }
+    const VCardImport import(VCardReader::Read(file.readAll()));
+    if (import.Contacts().isEmpty()) {
+        MsgBox::Show(MsgBox::Refusal(QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")));
+        return;
+    }
+    const QStringList names = categories(Xcon);
+    FrmVCardImport dialog(import, VCardExport::Fields(Xcon), names, Category, parent);
+    const bool accepted = dialogAnswer() ? dialogAnswer()(&dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted || dialog.Category().isEmpty())
+        return;
+    const VCardImport::Outcome outcome =
+        import.Write(ClsDataBase().GetCatID(dialog.Category(), Xcon), dialog.Mapping(), Xcon);
+    MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
+}
+
+void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)
+{
+    const Choice choice = chooseFile(parent, true);
+    if (choice.Path.isEmpty())
+        return;
+    if (SelectedID != 0)
+        VCardExport::WriteContact(choice.Path, SelectedID, choice.Version, Xcon);
+    else
+        VCardExport::WriteCategory(choice.Path, Category, choice.Version, Xcon);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/VCardWriter.h"
+
+#include <QString>
+
+#include <functional>
+
+class Connection;
+class FrmVCardImport;
+class QWidget;
+
+// The vCard link of the main window: a menu to import a vCard file, export
+// the contacts of the category box ("همه" for all) or the selected contact.
+namespace VCardContacts {
+
+// Pops the menu up under Anchor. SelectedID is the selected contact's ID, 0
+// when none is selected (its entry is then disabled).
+void ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, Connection& Xcon);
+
+// Asks for a vCard file, shows what goes where (FrmVCardImport) and adds the
+// contacts; then tells how many were added and how many refused.
+void Import(QWidget* parent, const QString& Category, Connection& Xcon);
+
+// Asks for the file (vCard 3.0, or 4.0 by the save dialog's type) and writes
+// the contacts of Category, or the contact SelectedID when it is not 0.
+void Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon);
+
+// The file dialogs: the chosen path, empty when cancelled; the save dialog
+// also tells the version chosen.
+struct Choice
+{
+    QString Path;
+    VCardWriter::Version Version = VCardWriter::Version::V30;
+};
+using Chooser = std::function<Choice(QWidget* parent, bool Save)>;
+// Answers the file dialogs in place of the user while set; an empty function
+// brings the real dialogs back.
+void SetChooser(Chooser chooser);
+// Answers the mapping dialog in place of the user while set: called with the
+// dialog before it would be shown, returns whether it is accepted.
+using DialogAnswer = std::function<bool(FrmVCardImport* Dialog)>;
+void SetDialogAnswer(DialogAnswer answer);
+
+} // namespace VCardContacts

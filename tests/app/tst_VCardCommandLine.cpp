@@ -1,0 +1,112 @@
+// The vCard actions of the command line: the program itself without a
+// display, and the phone book of Settings.ini when none is named.
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "app/CommandLine.h"
+#include "base/ProgramFolder.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Outcome phonebook(const QStringList& arguments)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(display));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PHONEBOOK_EXECUTABLE), arguments);
+    program.closeWriteChannel();
+    if (!program.waitForFinished(60000))
+        return {};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+bool hasContact(Connection& db, const QString& name)
+{
+    Recordset rows;
+    return ClsDataBase().CheckFoundName(name, rows, db);
+}
+
+} // namespace
+
+class TstVCardCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Out of one book and into another, without a display; the second import
+    // refuses the names it finds.
+    void exportsAndImportsWithoutADisplay()
+    {
+        TestFolder from;
+        const QString source = from.CopyShippedDatabase();
+        {
+            Connection db;
+            db.Open(ConnectionTextFor(source));
+            ClsDataBase data;
+            data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("سارا کريمي"), {},
+                            {{1, QStringLiteral("021-555")}, {2, QStringLiteral("0912-555")}}, db);
+        }
+        const QString file = from.File(QStringLiteral("out.vcf"));
+        const Outcome exported = phonebook({"--export", file, "--from", source, "--category", QStringLiteral("دوستان")});
+        QCOMPARE(exported.status, 0);
+        QVERIFY2(exported.out.contains(QLatin1String("1 contacts written")), qPrintable(exported.out + exported.err));
+
+        TestFolder to;
+        const QString target = to.CopyShippedDatabase();
+        const Outcome imported = phonebook({"--import", file, "--into", target});
+        QCOMPARE(imported.status, 0);
+        QVERIFY2(imported.out.startsWith(QLatin1String("1 contacts added")), qPrintable(imported.out + imported.err));
+        const Outcome again = phonebook({"--import", file, "--into", target});
+        QVERIFY2(again.out.contains(QLatin1String("0 contacts added")), qPrintable(again.out));
+        QVERIFY(again.out.contains(QLatin1String("1 refused")));
+
+        Connection db;
+        db.Open(ConnectionTextFor(target));
+        Recordset rows;
+        QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("سارا کريمي"), rows, db));
+        QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912-555"));
+
+        QCOMPARE(phonebook({"--import", to.File("missing.vcf"), "--into", target}).status, 1);
+        QCOMPARE(phonebook({"--export", file, "--from", to.File("missing.db")}).status, 1);
+        QCOMPARE(phonebook({"--import", file, "--bogus"}).status, 2);
+    }
+
+    // Without --into the contacts go to the phone book of Settings.ini.
+    void usesThePhoneBookOfTheSettings()
+    {
+        ScriptedErrorDialog dialog;
+        TestFolder folder;
+        const QString book = folder.CopyShippedDatabase();
+        SetProgramFolderForTests(folder.Path());
+        const QString file = folder.File(QStringLiteral("in.vcf"));
+        QFile vcf(file);
+        QVERIFY(vcf.open(QIODevice::WriteOnly));
+        vcf.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ناهيد\r\nEND:VCARD\r\n").toUtf8());
+        vcf.close();
+        QCOMPARE(CommandLine::Run({QStringLiteral("--import"), file}), std::optional<int>(0));
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        QVERIFY(hasContact(db, QStringLiteral("ناهيد")));
+        SetProgramFolderForTests({});
+        QVERIFY(dialog.Unexpected().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVCardCommandLine)
+#include "tst_VCardCommandLine.moc"

@@ -1,0 +1,181 @@
+#include "data/VCardImport.h"
+#include "data/VCardReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+// Real files written by phones and mail programs, kept outside the repository.
+const QString RealFiles = QStringLiteral(PHONEBOOK_VCARD_TESTDATA);
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(QDir(RealFiles).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first property of that name in the card.
+VCardProperty propertyOf(const VCardCard& card, const QString& name, const QString& type = {})
+{
+    for (const VCardProperty& p : card.Properties)
+        if (p.Name == name && (type.isEmpty() || p.HasType(type)))
+            return p;
+    return {};
+}
+
+QByteArray windows1256(const QString& text)
+{
+    QStringEncoder encoder("windows-1256");
+    return encoder.encode(text);
+}
+
+QByteArray quotedPrintable(const QByteArray& bytes)
+{
+    QByteArray out;
+    for (const char c : bytes)
+        out += "=" + QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
+    return out;
+}
+
+} // namespace
+
+class TstVCardReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!QDir(RealFiles).exists())
+            QSKIP("The real vCard files are not there");
+    }
+
+    // Every real file gives its contacts, each with a name, and counts its pictures.
+    void readsRealFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("BlackBerry") << "John_Doe_BLACK_BERRY.vcf" << "2.1" << QStringList{} << 1;
+        QTest::newRow("Evolution") << "John_Doe_EVOLUTION.vcf" << "3.0" << QStringList{} << 0;
+        QTest::newRow("Gmail") << "John_Doe_GMAIL.vcf" << "3.0" << QStringList{} << 0;
+        QTest::newRow("Lotus Notes") << "John_Doe_LOTUS_NOTES.vcf" << "3.0" << QStringList{} << 1;
+        QTest::newRow("Mac") << "John_Doe_MAC_ADDRESS_BOOK.vcf" << "3.0"
+                             << QStringList{"Mr. John Richter,James Doe Sr."} << 1;
+        QTest::newRow("Outlook") << "John_Doe_MS_OUTLOOK.vcf" << "2.1"
+                                 << QStringList{"Mr. John Richter James Doe Sr."} << 1;
+        QTest::newRow("Gmail list") << "gmail-list.vcf" << "3.0"
+                                    << QStringList{"Arnold Smith", "Chris Beatle", "Doug White"} << 0;
+        QTest::newRow("Gmail single") << "gmail-single2.vcf" << "3.0" << QStringList{} << 0;
+        QTest::newRow("Outlook 2003") << "outlook-2003.vcf" << "2.1" << QStringList{"John Doe III"} << 1;
+        QTest::newRow("RFC 6350") << "rfc6350-example.vcf" << "4.0" << QStringList{"Simon Perreault"} << 1;
+        QTest::newRow("Thunderbird") << "thunderbird-MoreFunctionsForAddressBook-extension.vcf" << "3.0"
+                                     << QStringList{} << 1;
+    }
+    void readsRealFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, version);
+        QFETCH(QStringList, names);
+        QFETCH(int, pictures);
+        const VCardReader::Result read = VCardReader::Read(readFile(file));
+        QVERIFY(!read.Cards.isEmpty());
+        QCOMPARE(read.SkippedPictures, pictures);
+        const VCardImport import(read);
+        for (const VCardCard& card : read.Cards)
+            QCOMPARE(card.Version, version);
+        for (const VCardImport::Contact& contact : import.Contacts()) {
+            QVERIFY2(!contact.Name.isEmpty(), qPrintable(file));
+            QVERIFY(!contact.Values.isEmpty());
+        }
+        if (!names.isEmpty()) {
+            QStringList read;
+            for (const VCardImport::Contact& contact : import.Contacts())
+                read << contact.Name;
+            QCOMPARE(read, names);
+        }
+    }
+
+    // What the older programs write: bare types, quoted-printable with soft
+    // line breaks, escaped commas, Apple's grouped labels, 4.0's quoted type lists.
+    void readsThePartsOfProperties()
+    {
+        const VCardCard outlook = VCardReader::Read(readFile(QStringLiteral("outlook-2003.vcf"))).Cards.value(0);
+        QCOMPARE(propertyOf(outlook, "TEL", "CELL").Value, QStringLiteral("MobilePhone"));
+        QCOMPARE(propertyOf(outlook, "TEL", "FAX").Types(), (QStringList{"WORK", "FAX"}));
+        QCOMPARE(propertyOf(outlook, "NOTE").Value,
+                 QStringLiteral("This is the note field!!\nSecond line\n\nThird line is empty\n"));
+        QCOMPARE(propertyOf(outlook, "LABEL").Value,
+                 QStringLiteral("TheOffice\n123 Main St\nAustin, TX 12345\nUnited States of America"));
+        QCOMPARE(propertyOf(outlook, "ADR").Components.value(2), QStringLiteral("123 Main St"));
+
+        const VCardCard mac = VCardReader::Read(readFile(QStringLiteral("John_Doe_MAC_ADDRESS_BOOK.vcf"))).Cards.value(0);
+        QCOMPARE(propertyOf(mac, "N").Components.value(2), QStringLiteral("Richter,James"));
+        const VCardProperty assistant = propertyOf(mac, "X-ABLABEL");
+        QCOMPARE(assistant.Group, QStringLiteral("item1"));
+        QCOMPARE(assistant.Value, QStringLiteral("AssistantPhone"));
+        QVERIFY(propertyOf(mac, "NOTE").Value.endsWith(QStringLiteral("SUCH DAMAGE.\nFavotire Color: Blue")));
+
+        const VCardCard rfc = VCardReader::Read(readFile(QStringLiteral("rfc6350-example.vcf"))).Cards.value(0);
+        QCOMPARE(propertyOf(rfc, "TEL", "CELL").Value, QStringLiteral("tel:+1-418-262-6501"));
+        QCOMPARE(propertyOf(rfc, "ADR").Components,
+                 (QStringList{"", "Suite D2-630", "2875 Laurier", "Quebec", "QC", "G1V 2M2", "Canada"}));
+    }
+
+    // A Persian name in every way a phone writes it.
+    void readsPersianInEveryEncoding_data()
+    {
+        const QString name = QStringLiteral("علی پژوهش‌گر");
+        const QByteArray utf8 = name.toUtf8();
+        // windows-1256 has the Arabic Yeh only, which phones write there.
+        const QString arabicYeh = QStringLiteral("علي پژوهش‌گر");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTF-8, LF") << "BEGIN:VCARD\nVERSION:3.0\nFN:" + utf8 + "\nEND:VCARD\n" << name;
+        QTest::newRow("UTF-8 with BOM, CR LF") << "\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + utf8
+                + "\r\nEND:VCARD\r\n" << name;
+        QTest::newRow("UTF-8 folded inside a character")
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + utf8.left(5) + "\r\n " + utf8.mid(5) + "\r\nEND:VCARD\r\n" << name;
+        QTest::newRow("2.1 quoted-printable UTF-8, soft breaks")
+            << "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"
+                + quotedPrintable(utf8.left(8)) + "=\r\n" + quotedPrintable(utf8.mid(8)) + "\r\nEND:VCARD\r\n" << name;
+        QTest::newRow("2.1 quoted-printable windows-1256")
+            << "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=windows-1256;QUOTED-PRINTABLE:"
+                + quotedPrintable(windows1256(arabicYeh)) + "\r\nEND:VCARD\r\n" << arabicYeh;
+        QTest::newRow("2.1 8-bit windows-1256") << "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=WINDOWS-1256:"
+                + windows1256(arabicYeh) + "\r\nEND:VCARD\r\n" << arabicYeh;
+        QString utf16Text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + QStringLiteral("\r\nEND:VCARD\r\n");
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16 += QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+        QTest::newRow("UTF-16 with BOM") << utf16 << name;
+        QTest::newRow("unfinished card, CR alone") << "BEGIN:VCARD\rVERSION:3.0\rFN:" + utf8 << name;
+    }
+    void readsPersianInEveryEncoding()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        const VCardReader::Result read = VCardReader::Read(file);
+        QCOMPARE(read.Cards.size(), 1);
+        QCOMPARE(propertyOf(read.Cards[0], "FN").Value, expected);
+    }
+
+    // Lines that are no property, text outside cards and a card inside a card
+    // (vCard 2.1's AGENT) add nothing; escapes come back as written.
+    void passesOverWhatIsNoContact()
+    {
+        const QByteArray file = "junk before\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nno colon here\r\n"
+                                "AGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
+                                "NOTE:a\\, b\\; c\\\\d\\ne\r\nEND:VCARD\r\nFN:outside\r\n";
+        const VCardReader::Result read = VCardReader::Read(file);
+        QCOMPARE(read.Cards.size(), 1);
+        QCOMPARE(propertyOf(read.Cards[0], "FN").Value, QStringLiteral("Ann"));
+        QCOMPARE(propertyOf(read.Cards[0], "NOTE").Value, QStringLiteral("a, b; c\\d\ne"));
+        QVERIFY(VCardReader::Read(QByteArray()).Cards.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVCardReader)
+#include "tst_VCardReader.moc"

@@ -1,0 +1,131 @@
+#include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
+#include "TestFolder.h"
+
+#include "data/ClsDataBase.h"
+#include "ui/vcard/FrmVCardImport.h"
+#include "ui/vcard/VCardContacts.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+// QVERIFY inside a function that returns a value.
+#define QVERIFY_RETURN(condition) \
+    do { \
+        if (!QTest::qVerify(static_cast<bool>(condition), #condition, "", __FILE__, __LINE__)) \
+            return false; \
+    } while (false)
+
+class TstVCardContacts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        db_ = folder_->OpenShippedDatabase();
+        errors_ = std::make_unique<ScriptedErrorDialog>();
+        VCardContacts::SetChooser([this](QWidget*, bool) { return chosen_; });
+    }
+    void cleanup()
+    {
+        VCardContacts::SetChooser({});
+        VCardContacts::SetDialogAnswer({});
+        const QString unexpected = errors_->Unexpected();
+        errors_.reset();
+        db_.reset();
+        folder_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    }
+
+    // The dialog shows each kind of value with the field the title rules
+    // give it; a field changed there is used, the category chosen there gets
+    // the contacts, and the user is told what was added and refused.
+    void importsWithTheMappingShown()
+    {
+        const QString path = folder_->File(QStringLiteral("in.vcf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\nTEL;TYPE=CELL:0912\r\n"
+                                  "EMAIL:r@x.ir\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\n"
+                                  "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:مينا\r\nPHOTO;ENCODING=BASE64:AA\r\n"
+                                  "\r\nEND:VCARD\r\n")
+                       .toUtf8());
+        file.close();
+        chosen_ = {path};
+        QStringList names;
+        VCardContacts::SetDialogAnswer([&](FrmVCardImport* dialog) -> bool {
+            const QTableWidget* grid = dialog->findChild<QTableWidget*>(QStringLiteral("GrdMapping"));
+            for (int row = 0; row < grid->rowCount(); ++row)
+                names << grid->item(row, 0)->text() + QStringLiteral(" -> ")
+                        + qobject_cast<QComboBox*>(grid->cellWidget(row, 2))->currentText();
+            for (const QWidget* child : dialog->findChildren<QComboBox*>())
+                QVERIFY_RETURN(!child->accessibleName().isEmpty());
+            QComboBox* email = dialog->TargetBox(QStringLiteral("EMAIL"));
+            email->setCurrentIndex(0); // to the description
+            dialog->findChild<QComboBox*>(QStringLiteral("CboCategory"))->setCurrentText(QStringLiteral("همکاران"));
+            QVERIFY_RETURN(!dialog->findChild<QPushButton*>(QStringLiteral("CmdImport"))->accessibleName().isEmpty());
+            return true;
+        });
+        ScriptedMsgBox boxes;
+        VCardContacts::Import(nullptr, QStringLiteral("دوستان"), *db_);
+        QCOMPARE(names, (QStringList{QStringLiteral("TEL;CELL -> موبايل"), QStringLiteral("EMAIL -> ايميل")}));
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
+                                                           "1 مخاطب به دليل تکراري بودن نام اضافه نشد.")});
+        Recordset rows;
+        ClsDataBase data;
+        QVERIFY(data.CheckFoundName(QStringLiteral("رضا"), rows, *db_));
+        QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field4")).toString(), QString());
+        QCOMPARE(rows.Fields(QStringLiteral("Description")).toString(), QStringLiteral("EMAIL: r@x.ir"));
+        QCOMPARE(rows.Fields(QStringLiteral("CatID")).toLongLong(), data.GetCatID(QStringLiteral("همکاران"), *db_));
+    }
+
+    // A file without contacts is refused with a message, and nothing is asked.
+    void refusesAFileWithoutContacts()
+    {
+        const QString path = folder_->File(QStringLiteral("empty.vcf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello");
+        file.close();
+        chosen_ = {path};
+        bool shown = false;
+        VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return shown = true; });
+        ScriptedMsgBox boxes;
+        VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
+        QVERIFY(!shown);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")});
+    }
+
+    // The selected contact alone, as vCard 4.0 when that type was chosen.
+    void exportsTheSelectedContact()
+    {
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("سينا"), {}, {{1, "021-1"}}, *db_);
+        data.AddContact(friends, QStringLiteral("ليلا"), {}, {}, *db_);
+        Recordset rows;
+        data.CheckFoundName(QStringLiteral("سينا"), rows, *db_);
+        chosen_ = {folder_->File(QStringLiteral("one.vcf")), VCardWriter::Version::V40};
+        VCardContacts::Export(nullptr, QStringLiteral("دوستان"), rows.Fields(QStringLiteral("ID")).toLongLong(), *db_);
+        QFile file(chosen_.Path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("VERSION:4.0\r\nFN:سينا\r\n")));
+        QVERIFY(text.contains(QStringLiteral("TEL;TYPE=voice:021-1")));
+        QVERIFY(!text.contains(QStringLiteral("ليلا")));
+    }
+
+private:
+    std::unique_ptr<TestFolder> folder_;
+    std::shared_ptr<Connection> db_;
+    std::unique_ptr<ScriptedErrorDialog> errors_;
+    VCardContacts::Choice chosen_;
+};
+
+QTEST_MAIN(TstVCardContacts)
+#include "tst_VCardContacts.moc"
