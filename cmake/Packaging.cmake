@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SQLite and PostgreSQL drivers are plug-ins Qt loads when the phone book
 # is opened; QtKeychain reaches the desktop's keyring (the Secret Service)
 # through libsecret, which it loads only when asked for a password.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6keychain1, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6keychain1, libsecret-1-0, libmdb3")
 # Persian texts on the standard buttons, a Persian font, the e-mail hand-off
 # of error reports, and the SVG plug-ins that draw the built-in window icon
 # where the theme has none; a keyring that keeps the passwords of phone books

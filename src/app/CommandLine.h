@@ -10,6 +10,13 @@
 //   phonebook --create-shared "Provider=PostgreSQL;Host=...;Database=...;User ID=..."
 //       makes a new phone book in an empty PostgreSQL database, once.
 //
+//   phonebook --import FILE [--into BOOK.db]
+//       brings the contacts of FILE, an Access phone book of the old program
+//       (.mdb) or an export file, into the phone book BOOK.db, or into the
+//       phone book Settings.ini names. An Access file and a BOOK.db that does
+//       not exist yet make a new phone book of the Access book, as it was.
+//       The exit status is 0 when at least one contact was brought in.
+//
 // Messages go to standard output and standard error.
 namespace CommandLine {
 
