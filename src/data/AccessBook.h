@@ -21,7 +21,9 @@
 //
 // Opening fails with DataErrors::NotImportable, in words a person
 // understands, when the file is not an Access database or lacks a table or
-// a column of the phone book.
+// a column of the phone book. libmdb reads in a child process of its own, so
+// a damaged file that leads it astray ends the reading there (the contacts
+// stop early, fewer than ContactCount), never the program.
 class AccessBook
 {
 public:
@@ -32,6 +34,10 @@ public:
 
     // The first bytes of an Access database (Jet 3, Jet 4 or later).
     static bool IsAccessFile(const QByteArray& Head);
+
+    // Every row of any table of an Access file, each value as text, in the
+    // table's column order: for looking into a file that is not a phone book.
+    static QList<QStringList> TableRows(const QString& Path, const QString& Table);
 
     // 3 or 4 (later Access versions count as 4).
     int JetVersion() const { return jetVersion_; }
@@ -53,4 +59,5 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     int jetVersion_ = 4;
+    qint64 contactCount_ = 0;
 };
