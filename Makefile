@@ -39,7 +39,7 @@ test-sanitize: deps
 # tests/fuzz/crashes, where make test replays it.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 180
-FUZZ_TARGETS := settings connection_text export vcard
+FUZZ_TARGETS := settings connection_text export vcard export_reader
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPHONEBOOK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_DIR) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
@@ -59,6 +59,7 @@ BENCH_JSON := $(BUILD_DIR)/benchmarks/bench_data.json
 bench: build
 	./$(BUILD_DIR)/benchmarks/bench_data --benchmark_out=$(BENCH_JSON) --benchmark_out_format=json
 	python3 scripts/bench_table.py $(BENCH_JSON)
+	./$(BUILD_DIR)/benchmarks/bench_access
 
 bench-1m: build
 	./$(BUILD_DIR)/benchmarks/bench_data --with-1m --benchmark_out=$(BENCH_JSON) --benchmark_out_format=json

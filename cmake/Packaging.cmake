@@ -19,7 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # through libsecret, which it loads only when asked for a password. The Wayland
 # plug-in lets the program run in a Wayland session (Debian's own desktop
 # starts one) without the X server's help.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6keychain1, libsecret-1-0, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6keychain1, libsecret-1-0, qt6-wayland, libmdb3")
 # Persian texts on the standard buttons, a Persian font, the e-mail hand-off
 # of error reports, and the SVG plug-ins that draw the built-in window icon
 # where the theme has none; a keyring that keeps the passwords of phone books

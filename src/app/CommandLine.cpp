@@ -2,9 +2,15 @@
 
 #include "app/VCardCommandLine.h"
 #include "base/Failure.h"
+#include "data/AccessConversion.h"
+#include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactImport.h"
 #include "data/DataErrors.h"
+#include "data/Settings.h"
 #include "data/SharedBook.h"
+
+#include <QFileInfo>
 
 #include <termios.h>
 #include <unistd.h>
@@ -70,12 +76,69 @@ int createShared(const QString& connectionText)
     }
 }
 
+// The progress line on standard error, written over itself.
+void progress(qint64 done, qint64 total)
+{
+    std::fprintf(stderr, "\r%lld / %lld", static_cast<long long>(done), static_cast<long long>(total));
+    std::fflush(stderr);
+}
+
+int importFile(const QString& file, const QString& into)
+{
+    const ContactImport::Kind kind = ContactImport::KindOf(file);
+    if (kind == ContactImport::Kind::Neither) {
+        say(stderr, QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb) nor an export file of "
+                                   "the phone book; nothing was imported.")
+                        .arg(file));
+        return Refused;
+    }
+    try {
+        if (kind == ContactImport::Kind::Access && !into.isEmpty() && !QFileInfo::exists(into)) {
+            const AccessConversion::Counts counts = AccessConversion::Convert(file, into, progress);
+            std::fputc('\n', stderr);
+            say(stdout, QStringLiteral("%1: %2 contacts read, %3 written, %4 refused; report in %5")
+                            .arg(into)
+                            .arg(counts.Read)
+                            .arg(counts.Written)
+                            .arg(counts.Refused)
+                            .arg(counts.ReportPath));
+            return counts.Written > 0 ? Done : Refused;
+        }
+        const QString text = into.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(into);
+        Connection book;
+        book.Open(text);
+        const ContactImport::Result result = ContactImport::ImportFile(file, book, progress);
+        std::fputc('\n', stderr);
+        for (const QString& refusal : result.Refusals)
+            say(stderr, refusal);
+        say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
+                        .arg(into.isEmpty() ? text : into)
+                        .arg(result.Read)
+                        .arg(result.Added)
+                        .arg(result.Refused));
+        return result.Added > 0 ? Done : Refused;
+    } catch (const Failure& failure) {
+        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        return Refused;
+    }
+}
+
 } // namespace
 
 std::optional<int> Run(const QStringList& Arguments)
 {
+    // A vCard file goes to the vCard import and export; any other file to
+    // the import of Access and export files.
     if (VCardCommandLine::Handles(Arguments))
         return VCardCommandLine::Run(Arguments);
+    if (Arguments.value(0) == QLatin1String("--import")) {
+        const bool into = Arguments.size() == 4 && Arguments.at(2) == QLatin1String("--into");
+        if (Arguments.size() != 2 && !into) {
+            say(stderr, QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
+            return Misused;
+        }
+        return importFile(Arguments.at(1), into ? Arguments.at(3) : QString());
+    }
     if (Arguments.value(0) != QLatin1String("--create-shared"))
         return std::nullopt;
     if (Arguments.size() != 2) {

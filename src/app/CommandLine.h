@@ -12,6 +12,13 @@
 //   phonebook --import FILE.vcf ... and phonebook --export FILE.vcf ...
 //       vCard files in and out (see VCardCommandLine).
 //
+//   phonebook --import FILE [--into BOOK.db]
+//       brings the contacts of FILE, an Access phone book of the old program
+//       (.mdb) or an export file, into the phone book BOOK.db, or into the
+//       phone book Settings.ini names. An Access file and a BOOK.db that does
+//       not exist yet make a new phone book of the Access book, as it was.
+//       The exit status is 0 when at least one contact was brought in.
+//
 // Messages go to standard output and standard error.
 namespace CommandLine {
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/ImportedContact.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+class Connection;
+
+// Brings contacts from a file into an open phone book: an export file (ours
+// or the old program's) or an Access phone book of the old program, told
+// apart by their content. Each contact is added as the contact editor adds
+// one: a name the book holds already is refused, like a contact without a
+// name. The book gives the contacts new IDs. Categories: an Access book's
+// contacts go into the book's category of the same name (made when
+// missing); an export file names categories by ID only, so its contacts go
+// into the book's category of that ID, or into a category made for it,
+// "گروه <ID>", which the user may rename.
+namespace ContactImport {
+
+enum class Kind { Access, Export, Neither };
+
+// What the file at Path is; Neither for a file that cannot be read.
+Kind KindOf(const QString& Path);
+
+struct Result
+{
+    qint64 Read = 0;
+    qint64 Added = 0;
+    qint64 Refused = 0;
+    QStringList Refusals; // one text for each refused contact or line
+};
+
+using Progress = std::function<void(qint64 Done, qint64 Total)>;
+
+// Fails with DataErrors::NotImportable for a file that is neither kind, and
+// changes nothing then.
+Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report = {});
+
+// Adds contacts one by one to the book on Xcon. CategoryNames: the source's
+// category names by ID, when it has them.
+class Adder
+{
+public:
+    Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames = {});
+    void Add(const ImportedContact& Contact);
+    // A line or row that never became a contact.
+    void Refuse(const QString& Why);
+    const Result& Outcome() const { return result_; }
+
+private:
+    qint64 categoryFor(qint64 sourceId);
+
+    Connection& xcon_;
+    QHash<qint64, QString> sourceNames_;
+    QHash<qint64, QString> bookCategories_; // the book's categories, ID to name
+    QHash<qint64, qint64> chosen_;          // source category ID to the book's
+    Result result_;
+};
+
+} // namespace ContactImport

@@ -1,0 +1,269 @@
+#include "AccessBookWriter.h"
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "base/Failure.h"
+#include "data/AccessBook.h"
+#include "data/AccessConversion.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace AccessBookWriter;
+
+namespace {
+
+const QString TestData = QStringLiteral(PHONEBOOK_MDB_TESTDATA);
+
+// A phone book with what an old book holds: Persian text with Arabic Yeh and
+// Keheh, empty and missing values, a description over several lines, memos
+// kept in their row, in one long-value row and in a chain of them, a category
+// without contacts and one without a name.
+Book sampleBook()
+{
+    Book book;
+    book.Categories = {{1, QStringLiteral("خانواده")}, {2, QStringLiteral("همکاران")},
+                       {7, QStringLiteral("گروه بي مخاطب")}, {9, std::nullopt}};
+    book.Fields = SeedFields();
+    book.Fields[5] = FieldDefinition{6, QStringLiteral("کد ملي"), 0, true};
+    book.Fields[19] = FieldDefinition{20, QString(), 2, false};
+    Contact ali{3, QStringLiteral("علي کريمي"), {}, QStringLiteral("خط اول\r\nخط دوم\r\nخط سوم"), 1};
+    ali.Fields[0] = QStringLiteral("021-88776655");
+    ali.Fields[1] = QString(); // empty, not missing
+    ali.Fields[4] = QStringLiteral("Fax: 021, ext 12");
+    ali.Fields[19] = QStringLiteral("يک کاف ک و ياي ي");
+    Contact noFields{5, QStringLiteral("بي فيلد"), {}, std::nullopt, 2};
+    Contact midMemo{8, QStringLiteral("ميانه"), {}, QString(1500, QChar(0x06A9)), 2};
+    Contact longMemo{12, QStringLiteral("Long memo"), {}, {}, 1};
+    QString memo;
+    for (int i = 0; memo.size() < 20000; ++i)
+        memo += QStringLiteral("سطر %1 از يک يادداشت بلند\r\n").arg(i);
+    longMemo.Description = memo;
+    Contact noCategory{13, QStringLiteral("بي گروه"), {}, QString(), std::nullopt};
+    book.Contacts = {ali, noFields, midMemo, longMemo, noCategory};
+    return book;
+}
+
+QString text(const AccessBookWriter::Text& value)
+{
+    return value.value_or(QString());
+}
+
+} // namespace
+
+class TstAccessConversion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        dialog_ = std::make_unique<ScriptedErrorDialog>();
+    }
+    void cleanup()
+    {
+        const QString unexpected = dialog_->Unexpected();
+        dialog_.reset();
+        folder_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    }
+
+    // The new book holds every contact with its ID, values and category,
+    // every category with its ID, and the field titles as they were; the
+    // report says nothing was lost.
+    void keepsEverything()
+    {
+        const Book book = sampleBook();
+        const QString mdb = folder_->File(QStringLiteral("DataB.mdb"));
+        WriteFile(mdb, book);
+        const QByteArray before = readAll(mdb);
+        const QString target = AccessConversion::BookPathFor(mdb);
+        QCOMPARE(target, folder_->File(QStringLiteral("DataB.db")));
+        QList<qint64> progress;
+        const AccessConversion::Counts counts =
+            AccessConversion::Convert(mdb, target, [&](qint64 done, qint64) { progress << done; });
+        QCOMPARE(counts.Read, 5);
+        QCOMPARE(counts.Written, 5);
+        QCOMPARE(counts.Refused, 0);
+        QCOMPARE(progress.value(progress.size() - 1), 5);
+        QCOMPARE(readAll(mdb), before); // the Access file is only read
+        QVERIFY(readAll(counts.ReportPath).contains("نوشته شده: 5، رد شده: 0"));
+
+        Connection db;
+        db.Open(ConnectionTextFor(target));
+        ClsDataBase data;
+        Recordset records;
+        data.GetAllCats(records, db);
+        QMap<qint64, QString> categories;
+        for (; !records.EOF(); records.MoveNext())
+            categories.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
+        QCOMPARE(categories.size(), book.Categories.size());
+        for (const Category& category : book.Categories)
+            QCOMPARE(categories.value(category.ID), text(category.CatName));
+
+        for (const Contact& contact : book.Contacts) {
+            data.GetNameInfo(contact.ID, records, db);
+            QVERIFY2(!records.EOF(), qPrintable(text(contact.Name)));
+            QCOMPARE(records.Fields(Schema::Name).toString(), text(contact.Name));
+            for (int n = 1; n <= Schema::FieldCount; ++n)
+                QCOMPARE(records.Fields(Schema::Field(n)).toString(), text(contact.Fields[size_t(n - 1)]));
+            QCOMPARE(records.Fields(Schema::Description).toString(), text(contact.Description));
+            QCOMPARE(records.Fields(Schema::CatID).isNull(), !contact.CatID.has_value());
+            if (contact.CatID)
+                QCOMPARE(records.Fields(Schema::CatID).toLongLong(), *contact.CatID);
+        }
+
+        data.GetAllFields(records, db);
+        for (const FieldDefinition& field : book.Fields) {
+            QCOMPARE(records.Fields(Schema::FieldName(field.Number)).toString(), field.Title);
+            QCOMPARE(records.Fields(Schema::FieldAlign(field.Number)).toInt(), field.Align);
+            QCOMPARE(records.Fields(Schema::FieldActive(field.Number)).toBool(), field.Active);
+        }
+
+        // A second conversion beside it never replaces the first book.
+        WriteFile(mdb, book);
+        QCOMPARE(AccessConversion::BookPathFor(mdb), folder_->File(QStringLiteral("DataB-2.db")));
+    }
+
+    // A row that cannot be kept (an ID used twice) is refused and named in
+    // the report; the rest is written.
+    void reportsWhatItRefuses()
+    {
+        Book book = sampleBook();
+        book.Contacts[1].ID = book.Contacts[0].ID;
+        const QString mdb = folder_->File(QStringLiteral("old.mdb"));
+        WriteFile(mdb, book);
+        const AccessConversion::Counts counts =
+            AccessConversion::Convert(mdb, folder_->File(QStringLiteral("new.db")));
+        QCOMPARE(counts.Read, 5);
+        QCOMPARE(counts.Written, 4);
+        QCOMPARE(counts.Refused, 1);
+        QCOMPARE(counts.ReportPath, folder_->File(QStringLiteral("new-conversion.txt")));
+        const QString report = QString::fromUtf8(readAll(counts.ReportPath));
+        QVERIFY2(report.contains(QStringLiteral("tblPhones، رديف 2 (بي فيلد): نوشته نشد")), qPrintable(report));
+    }
+
+    // Files that are not an Access phone book fail in words, and leave no
+    // book behind.
+    void refusesWhatIsNotAPhoneBook_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("another Access database")
+            << TestData + QStringLiteral("/testIndexCodesV1997.mdb") << QStringLiteral("no table tblPhones");
+        QTest::newRow("a text file") << QStringLiteral(PHONEBOOK_SOURCE_DIR "/README.md")
+                                     << QStringLiteral("not an Access database");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/DataB.mdb") << QStringLiteral("cannot be read");
+    }
+    void refusesWhatIsNotAPhoneBook()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, says);
+        const QString target = folder_->File(QStringLiteral("DataB.db"));
+        try {
+            AccessConversion::Convert(path, target);
+            QFAIL("converted");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.Description().contains(says), qPrintable(failure.Description()));
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".new")));
+    }
+
+    // Files no one here wrote: Jet 3 text read as Windows Arabic gives Arabic
+    // letters; Jet 4's compressed Unicode comes back whole.
+    void readsRealFiles()
+    {
+        const QList<QStringList> jet3 =
+            AccessBook::TableRows(TestData + QStringLiteral("/testIndexCodesV1997.mdb"), QStringLiteral("Table1"));
+        QMap<QString, QString> byName;
+        for (const QStringList& row : jet3)
+            byName.insert(row.value(0), row.value(1));
+        QCOMPARE(jet3.size(), 275);
+        QCOMPARE(byName.value(QStringLiteral("row200")), QStringLiteral("AAبAA"));
+        QCOMPARE(byName.value(QStringLiteral("row201")), QStringLiteral("AAةAA"));
+
+        const QList<QStringList> jet4 =
+            AccessBook::TableRows(TestData + QStringLiteral("/testUnicodeCompV2003.mdb"), QStringLiteral("Table"));
+        QCOMPARE(jet4.size(), 8);
+        QCOMPARE(jet4[0], (QStringList{QStringLiteral("1"), QStringLiteral("only ascii chars")}));
+        QCOMPARE(jet4[2].value(1), QStringLiteral("Мир"));
+        QCOMPARE(jet4[3].value(1), QString::fromUtf16(u"\u03F0\u03B1\u1F76 \u03C4\u1F79\u03C4' \u1F10\u03B3\u1F7C "
+                                                     u"\u039A\u1F7B\u03F0\u03BB\u03C9\u03C0\u03B1"));
+        QCOMPARE(jet4[4].value(1), QStringLiteral("漢字仮名交じり文"));
+        QString every;
+        for (char16_t c = 1; c <= 0xFF; ++c)
+            every += QChar(c);
+        QCOMPARE(jet4[7].value(1), every);
+    }
+
+    // Damaged files (cut short, pages overwritten) fail with a failure or
+    // convert what can be read; the program never crashes and a book it
+    // leaves is complete.
+    void damagedFilesFailClearly()
+    {
+        Book book = sampleBook();
+        for (int i = 0; i < 300; ++i)
+            book.Contacts << Contact{100 + i, QStringLiteral("مخاطب %1").arg(i), {}, QStringLiteral("يادداشت"), 1};
+        const QByteArray whole = Write(book);
+        const int pages = int(whole.size() / 4096);
+        QList<QPair<QString, QByteArray>> damaged;
+        for (const qsizetype size : {qsizetype(0), qsizetype(100), qsizetype(4096), qsizetype(4096 * 3 + 17),
+                                     whole.size() / 2, whole.size() - 1})
+            damaged << qMakePair(QStringLiteral("cut at %1").arg(size), whole.left(size));
+        QRandomGenerator random(21);
+        for (int page = 0; page < pages; ++page) {
+            QByteArray zeros = whole;
+            zeros.replace(page * 4096, 4096, QByteArray(4096, '\0'));
+            damaged << qMakePair(QStringLiteral("page %1 zeroed").arg(page), zeros);
+            QByteArray noise = whole;
+            for (int i = 0; i < 4096; ++i)
+                noise[page * 4096 + i] = char(random.bounded(256));
+            if (page == 0)
+                noise.replace(0, 20, whole.left(20)); // still looks like an Access file
+            damaged << qMakePair(QStringLiteral("page %1 noise").arg(page), noise);
+        }
+        int failed = 0;
+        for (int i = 0; i < damaged.size(); ++i) {
+            const QString mdb = folder_->File(QStringLiteral("damaged%1.mdb").arg(i));
+            const QString target = folder_->File(QStringLiteral("damaged%1.db").arg(i));
+            writeFile(mdb, damaged[i].second);
+            try {
+                const AccessConversion::Counts counts = AccessConversion::Convert(mdb, target);
+                QVERIFY2(counts.Written + counts.Refused >= counts.Read, qPrintable(damaged[i].first));
+                Connection db;
+                db.Open(ConnectionTextFor(target));
+            } catch (const Failure& failure) {
+                ++failed;
+                QVERIFY2(!failure.Description().isEmpty(), qPrintable(damaged[i].first));
+                QVERIFY2(!QFile::exists(target + QStringLiteral(".new")), qPrintable(damaged[i].first));
+            }
+        }
+        QVERIFY(failed >= 6); // at least every file cut short
+    }
+
+private:
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    std::unique_ptr<TestFolder> folder_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+};
+
+QTEST_GUILESS_MAIN(TstAccessConversion)
+#include "tst_AccessConversion.moc"

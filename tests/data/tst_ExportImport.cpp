@@ -1,0 +1,179 @@
+#include "ScriptedErrorDialog.h"
+#include "TestFolder.h"
+
+#include "base/Failure.h"
+#include "data/ClsDataBase.h"
+#include "data/ContactExport.h"
+#include "data/ContactImport.h"
+#include "data/DataErrors.h"
+#include "data/ExportFileReader.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <unicode/ucnv.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray windows1256(const QString& text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-1256", &error);
+    QByteArray bytes(text.size() * 2 + 16, '\0');
+    const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()),
+                                           reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &error);
+    ucnv_close(converter);
+    return bytes.left(length);
+}
+
+// Every contact of the book: name to (category name, fields, description).
+QMap<QString, QStringList> contactsOf(Connection& db)
+{
+    ClsDataBase data;
+    Recordset cats;
+    QMap<qint64, QString> categories;
+    for (data.GetAllCats(cats, db); !cats.EOF(); cats.MoveNext())
+        categories.insert(cats.Fields(Schema::ID).toLongLong(), cats.Fields(Schema::CatName).toString());
+    QMap<QString, QStringList> contacts;
+    Recordset records;
+    for (data.GetAllPhones(records, db); !records.EOF(); records.MoveNext()) {
+        QStringList values{categories.value(records.Fields(Schema::CatID).toLongLong())};
+        for (int n = 1; n <= Schema::FieldCount; ++n)
+            values << records.Fields(Schema::Field(n)).toString();
+        values << records.Fields(Schema::Description).toString();
+        contacts.insert(records.Fields(Schema::Name).toString(), values);
+    }
+    return contacts;
+}
+
+// A line of the old program's export: the values joined by commas, nothing quoted.
+QString oldLine(qint64 id, const QString& name, const QString& phone, const QString& description, qint64 catId)
+{
+    QStringList values{QString::number(id), name, phone};
+    for (int n = 2; n <= Schema::FieldCount; ++n)
+        values << QString();
+    return (values << description << QString::number(catId)).join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TstExportImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<TestFolder>();
+        dialog_ = std::make_unique<ScriptedErrorDialog>();
+    }
+    void cleanup()
+    {
+        const QString unexpected = dialog_->Unexpected();
+        dialog_.reset();
+        folder_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    }
+
+    // Our own export, read into a new book, gives back every contact with
+    // its values and category; a second import refuses every name.
+    void ourExportRoundTrips()
+    {
+        const std::shared_ptr<Connection> source = folder_->OpenShippedDatabase();
+        ClsDataBase data;
+        const qint64 family = data.GetCatID(QStringLiteral("خانواده"), *source);
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *source);
+        data.AddContact(family, QStringLiteral("رضايي، علي, مهندس"), QStringLiteral("خط اول\r\nخط دوم"),
+                        {{1, QStringLiteral("021-88776655")}, {3, QStringLiteral("say \"hi\"")},
+                         {20, QStringLiteral("\"")}},
+                        *source);
+        data.AddContact(friends, QStringLiteral("مريم کاظمي"), QStringLiteral("line\nbreak"),
+                        {{4, QStringLiteral(",")}}, *source);
+        data.AddContact(friends, QStringLiteral("ساده"), QString(), {}, *source);
+        const QString file = folder_->File(QStringLiteral("Export.txt"));
+        LstExport(file, ContactExport::AllCategories, *source);
+        QCOMPARE(ContactImport::KindOf(file), ContactImport::Kind::Export);
+
+        TestFolder other;
+        const std::shared_ptr<Connection> target = other.OpenShippedDatabase();
+        const ContactImport::Result result = ContactImport::ImportFile(file, *target);
+        QCOMPARE(result.Added, 3);
+        QCOMPARE(result.Refused, 0);
+        QCOMPARE(contactsOf(*target), contactsOf(*source));
+
+        const ContactImport::Result again = ContactImport::ImportFile(file, *target);
+        QCOMPARE(again.Added, 0);
+        QCOMPARE(again.Refused, 3);
+        QVERIFY(again.Refusals.join(QLatin1Char('\n')).contains(QStringLiteral("اين نام در ليست وجود دارد")));
+    }
+
+    // The old program's export, in Windows-1256 and unquoted: the good lines
+    // are added, a line a comma or a line break broke is refused by its
+    // number, and a category the book does not have is made for it.
+    void oldExportWithBrokenLines()
+    {
+        const QStringList lines{
+            ContactExport::Header,
+            oldLine(1, QStringLiteral("علي کريمي"), QStringLiteral("0912"), QStringLiteral("دوست"), 1),
+            oldLine(2, QStringLiteral("رضايي، علي, مهندس"), QString(), QString(), 1), // a comma: 25 values
+            oldLine(3, QStringLiteral("دو سطري"), QString(), QStringLiteral("سطر اول\r\nسطر دوم"), 2), // lines 4 and 5
+            oldLine(4, QStringLiteral("يک گروه ديگر"), QStringLiteral("021"), QString(), 7),
+            oldLine(5, QStringLiteral("بي شناسه"), QString(), QString(), 1).replace(0, 1, QStringLiteral("x")),
+        };
+        const QByteArray bytes = windows1256(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(ExportFileReader::Read(bytes).Found, ExportFileReader::Encoding::Windows1256);
+        const QString file = folder_->File(QStringLiteral("old.txt"));
+        writeFile(file, bytes);
+
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const ContactImport::Result result = ContactImport::ImportFile(file, *db);
+        QCOMPARE(result.Added, 2);
+        QCOMPARE(result.Refused, 4);
+        const QString refusals = result.Refusals.join(QLatin1Char('\n'));
+        for (const QString& line : {QStringLiteral("سطر 3: 25 مقدار"), QStringLiteral("سطر 4: 23 مقدار"),
+                                    QStringLiteral("سطر 5: 2 مقدار"), QStringLiteral("سطر 7: شناسه عدد نيست")})
+            QVERIFY2(refusals.contains(line), qPrintable(refusals));
+        const QMap<QString, QStringList> contacts = contactsOf(*db);
+        QCOMPARE(contacts.value(QStringLiteral("علي کريمي")).value(0), QStringLiteral("خانواده"));
+        QCOMPARE(contacts.value(QStringLiteral("علي کريمي")).value(1), QStringLiteral("0912"));
+        QCOMPARE(contacts.value(QStringLiteral("يک گروه ديگر")).value(0), QStringLiteral("گروه 7"));
+    }
+
+    // A file that is neither kind is refused and the book left as it was.
+    void refusesOtherFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("another header") << QByteArray("ID,Name,Phone\r\n1,a,b\r\n");
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\x03", 4);
+    }
+    void refusesOtherFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = folder_->File(QStringLiteral("other.txt"));
+        writeFile(file, bytes);
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const QMap<QString, QStringList> before = contactsOf(*db);
+        QCOMPARE(ContactImport::KindOf(file), ContactImport::Kind::Neither);
+        try {
+            ContactImport::ImportFile(file, *db);
+            QFAIL("imported");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), DataErrors::NotImportable);
+        }
+        QCOMPARE(contactsOf(*db), before);
+    }
+
+private:
+    std::unique_ptr<TestFolder> folder_;
+    std::unique_ptr<ScriptedErrorDialog> dialog_;
+};
+
+QTEST_GUILESS_MAIN(TstExportImport)
+#include "tst_ExportImport.moc"
