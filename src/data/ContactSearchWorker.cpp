@@ -18,7 +18,7 @@ ContactSearchWorker::ContactSearchWorker(std::shared_ptr<std::atomic<quint64>> L
 
 ContactSearchWorker::~ContactSearchWorker() = default;
 
-void ContactSearchWorker::Open(const QString& FilePath)
+void ContactSearchWorker::Open(const QString& ConnectionText)
 {
     reader_.reset();
     index_.Build({});
@@ -27,7 +27,7 @@ void ContactSearchWorker::Open(const QString& FilePath)
     loadedUpTo_ = 0;
     patchedWhileLoading_.clear();
     try {
-        reader_ = std::make_unique<ContactReader>(FilePath);
+        reader_ = ContactReader::Open(ConnectionText);
     } catch (const Failure& failure) {
         emit Failed(failure.Number(), failure.Description());
         return;

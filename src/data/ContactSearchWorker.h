@@ -27,8 +27,9 @@ public:
     ~ContactSearchWorker() override;
 
 public slots:
-    // Forgets everything and starts reading the contacts of the file.
-    void Open(const QString& FilePath);
+    // Forgets everything and starts reading the contacts of the phone book
+    // the connection text names, over a connection of its own.
+    void Open(const QString& ConnectionText);
     // The contacts with these IDs were added, edited or deleted.
     void Patch(const QList<qint64>& IDs);
     // The contacts of Text (with All, every contact), in list order.
