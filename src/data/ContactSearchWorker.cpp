@@ -8,12 +8,6 @@
 
 #include <malloc.h>
 
-namespace {
-// Contacts read in one step: a few milliseconds, so searches and the
-// program's writes never wait long for the reading.
-constexpr int ContactsPerStep = 5000;
-} // namespace
-
 ContactSearchWorker::ContactSearchWorker(std::shared_ptr<std::atomic<quint64>> Latest) : latest_(std::move(Latest)) {}
 
 ContactSearchWorker::~ContactSearchWorker() = default;

@@ -22,6 +22,9 @@ class ContactSearchWorker : public QObject
     Q_OBJECT
 public:
     static constexpr qsizetype Screenful = 256;
+    // Contacts read in one step: a few milliseconds, so searches and the
+    // program's writes never wait long for the reading.
+    static constexpr int ContactsPerStep = 5000;
 
     explicit ContactSearchWorker(std::shared_ptr<std::atomic<quint64>> Latest);
     ~ContactSearchWorker() override;

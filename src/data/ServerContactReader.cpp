@@ -44,6 +44,11 @@ qint64 read64(const char* at)
 {
     return qint64((quint64(read32(at)) << 32) | read32(at + 4));
 }
+// An integer of either size (integer or bigint), by its length; 0 otherwise.
+qint64 readInteger(const char* at, int length)
+{
+    return length == 4 ? qint32(read32(at)) : length == 8 ? read64(at) : 0;
+}
 
 // A code point as the server's regular expressions write it inside brackets.
 void appendEscaped(std::string& out, char32_t c)
@@ -223,14 +228,14 @@ void ServerContactReader::copyContacts(const Sql& Select, std::vector<ContactTex
                 ended = true;
                 break;
             }
-            if (columns != SearchedColumns + 1 || !has(12) || read32(at) != 8) {
+            const qint32 idLength = has(4) ? qint32(read32(at)) : 0;
+            if (columns != SearchedColumns + 1 || (idLength != 4 && idLength != 8) || !has(4 + idLength)) {
                 malformed = true;
                 break;
             }
             ContactText contact;
-            at += 4;
-            contact.ID = read64(at);
-            at += 8;
+            contact.ID = readInteger(at + 4, idLength);
+            at += 4 + idLength;
             for (int column = 0; column < SearchedColumns && !malformed; ++column) {
                 if (!has(4)) {
                     malformed = true;
@@ -275,7 +280,8 @@ qint64 ServerContactReader::Count()
 qint64 ServerContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
 {
     const std::size_t before = Out.size();
-    copyContacts("SELECT ID::int8," + searchedColumnList() + " FROM tblPhones WHERE ID > " + Sql::Number(AfterID)
+    // Ordered by the column itself, so the server walks its key's index.
+    copyContacts("SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > " + Sql::Number(AfterID)
                      + " ORDER BY ID LIMIT " + Sql::Number(Limit),
                  Out);
     return Out.size() > before ? Out.back().ID : AfterID;
@@ -290,10 +296,10 @@ void ServerContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<Co
         list += QByteArray::number(id) + ',';
     list.back() = '}';
     const Result rows =
-        query("SELECT ID::int8," + searchedColumnList() + " FROM tblPhones WHERE ID = ANY ($1::int8[])", {list});
+        query("SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID = ANY ($1::int8[])", {list});
     for (int row = 0; row < PQntuples(rows.get()); ++row) {
         ContactText contact;
-        contact.ID = read64(PQgetvalue(rows.get(), row, 0));
+        contact.ID = readInteger(PQgetvalue(rows.get(), row, 0), PQgetlength(rows.get(), row, 0));
         for (int column = 1; column <= SearchedColumns; ++column) {
             const bool null = PQgetisnull(rows.get(), row, column);
             AddColumn(contact, column == 1, null ? nullptr : PQgetvalue(rows.get(), row, column),
@@ -315,12 +321,12 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
         tests = " AND (" + Sql::Join(columns, " OR ") + ")";
         values << QByteArray::fromStdString(serverPattern(Text));
     }
-    const Result range = query("SELECT min(ID)::int8, max(ID)::int8 FROM tblPhones");
+    const Result range = query("SELECT min(ID), max(ID) FROM tblPhones");
     if (PQgetisnull(range.get(), 0, 0))
         return KeepGoing();
-    const qint64 first = read64(PQgetvalue(range.get(), 0, 0));
-    const qint64 last = read64(PQgetvalue(range.get(), 0, 1));
-    const Sql window = "SELECT ID::int8, Name FROM tblPhones WHERE ID >= $1::int8 AND ID < $2::int8" + tests;
+    const qint64 first = readInteger(PQgetvalue(range.get(), 0, 0), PQgetlength(range.get(), 0, 0));
+    const qint64 last = readInteger(PQgetvalue(range.get(), 0, 1), PQgetlength(range.get(), 0, 1));
+    const Sql window = "SELECT ID, Name FROM tblPhones WHERE ID >= $1::int8 AND ID < $2::int8" + tests;
     std::vector<FoundContact> found;
     for (qint64 from = first; from <= last; from += IDsPerWindow) {
         if (!KeepGoing())
@@ -329,7 +335,7 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
         values[1] = QByteArray::number(from + IDsPerWindow);
         const Result rows = query(window, values);
         for (int row = 0; row < PQntuples(rows.get()); ++row)
-            found.push_back(Found(read64(PQgetvalue(rows.get(), row, 0)),
+            found.push_back(Found(readInteger(PQgetvalue(rows.get(), row, 0), PQgetlength(rows.get(), row, 0)),
                                   PQgetisnull(rows.get(), row, 1) ? nullptr : PQgetvalue(rows.get(), row, 1),
                                   std::size_t(PQgetlength(rows.get(), row, 1))));
     }

@@ -48,7 +48,7 @@ private:
     [[noreturn]] void fail(const char* what) const;
     // Runs a statement with text values for $1, $2...; its rows in binary.
     Result query(const Sql& Statement, const QByteArrayList& Values = {});
-    // Runs "COPY (SELECT ID::int8, <searched columns> ...) TO STDOUT (FORMAT
+    // Runs "COPY (SELECT ID, <searched columns> ...) TO STDOUT (FORMAT
     // binary)" and adds each row read to Out.
     void copyContacts(const Sql& Select, std::vector<ContactText>& Out);
 
