@@ -99,13 +99,6 @@ std::string serverPattern(const QString& text)
     return pattern;
 }
 
-// A value read in binary form: its bytes, null for no value.
-struct Value
-{
-    const char* Data = nullptr;
-    qint32 Size = 0;
-};
-
 } // namespace
 
 void ServerContactReader::ClearResult::operator()(pg_result* Result) const
@@ -243,7 +236,7 @@ void ServerContactReader::copyContacts(const Sql& Select, std::vector<ContactTex
                 }
                 const qint32 length = qint32(read32(at));
                 at += 4;
-                if (length >= 0 && !has(std::size_t(length))) {
+                if (length < -1 || (length >= 0 && !has(std::size_t(length)))) {
                     malformed = true;
                     break;
                 }
@@ -253,8 +246,8 @@ void ServerContactReader::copyContacts(const Sql& Select, std::vector<ContactTex
             if (!malformed)
                 Out.push_back(std::move(contact));
         }
-        PQfreemem(buffer);
         malformed = malformed || at != end;
+        PQfreemem(buffer);
     }
     if (size == -2)
         fail("read");
@@ -280,6 +273,7 @@ qint64 ServerContactReader::Count()
 qint64 ServerContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
 {
     const std::size_t before = Out.size();
+    // COPY takes no parameters: both numbers are written into the statement.
     // Ordered by the column itself, so the server walks its key's index.
     copyContacts("SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > " + Sql::Number(AfterID)
                      + " ORDER BY ID LIMIT " + Sql::Number(Limit),
