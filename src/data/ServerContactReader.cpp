@@ -20,9 +20,10 @@ namespace {
 
 constexpr int SearchedColumns = int(Schema::SearchedColumns.size());
 
-// IDs one statement of a search from the server looks at, so that a newer
-// search is never kept waiting long.
-constexpr qint64 IDsPerWindow = 20000;
+// IDs one statement of a search from the server looks at: a newer search is
+// never kept waiting long, and a window's rows fit in the connection's
+// buffers while the server finds them ahead of this side.
+constexpr qint64 IDsPerWindow = 4000;
 
 // "Name,Field1,...,Field20,Description".
 Sql searchedColumnList()
@@ -168,12 +169,27 @@ void ServerContactReader::fail(const char* what) const
 
 ServerContactReader::Result ServerContactReader::query(const Sql& Statement, const QByteArrayList& Values)
 {
+    send(Statement, Values);
+    return receive();
+}
+
+void ServerContactReader::send(const Sql& Statement, const QByteArrayList& Values)
+{
     reconnectIfDropped();
     std::vector<const char*> values;
     for (const QByteArray& value : Values)
         values.push_back(value.constData());
-    Result result(PQexecParams(connection_, Statement.Utf8().constData(), int(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 1));
+    if (!PQsendQueryParams(connection_, Statement.Utf8().constData(), int(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 1))
+        fail("read");
+}
+
+ServerContactReader::Result ServerContactReader::receive()
+{
+    Result result(PQgetResult(connection_));
+    // The statement's end, after which the connection takes the next one.
+    while (const Result after{PQgetResult(connection_)})
+        ;
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         fail("read");
     return result;
@@ -321,13 +337,21 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
     const qint64 first = readInteger(PQgetvalue(range.get(), 0, 0), PQgetlength(range.get(), 0, 0));
     const qint64 last = readInteger(PQgetvalue(range.get(), 0, 1), PQgetlength(range.get(), 0, 1));
     const Sql window = "SELECT ID, Name FROM tblPhones WHERE ID >= $1::int8 AND ID < $2::int8" + tests;
-    std::vector<FoundContact> found;
-    for (qint64 from = first; from <= last; from += IDsPerWindow) {
-        if (!KeepGoing())
-            return false;
+    const auto ask = [&](qint64 from) {
         values[0] = QByteArray::number(from);
         values[1] = QByteArray::number(from + IDsPerWindow);
-        const Result rows = query(window, values);
+        send(window, values);
+    };
+    std::vector<FoundContact> found;
+    ask(first);
+    for (qint64 from = first; from <= last; from += IDsPerWindow) {
+        const Result rows = receive();
+        if (!KeepGoing())
+            return false;
+        // The next window is asked for before these rows are put in order,
+        // so that the server finds it meanwhile.
+        if (from + IDsPerWindow <= last)
+            ask(from + IDsPerWindow);
         for (int row = 0; row < PQntuples(rows.get()); ++row)
             found.push_back(Found(readInteger(PQgetvalue(rows.get(), row, 0), PQgetlength(rows.get(), row, 0)),
                                   PQgetisnull(rows.get(), row, 1) ? nullptr : PQgetvalue(rows.get(), row, 1),

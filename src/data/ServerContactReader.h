@@ -48,6 +48,9 @@ private:
     [[noreturn]] void fail(const char* what) const;
     // Runs a statement with text values for $1, $2...; its rows in binary.
     Result query(const Sql& Statement, const QByteArrayList& Values = {});
+    // The same in two halves: the statement sent, and its rows awaited.
+    void send(const Sql& Statement, const QByteArrayList& Values);
+    Result receive();
     // Runs "COPY (SELECT ID, <searched columns> ...) TO STDOUT (FORMAT
     // binary)" and adds each row read to Out.
     void copyContacts(const Sql& Select, std::vector<ContactText>& Out);
