@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -328,6 +329,31 @@ private slots:
             return;
         const qint64 onServer = servers_.Add(stored);
         QCOMPARE(scanDatabase(*servers_.Reader, typed).contains(onServer), found);
+    }
+
+    // The server's search widens each letter of the folded search text to
+    // every letter that folds to it, and lets dropped letters come between
+    // them: each change the fold makes must be found again there, or the
+    // server would miss what the texts in memory find.
+    void widensEveryFoldBack()
+    {
+        const std::vector<char32_t> dropped = SearchFold::Dropped();
+        const auto holds = [](const std::vector<char32_t>& letters, char32_t c) {
+            return std::find(letters.begin(), letters.end(), c) != letters.end();
+        };
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) // surrogates stand for no letter
+                continue;
+            const QString letter = QString::fromUcs4(&c, 1);
+            const QList<uint> folded = SearchFold::FoldText(letter).toUcs4();
+            if (folded == letter.toUcs4())
+                continue;
+            if (folded.isEmpty())
+                QVERIFY2(holds(dropped, c), qPrintable(QString::number(uint(c), 16)));
+            else
+                QVERIFY2(folded.size() == 1 && holds(SearchFold::FoldsTo(folded.first()), c),
+                         qPrintable(QString::number(uint(c), 16)));
+        }
     }
 
     // Names of every Persian letter, with Arabic Kaf and Yeh and Latin names,
