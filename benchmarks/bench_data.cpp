@@ -5,11 +5,13 @@
 // each keystroke in the search box until the list is repainted, saves with
 // their list reload, the CPU it takes while idle: bench_window); the data
 // store's changes, lists and export, compared against sqlite3 -csv
-// (bench_store). Runs with the error protector initialised, as the program
+// (bench_store); a phone book shared on a private PostgreSQL server
+// (bench_shared). Runs with the error protector initialised, as the program
 // does, so every guard's entry and exit hooks are counted. Each benchmark
 // records its figures as counters; scripts/bench_table.py turns the JSON
 // output (--benchmark_out) into the closing table and the SUMMARY line.
 #include "bench_search.h"
+#include "bench_shared.h"
 #include "bench_store.h"
 #include "bench_support.h"
 #include "bench_window.h"
@@ -42,7 +44,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--resident") == 0)
         return measureResident(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--open") == 0)
-        return measureOpen(std::atoi(argv[2]), std::atoll(argv[3]));
+        return measureOpen(QString::fromUtf8(argv[2]), std::atoll(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--listening-desk") == 0)
+        return runListeningDesk(QString::fromUtf8(argv[2]));
+    if (argc == 7 && std::strcmp(argv[1], "--desk") == 0)
+        return runDesk(QString::fromUtf8(argv[2]), std::atoi(argv[3]), std::atoll(argv[4]), std::atoi(argv[5]),
+                       QString::fromUtf8(argv[6]));
 
     QList<int> sizes{10000, 100000};
     std::vector<char*> args;
@@ -64,11 +71,16 @@ int main(int argc, char** argv)
     registerJournalModes();
     for (int contacts : sizes)
         registerResidentSize(contacts);
+    // The shared phone book at 100,000 contacts (and 1,000,000 with --with-1m).
+    for (int contacts : sizes)
+        if (contacts >= 100000)
+            registerSharedBenchmarks(contacts);
 
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     closeWindows();
     closePhoneBooks();
+    stopSharedServer();
     return 0;
 }

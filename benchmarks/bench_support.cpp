@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 const QList<SearchText> SearchTexts = {
@@ -59,6 +60,12 @@ double elapsedMs(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+qint64 realtimeNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QElapsedTimer& timer)
 {
     Delivery delivery;
@@ -83,22 +90,27 @@ Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QEl
     return delivery;
 }
 
+std::unique_ptr<ContactSearch> loadSearch(PhoneBook& book, SearchLoad& load)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto search = std::make_unique<ContactSearch>(book);
+    QEventLoop loop;
+    QObject::connect(search.get(), &ContactSearch::Loaded, &loop, &QEventLoop::quit);
+    const quint64 ticket = search->ShowAll();
+    load.FirstScreenfulMs = waitFor(*search, ticket, false, timer).FirstMs;
+    if (!search->InMemory())
+        loop.exec();
+    load.ReadMs = elapsedMs(timer);
+    return search;
+}
+
 ContactSearch& searchOf(int contacts)
 {
     auto& search = Searches[contacts];
     if (!search) {
         phoneBook(contacts);
-        QElapsedTimer timer;
-        timer.start();
-        search = std::make_unique<ContactSearch>(*OpenPhoneBooks[contacts]);
-        QEventLoop loop;
-        QObject::connect(search.get(), &ContactSearch::Loaded, &loop, &QEventLoop::quit);
-        const quint64 ticket = search->ShowAll();
-        SearchLoad& load = SearchLoads[contacts];
-        load.FirstScreenfulMs = waitFor(*search, ticket, false, timer).FirstMs;
-        if (!search->InMemory())
-            loop.exec();
-        load.ReadMs = elapsedMs(timer);
+        search = loadSearch(*OpenPhoneBooks[contacts], SearchLoads[contacts]);
     }
     return *search;
 }

@@ -47,10 +47,15 @@ struct SearchLoad
     double ReadMs = -1;
 };
 extern std::map<int, SearchLoad> SearchLoads;
+// Makes the search of the phone book and times its load into Load: the full
+// list's first screenful from the database, every contact read into memory.
+std::unique_ptr<ContactSearch> loadSearch(PhoneBook& book, SearchLoad& load);
 void closePhoneBooks();
 
 // Milliseconds since the timer started.
 double elapsedMs(const QElapsedTimer& timer);
+// The wall clock in ns, the same in every process of the machine.
+qint64 realtimeNs();
 
 // What the search delivered for one request, timed from Timer's start.
 struct Delivery

@@ -21,10 +21,10 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -88,20 +88,31 @@ struct MainWindow : MainWindowFixture
 };
 
 // The windows the keystrokes are typed into, one per phone book.
-std::map<int, std::unique_ptr<MainWindow>> Windows;
+std::map<PhoneBook*, std::unique_ptr<MainWindow>> Windows;
 
-MainWindow& windowOf(int contacts)
+MainWindow& windowOver(PhoneBook& book)
 {
-    auto& window = Windows[contacts];
+    auto& window = Windows[&book];
     if (!window) {
-        phoneBook(contacts);
-        window = std::make_unique<MainWindow>(*OpenPhoneBooks[contacts]);
+        window = std::make_unique<MainWindow>(book);
         window->Open();
         window->Window->show();
         window->Complete();
         window->InMemory();
     }
     return *window;
+}
+
+// The phone book of that size in its file, opened.
+PhoneBook& fileBook(int contacts)
+{
+    phoneBook(contacts);
+    return *OpenPhoneBooks[contacts];
+}
+
+MainWindow& windowOf(int contacts)
+{
+    return windowOver(fileBook(contacts));
 }
 
 // Opening in this process, the phone book already open: from the window's
@@ -135,21 +146,17 @@ void openWindow(benchmark::State& state, int contacts)
     countSamples(state, "after_appearing_", afterAppearing);
 }
 
-qint64 realtimeNs()
+// The program started in a process of its own on the phone book of the
+// connection text (--open), to the window painted and to its first screenful.
+void openProgram(benchmark::State& state, const std::function<QString()>& connectionText)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-void openProgram(benchmark::State& state, int contacts)
-{
-    phoneBook(contacts);
+    const QString text = connectionText();
     std::vector<double> appeared;
     std::vector<double> usable;
     for (auto _ : state) {
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--open"), QString::number(contacts), QString::number(realtimeNs())});
+                    {QStringLiteral("--open"), text, QString::number(realtimeNs())});
         const QStringList parts = probe.waitForFinished(120000)
             ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
             : QStringList();
@@ -168,9 +175,9 @@ void openProgram(benchmark::State& state, int contacts)
 // From the key press in the search box to the list repainted with the first
 // screenful, the time of each repetition; to the whole result in the list in
 // the counter whole_ms. An empty text is Backspace after its first letter.
-void keystroke(benchmark::State& state, int contacts, QString text)
+void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book, QString text)
 {
-    MainWindow& main = windowOf(contacts);
+    MainWindow& main = windowOver(book());
     auto* search = main.TxtSearch();
     search->setFocus();
     const QString before = text.isEmpty() ? QStringLiteral("ر") : text.chopped(1);
@@ -302,9 +309,9 @@ void idleCpu(benchmark::State& state, int contacts)
     main.TxtSearch()->clear();
     main.Complete();
     // The windows of the other phone books would scroll their banners too.
-    for (auto& [size, other] : Windows)
-        if (size != contacts)
-            other->Window->hide();
+    for (auto& [other, window] : Windows)
+        if (window.get() != &main)
+            window->Window->hide();
     for (auto _ : state) {
         main.Window->show();
         state.counters["shown_pct"] = cpuWhileIdle(5);
@@ -314,17 +321,27 @@ void idleCpu(benchmark::State& state, int contacts)
     }
 }
 
+// The keystrokes in the search box of the window over the book.
+void registerKeystrokes(const char* what, int contacts, const std::function<PhoneBook&()>& book)
+{
+    QList<SearchText> keys = SearchTexts;
+    keys << EmptiedText;
+    for (const SearchText& text : keys)
+        sampled(benchmark::RegisterBenchmark(key(what, contacts, text.label).c_str(), keystroke, book, text.text),
+                contacts >= 1000000 ? 20 : 40);
+}
+
 } // namespace
 
 // The program's start up to the main window showing the first screenful of
 // the full list, as the program opens it: the application object and the
 // protector (made in main), the connection, the window. Prints
 // "open <window painted ms> <first screenful ms>", both from Start.
-int measureOpen(int contacts, qint64 startNs)
+int measureOpen(const QString& connectionText, qint64 startNs)
 {
     const auto sinceStart = [startNs] { return double(realtimeNs() - startNs) / 1e6; };
     auto* book = new PhoneBook;
-    book->Open(ConnectionTextFor(phoneBookPath(contacts)));
+    book->Open(connectionText);
     auto* main = new MainWindow(*book);
     main->Open();
     main->Window->show();
@@ -342,17 +359,23 @@ int measureOpen(int contacts, qint64 startNs)
 void registerWindowBenchmarks(int contacts)
 {
     const bool million = contacts >= 1000000;
-    manual(benchmark::RegisterBenchmark(key("OpenProgram", contacts).c_str(), openProgram, contacts), 5);
+    const auto text = [contacts] {
+        phoneBook(contacts);
+        return ConnectionTextFor(phoneBookPath(contacts));
+    };
+    manual(benchmark::RegisterBenchmark(key("OpenProgram", contacts).c_str(), openProgram, text), 5);
     manual(benchmark::RegisterBenchmark(key("OpenMainWindow", contacts).c_str(), openWindow, contacts),
            million ? 3 : 5);
-    QList<SearchText> keys = SearchTexts;
-    keys << EmptiedText;
-    for (const SearchText& text : keys)
-        sampled(benchmark::RegisterBenchmark(key("SearchKeystroke", contacts, text.label).c_str(), keystroke,
-                                             contacts, text.text),
-                million ? 20 : 40);
+    registerKeystrokes("SearchKeystroke", contacts, [contacts]() -> PhoneBook& { return fileBook(contacts); });
     manual(benchmark::RegisterBenchmark(key("SaveInWindow", contacts).c_str(), saveInWindow, contacts),
            million ? 15 : 20);
+}
+
+void registerSharedWindowBenchmarks(int contacts, const std::function<QString()>& connectionText,
+                                    const std::function<PhoneBook&()>& book)
+{
+    manual(benchmark::RegisterBenchmark(key("SharedOpenProgram", contacts).c_str(), openProgram, connectionText), 5);
+    registerKeystrokes("SharedSearchKeystroke", contacts, book);
 }
 
 void registerIdleCpu()

@@ -30,7 +30,7 @@ class Results:
             name = base_name(run["run_name"])
             self.runs.setdefault(name, []).append(run)
             parts = name.split("/")
-            if parts[0] in ("Search", "SearchKeystroke") and len(parts) == 3:
+            if parts[0] in ("Search", "SearchKeystroke", "SharedSearch", "SharedSearchKeystroke") and len(parts) == 3:
                 entry = (int(parts[1]), parts[2], run.get("label", ""))
                 if all(e[:2] != entry[:2] for e in self.labels):
                     self.labels.append(entry)
@@ -181,6 +181,8 @@ def print_table(res, sizes):
                "(rollback journal, full sync); %.3f ms mean, %.3f ms p95 in write-ahead logging with normal sync" % (
                    journal + wal))
 
+    print_shared(res, sizes, fig, out)
+
     def f(name, contacts=None):
         return fig.get((name, contacts), -1)
 
@@ -189,8 +191,96 @@ def print_table(res, sizes):
                    value(f("search-p95", 100000), "%.3f"), value(f("search-p95", 1000000), "%.3f"),
                    value(f("search-ratio-worst", 1000000), "%.0f"), value(f("open", 1000000), "%.1f"),
                    value(f("window-save-p95", 1000000)), value(f("export-ratio", 1000000)),
-                   value(f("resident-ratio", 1000000)), value(idle_shown)))
+                   value(f("resident-ratio", 1000000)), value(idle_shown))
+               + " shared_search_p95_1m_ms=%s shared_open_1m_ms=%s shared_propagation_p95_ms=%s" % (
+                   value(f("shared-search-p95", 1000000), "%.3f"), value(f("shared-open", 1000000), "%.1f"),
+                   value(f("shared-propagation-p95"), "%.3f")))
     print("\n".join(out))
+
+
+def print_shared(res, sizes, fig, out):
+    """The phone book shared on the private PostgreSQL server, beside the file of the same contacts."""
+    shared_sizes = [c for c in sizes if "SharedLoad/%d" % c in res.runs]
+    if not shared_sizes:
+        return
+    out.append("\nShared phone book: the same contacts on a private PostgreSQL server of this machine (Unix socket, "
+               "fsync off), beside the file; search from the text to its first screenful")
+    out.append("%-9s %-18s %8s %12s %12s %12s  %s" % (
+        "contacts", "search", "rows", "shared p95", "screen p95", "file screen", "text"))
+    for contacts in shared_sizes:
+        on_screen = []
+        for size, label, text in res.labels:
+            search = "SharedSearch/%d/%s" % (contacts, label)
+            typing = "SharedSearchKeystroke/%d/%s" % (contacts, label)
+            if size != contacts or (search not in res.runs and typing not in res.runs):
+                continue
+            firsts = res.times(search)
+            screen = res.times(typing)
+            if text:
+                on_screen += screen
+            rows = res.figure(search, "rows") if firsts else res.figure(typing, "rows")
+            local = res.times("SearchKeystroke/%d/%s" % (contacts, label))
+            out.append("%-9d %-18s %8.0f %12s %12s %12s  %s" % (
+                contacts, label, rows, value(percentile(firsts, 0.95) if firsts else -1, "%.3f"),
+                value(percentile(screen, 0.95) if screen else -1, "%.3f"),
+                value(percentile(local, 0.95) if local else -1, "%.3f"), text))
+        fig[("shared-search-p95", contacts)] = percentile(on_screen, 0.95) if on_screen else -1
+        out.append("%-9d %-18s %8s %12s %12s %12s  (typed texts)" % (
+            contacts, "all texts", "", "", value(fig[("shared-search-p95", contacts)], "%.3f"),
+            value(fig.get(("search-p95", contacts), -1), "%.3f")))
+
+    out.append("\n%-9s %-52s %12s %12s" % ("contacts", "what", "shared", "file"))
+    for contacts in shared_sizes:
+        def pair(what, shared, local, unit="ms"):
+            """A row of the shared figure and the file's (None: the file has none)."""
+            if shared >= 0:
+                out.append(("%-9d %-52s %9.2f %s %9s %s" % (
+                    contacts, what, shared, unit, "" if local is None else value(local),
+                    unit if local is not None and local >= 0 else "")).rstrip())
+
+        load = "SharedReadIntoMemory/%d" % contacts
+        local_load = "ReadIntoMemory/%d" % contacts
+        program = "SharedOpenProgram/%d" % contacts
+        local_program = "OpenProgram/%d" % contacts
+        pair("loaded into the server by COPY", res.figure("SharedLoad/%d" % contacts, "load_s"), None, "s")
+        pair("full list, first screenful from the database", res.figure(load, "first_screenful_ms"),
+             res.figure(local_load, "first_screenful_ms"))
+        pair("every contact's texts read into memory", res.figure(load, "read_ms"), res.figure(local_load, "read_ms"))
+        pair("  the search's reader alone, in its steps", res.figure(load, "reader_ms"),
+             res.figure(load, "file_reader_ms"))
+        pair("start to the window painted (own process)", res.figure(program, "appeared_mean_ms"),
+             res.figure(local_program, "appeared_mean_ms"))
+        pair("start to the first screenful painted (own process)", res.figure(program, "usable_mean_ms"),
+             res.figure(local_program, "usable_mean_ms"))
+        fig[("shared-open", contacts)] = res.figure(program, "usable_mean_ms")
+
+    out.append("\nA save at one desk seen at another desk, a process of its own that listens (mean / p95)")
+    out.append("%-9s %-20s %-20s %-20s" % ("contacts", "save", "heard there", "found by its search"))
+    for contacts in shared_sizes:
+        name = "SharedPropagation/%d" % contacts
+        if res.figure(name, "seen_p95_ms") < 0:
+            continue
+        out.append("%-9d %-20s %-20s %-20s" % (contacts, *[
+            "%.3f / %.3f ms" % (res.figure(name, what + "_mean_ms"), res.figure(name, what + "_p95_ms"))
+            for what in ("save", "heard", "seen")]))
+        # The largest phone book measured gives the SUMMARY's figure.
+        fig[("shared-propagation-p95", None)] = res.figure(name, "seen_p95_ms")
+
+    out.append("\nTwenty desks adding and renaming contacts at once, each its own process and connection; then every "
+               "acknowledged change checked on the server")
+    out.append("%-9s %7s %9s %8s %8s %8s %16s %8s %10s %10s" % (
+        "contacts", "seconds", "changes/s", "adds", "edits", "refused", "save mean / p95", "missing",
+        "duplicate", "contested"))
+    for contacts in shared_sizes:
+        name = "SharedDesks/%d" % contacts
+        if res.figure(name, "changes_per_s") < 0:
+            continue
+        out.append("%-9d %7.0f %9.1f %8.0f %8.0f %8.0f %16s %8.0f %10.0f %10s" % (
+            contacts, res.figure(name, "seconds"), res.figure(name, "changes_per_s"), res.figure(name, "adds"),
+            res.figure(name, "edits"), res.figure(name, "refused"),
+            "%.1f / %.1f ms" % (res.figure(name, "save_mean_ms"), res.figure(name, "save_p95_ms")),
+            res.figure(name, "missing") + res.figure(name, "failed"), res.figure(name, "duplicate_names"),
+            "%.0f, %.0f twice" % (res.figure(name, "contested_names"), res.figure(name, "contested_twice"))))
 
 
 def main():

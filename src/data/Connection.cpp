@@ -232,6 +232,9 @@ void Connection::openServer(const ConnectionParts& Parts, const QString& Passwor
                               .arg(Parts.ServerAccount(), failure.Description()));
         }
         server_ = true;
+        // The search's own connection logs in as this one did.
+        if (!password_.isEmpty())
+            ServerPasswords::Remember(Parts.ServerAccount(), password_);
         listen();
     } catch (const Failure&) {
         Drop();
@@ -304,7 +307,9 @@ QStringList Connection::Tables() const
 void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
     const QSqlQuery query = RunStatement(Database(), Statement, Values);
-    lastInsertId_ = query.lastInsertId().toLongLong();
+    // A server would be asked once more (lastval()) for an ID that its inserts
+    // give back themselves (Insert).
+    lastInsertId_ = server_ ? 0 : query.lastInsertId().toLongLong();
     rowsAffected_ = query.numRowsAffected();
 }
 

@@ -28,10 +28,10 @@ class LikePattern;
 //   needs. This serves texts of one and two letters too.
 // - Each 64 rows of a block have a bitmap of the runs of four letters they
 //   hold; a text with such a run scans only the groups that may hold it.
-// - The texts are read by ContactReader, on SQLite's own interface, not
-//   QSqlQuery: the bytes come as UTF-8 and are folded where they lie, with no
-//   QVariant or QString for each of 22 columns of every row, over a read-only
-//   connection of the search's thread.
+// - The texts are read by ContactReader, on SQLite's own interface or
+//   libpq's COPY, not QSqlQuery: the bytes come as UTF-8 and are folded where
+//   they lie, with no QVariant or QString for each of 22 columns of every
+//   row, over a read-only connection of the search's thread.
 // - Not FTS5: its trigram tokenizer cannot find a text of one or two letters,
 //   which every search starts with as it is typed, and its other tokenizers
 //   find words, not text inside a word as the search statement's Like does.

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "data/Connection.h"
+#include "data/ConnectionParts.h"
 #include "data/ContactSearchWorker.h"
 #include "data/PhoneBook.h"
 #include "data/Statement.h"
@@ -82,8 +83,12 @@ Connection& ContactSearch::connection() const
     return book_.Xcon();
 }
 
+// Another program's change to a phone-book file is seen in the file's data
+// version; on a server, other desks' changes arrive as ContactsChanged.
 qint64 ContactSearch::dataVersion() const
 {
+    if (connection().IsServer())
+        return 0;
     QSqlQuery version = RunStatement(connection().Database(), "PRAGMA data_version", {});
     version.next();
     return version.value(0).toLongLong();
@@ -96,7 +101,21 @@ void ContactSearch::readAgain()
     tooManyChanged_ = false;
     dataVersion_ = dataVersion();
     inMemory_ = false;
-    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, connection().FilePath()));
+    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, readerText()));
+}
+
+// The worker's reader connects as the phone book's connection did: to the
+// same file, or to the same server database as the same user.
+QString ContactSearch::readerText() const
+{
+    const Connection& book = connection();
+    if (!book.IsServer())
+        return ConnectionTextFor(book.FilePath());
+    ConnectionParts parts = ParseConnectionText(book.ConnectionText());
+    const QString user = book.Database().userName();
+    if (!user.isEmpty())
+        parts.UserID = user;
+    return ServerConnectionTextFor(parts);
 }
 
 void ContactSearch::follow()

@@ -23,10 +23,12 @@ class ContactSearchWorker;
 // made while an earlier one is still running abandons the earlier one.
 //
 // It follows the phone book: the contacts ClsDataBase adds, edits or deletes
-// through it (ContactsChanged) are taken into account by the next request,
-// and so is a connection replaced or opened again (Reopened); a change made
-// through another connection to the file is noticed at the next request (the
-// file is read again).
+// through it, or another desk changes on a shared phone book
+// (ContactsChanged), are taken into account by the next request, and so is a
+// connection replaced or opened again (Reopened); a change made through
+// another connection to a phone-book file is noticed at the next request
+// (the file is read again). The search reads over a connection of its own
+// (ContactReader), to the file or to the server.
 // Until every contact's texts are read (a second or so at a million
 // contacts) requests are answered from the database.
 class ContactSearch : public QObject
@@ -62,6 +64,7 @@ private:
     void follow();
     void readAgain();
     qint64 dataVersion() const;
+    QString readerText() const;
     Connection& connection() const;
 
     PhoneBook& book_;

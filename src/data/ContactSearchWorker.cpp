@@ -8,17 +8,11 @@
 
 #include <malloc.h>
 
-namespace {
-// Contacts read in one step: a few milliseconds, so searches and the
-// program's writes never wait long for the reading.
-constexpr int ContactsPerStep = 5000;
-} // namespace
-
 ContactSearchWorker::ContactSearchWorker(std::shared_ptr<std::atomic<quint64>> Latest) : latest_(std::move(Latest)) {}
 
 ContactSearchWorker::~ContactSearchWorker() = default;
 
-void ContactSearchWorker::Open(const QString& FilePath)
+void ContactSearchWorker::Open(const QString& ConnectionText)
 {
     reader_.reset();
     index_.Build({});
@@ -27,7 +21,7 @@ void ContactSearchWorker::Open(const QString& FilePath)
     loadedUpTo_ = 0;
     patchedWhileLoading_.clear();
     try {
-        reader_ = std::make_unique<ContactReader>(FilePath);
+        reader_ = ContactReader::Open(ConnectionText);
     } catch (const Failure& failure) {
         emit Failed(failure.Number(), failure.Description());
         return;

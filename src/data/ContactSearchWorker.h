@@ -22,13 +22,17 @@ class ContactSearchWorker : public QObject
     Q_OBJECT
 public:
     static constexpr qsizetype Screenful = 256;
+    // Contacts read in one step: a few milliseconds, so searches and the
+    // program's writes never wait long for the reading.
+    static constexpr int ContactsPerStep = 5000;
 
     explicit ContactSearchWorker(std::shared_ptr<std::atomic<quint64>> Latest);
     ~ContactSearchWorker() override;
 
 public slots:
-    // Forgets everything and starts reading the contacts of the file.
-    void Open(const QString& FilePath);
+    // Forgets everything and starts reading the contacts of the phone book
+    // the connection text names, over a connection of its own.
+    void Open(const QString& ConnectionText);
     // The contacts with these IDs were added, edited or deleted.
     void Patch(const QList<qint64>& IDs);
     // The contacts of Text (with All, every contact), in list order.

@@ -2,7 +2,10 @@
 
 namespace {
 
-constexpr char32_t Dropped = 0xFFFFFFFF;
+constexpr char32_t DroppedCode = 0xFFFFFFFF;
+
+// Every code point the fold changes lies below this one.
+constexpr char32_t FoldedBelow = 0x2100;
 
 char32_t foldCodePoint(char32_t c)
 {
@@ -15,9 +18,9 @@ char32_t foldCodePoint(char32_t c)
     if (c >= 0x0660 && c <= 0x0669) // Arabic-Indic digits
         return U'0' + (c - 0x0660);
     if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x200C) // vowel marks, superscript Alef, ZWNJ
-        return Dropped;
+        return DroppedCode;
     if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) // direction embeddings, overrides, isolates
-        return Dropped;
+        return DroppedCode;
     switch (c) {
     case 0x064A: // Arabic Yeh
     case 0x0649: // Alef Maksura
@@ -95,7 +98,7 @@ void SearchFold::Append(std::string& Out, const char* Text, std::size_t Size)
         const char32_t folded = foldCodePoint(c);
         if (folded == c)
             Out.append(Text + i, length);
-        else if (folded != Dropped)
+        else if (folded != DroppedCode)
             appendUtf8(Out, folded);
         i += length;
     }
@@ -108,6 +111,26 @@ std::string SearchFold::Fold(const QString& Text)
     folded.reserve(std::size_t(utf8.size()));
     Append(folded, utf8.constData(), std::size_t(utf8.size()));
     return folded;
+}
+
+std::vector<char32_t> SearchFold::FoldsTo(char32_t C)
+{
+    std::vector<char32_t> found;
+    if (foldCodePoint(C) == C)
+        found.push_back(C);
+    for (char32_t c = 1; c < FoldedBelow; ++c)
+        if (c != C && foldCodePoint(c) == C)
+            found.push_back(c);
+    return found;
+}
+
+std::vector<char32_t> SearchFold::Dropped()
+{
+    std::vector<char32_t> dropped;
+    for (char32_t c = 1; c < FoldedBelow; ++c)
+        if (foldCodePoint(c) == DroppedCode)
+            dropped.push_back(c);
+    return dropped;
 }
 
 QString SearchFold::FoldText(const QString& Text)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The form in which the search compares texts. Latin capitals become small
 // letters (as the engine's Like does), and the spellings a Persian user cannot
@@ -21,4 +22,11 @@ public:
     static void Append(std::string& Out, const char* Text, std::size_t Size);
     static std::string Fold(const QString& Text);
     static QString FoldText(const QString& Text);
+
+    // The code points whose fold is C (C itself among them when it folds to
+    // itself), for a search that must widen a folded text again (the server's
+    // search statement); empty when C is never the fold of anything.
+    static std::vector<char32_t> FoldsTo(char32_t C);
+    // The code points the fold drops (NUL aside).
+    static std::vector<char32_t> Dropped();
 };

@@ -1,20 +1,25 @@
+#include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include "base/Failure.h"
 #include "data/ClsDataBase.h"
+#include "data/ConnectionParts.h"
 #include "data/ContactIndex.h"
 #include "data/ContactReader.h"
 #include "data/ContactSearch.h"
+#include "data/DataErrors.h"
 #include "data/LikePattern.h"
 #include "data/PhoneBook.h"
 #include "data/Schema.h"
 #include "data/SearchFold.h"
+#include "data/ServerPasswords.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -81,16 +86,15 @@ QList<qint64> ids(const ContactHits& hits)
     return found;
 }
 
-// Fills the phone book with random contacts: texts of every kind, some
+// Random contacts (ID, then the searched columns): texts of every kind, some
 // columns without value, names unique as the program keeps them and starting
-// with each Persian letter in turn.
-void fillRandomly(Connection& db, Random& random, int contacts)
+// with each Persian letter in turn. A server's texts cannot hold NUL: for one,
+// WithoutNul leaves it out.
+QList<QVariantList> randomContacts(Random& random, int contacts, bool WithoutNul = false)
 {
-    const Sql insert = "INSERT INTO tblPhones (" + Sql::Join(SearchedColumns, ",") + ", CatID) VALUES ("
-        + Sql::Join(QList<Sql>(SearchedColumns.size(), "?"), ",") + ", 1)";
-    db.Execute("BEGIN");
+    QList<QVariantList> rows;
     for (int i = 0; i < contacts; ++i) {
-        QVariantList values;
+        QVariantList values{i + 1};
         for (qsizetype column = 0; column < SearchedColumns.size(); ++column) {
             if (column == 0)
                 values << (i == 0 ? QVariant(QMetaType(QMetaType::QString))
@@ -101,9 +105,30 @@ void fillRandomly(Connection& db, Random& random, int contacts)
             else
                 values << QVariant(QMetaType(QMetaType::QString));
         }
-        db.Execute(insert, values);
+        if (WithoutNul)
+            for (QVariant& value : values)
+                if (value.typeId() == QMetaType::QString && !value.isNull())
+                    value = value.toString().remove(QChar(0));
+        rows << values;
     }
-    db.Execute("COMMIT");
+    return rows;
+}
+
+void insertContacts(Connection& db, const QList<QVariantList>& rows)
+{
+    const Sql insert = "INSERT INTO tblPhones (ID," + Sql::Join(SearchedColumns, ",") + ", CatID) VALUES (?,"
+        + Sql::Join(QList<Sql>(SearchedColumns.size(), "?"), ",") + ", 1) RETURNING ID";
+    QSqlDatabase transaction = db.Database();
+    transaction.transaction();
+    for (const QVariantList& values : rows)
+        db.Insert(insert, values);
+    transaction.commit();
+}
+
+// Fills the phone book with random contacts (randomContacts).
+void fillRandomly(Connection& db, Random& random, int contacts, bool WithoutNul = false)
+{
+    insertContacts(db, randomContacts(random, contacts, WithoutNul));
 }
 
 // A copy of the phone book whose texts are all folded.
@@ -166,10 +191,11 @@ QList<qint64> scan(const ContactIndex& index, const QString& search)
     return found;
 }
 
-QList<qint64> scanDatabase(ContactReader& reader, const QString& search)
+QList<qint64> scanDatabase(ContactReader& reader, const QString& search, bool all = false)
 {
     QList<qint64> found;
-    reader.Search(search, false, [&](qint64 id, const char*, std::size_t) { found << id; }, [] { return true; });
+    reader.Search(
+        search, all, [&](qint64 id, const char*, std::size_t) { found << id; }, [] { return true; });
     return found;
 }
 
@@ -183,12 +209,60 @@ ContactHits waitForResult(ContactSearch& search)
     return found.last().at(1).value<ContactHits>();
 }
 
+// The engines a phone book lives in, as the rows of a test's table: a file,
+// or a phone book shared on the tests' PostgreSQL server.
+void engines()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+// A new phone book on the tests' server, opened; its connection text in Text.
+std::shared_ptr<Connection> serverBook(QString& Text)
+{
+    Text = PgTestServer::NewPhoneBook();
+    auto db = std::make_shared<Connection>();
+    db->Open(Text);
+    return db;
+}
+
+// One contact of each stored text of a case, whose name has no value so that
+// only that text is searched, in a phone book of each engine.
+struct MatchBook
+{
+    std::shared_ptr<Connection> Db;
+    std::unique_ptr<ContactReader> Reader;
+
+    qint64 Add(const QString& stored)
+    {
+        Db->Insert("INSERT INTO tblPhones (Field1, CatID) VALUES (?, 1) RETURNING ID", {stored});
+        return Db->LastInsertID();
+    }
+};
+
 } // namespace
 
 class TstContactSearch : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        matchFolder_ = std::make_unique<TestFolder>();
+        files_.Db = matchFolder_->OpenShippedDatabase();
+        files_.Reader = ContactReader::Open(ConnectionTextFor(files_.Db->FilePath()));
+        QString text;
+        servers_.Db = serverBook(text);
+        servers_.Reader = ContactReader::Open(text);
+    }
+    void cleanupTestCase()
+    {
+        files_ = {};
+        servers_ = {};
+        matchFolder_.reset();
+    }
+
     void init()
     {
         folder_ = std::make_unique<TestFolder>();
@@ -238,6 +312,7 @@ private slots:
         QTest::newRow("text after a NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
                                           << QStringLiteral("cdef") << true;
     }
+    // In memory, in the file's search statement and in the server's.
     void matchesAsAPersianUserExpects()
     {
         QFETCH(QString, stored);
@@ -246,14 +321,50 @@ private slots:
         std::string row = SearchFold::Fold(stored);
         row.push_back('\0');
         QCOMPARE(LikePattern(typed).MatchesRow(row.data(), row.size()), found);
+
+        const qint64 inFile = files_.Add(stored);
+        QCOMPARE(scanDatabase(*files_.Reader, typed).contains(inFile), found);
+        // A server's text cannot hold NUL.
+        if (stored.contains(QChar(0)))
+            return;
+        const qint64 onServer = servers_.Add(stored);
+        QCOMPARE(scanDatabase(*servers_.Reader, typed).contains(onServer), found);
+    }
+
+    // The server's search widens each letter of the folded search text to
+    // every letter that folds to it, and lets dropped letters come between
+    // them: each change the fold makes must be found again there, or the
+    // server would miss what the texts in memory find.
+    void widensEveryFoldBack()
+    {
+        const std::vector<char32_t> dropped = SearchFold::Dropped();
+        const auto holds = [](const std::vector<char32_t>& letters, char32_t c) {
+            return std::find(letters.begin(), letters.end(), c) != letters.end();
+        };
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) // surrogates stand for no letter
+                continue;
+            const QString letter = QString::fromUcs4(&c, 1);
+            const QList<uint> folded = SearchFold::FoldText(letter).toUcs4();
+            if (folded == letter.toUcs4())
+                continue;
+            if (folded.isEmpty())
+                QVERIFY2(holds(dropped, c), qPrintable(QString::number(uint(c), 16)));
+            else
+                QVERIFY2(folded.size() == 1 && holds(SearchFold::FoldsTo(folded.first()), c),
+                         qPrintable(QString::number(uint(c), 16)));
+        }
     }
 
     // Names of every Persian letter, with Arabic Kaf and Yeh and Latin names,
     // come in Persian alphabetical order wherever contacts are listed by
     // name: the list of every contact, the search statement, the texts in
     // memory and the search before they are read.
+    void listsNamesInPersianOrder_data() { engines(); }
     void listsNamesInPersianOrder()
     {
+        QFETCH(bool, server);
+        useEngine(server);
         const QStringList ordered = {
             text(u"۰۹۱۲ اورژانس"), text(u"آرش"), text(u"احمد"), text(u"بهرام"), text(u"پرويز"), text(u"تینا"),
             text(u"ثریا"), text(u"جواد"), text(u"چنگيز"), text(u"حسن"), text(u"خسرو"), text(u"داوود"),
@@ -281,23 +392,18 @@ private slots:
         data.SearchName(QStringLiteral("0912"), found, *db_);
         QCOMPARE(names(ids(found)), ordered);
 
-        ContactReader reader(db_->FilePath());
-        QList<qint64> read;
-        reader.Search(text(u"۰۹۱۲"), false, [&](qint64 id, const char*, std::size_t) { read << id; },
-                      [] { return true; });
-        QCOMPARE(names(read), ordered);
-        read.clear();
-        reader.Search(QString(), true, [&](qint64 id, const char*, std::size_t) { read << id; }, [] { return true; });
-        QCOMPARE(names(read), ordered);
+        const auto reader = ContactReader::Open(text_);
+        QCOMPARE(names(scanDatabase(*reader, text(u"۰۹۱۲"))), ordered);
+        QCOMPARE(names(scanDatabase(*reader, QString(), true)), ordered);
 
         std::vector<ContactText> contacts;
-        reader.ReadAfter(0, 1000, contacts);
+        reader->ReadAfter(0, 1000, contacts);
         ContactIndex index;
         index.Build(std::move(contacts));
         QCOMPARE(names(scan(index, text(u"۰۹۱۲"))), ordered);
         // One at a time, each put in its place among the others.
         contacts.clear();
-        reader.ReadAfter(0, 1000, contacts);
+        reader->ReadAfter(0, 1000, contacts);
         ContactIndex growing;
         for (ContactText& contact : contacts)
             growing.Put(std::move(contact));
@@ -306,17 +412,24 @@ private slots:
 
     // Thousands of random texts against random phone books: the texts in
     // memory and the statement the search runs before they are read find
-    // exactly what the search statement finds in the folded texts.
+    // exactly what the search statement finds in the folded texts of a file.
+    // On a server, the same contacts are read from there.
+    void findsWhatTheSearchStatementFinds_data() { engines(); }
     void findsWhatTheSearchStatementFinds()
     {
+        QFETCH(bool, server);
         for (unsigned book = 1; book <= 5; ++book) {
             freshBook();
             Random random(book);
-            fillRandomly(*db_, random, 120);
+            const QList<QVariantList> rows = randomContacts(random, 120, server);
+            insertContacts(*db_, rows);
             const auto folded = foldedCopy(*db_, *folder_);
-            ContactReader reader(db_->FilePath());
+            QString text = ConnectionTextFor(db_->FilePath());
+            if (server)
+                insertContacts(*serverBook(text), rows);
+            const auto reader = ContactReader::Open(text);
             std::vector<ContactText> contacts;
-            reader.ReadAfter(0, 1000000, contacts);
+            reader->ReadAfter(0, 1000000, contacts);
             ContactIndex index;
             index.Build(std::move(contacts));
             const QList<qint64> order = listOrder(*db_);
@@ -325,7 +438,7 @@ private slots:
                 const QList<qint64> wanted = expected(search, order, *folded);
                 QCOMPARE(scan(index, search), wanted);
                 if (n % 8 == 0)
-                    QCOMPARE(scanDatabase(reader, search), wanted);
+                    QCOMPARE(scanDatabase(*reader, search), wanted);
             }
         }
     }
@@ -336,9 +449,9 @@ private slots:
     {
         Random random(42);
         fillRandomly(*db_, random, 3000);
-        ContactReader reader(db_->FilePath());
+        const auto reader = ContactReader::Open(ConnectionTextFor(db_->FilePath()));
         std::vector<ContactText> contacts;
-        reader.ReadAfter(0, 1000000, contacts);
+        reader->ReadAfter(0, 1000000, contacts);
         ContactIndex index;
         index.Build({});
         for (ContactText& contact : contacts)
@@ -360,7 +473,7 @@ private slots:
         db_->Execute("COMMIT");
         QCOMPARE(changed.size(), 2600);
         std::vector<ContactText> current;
-        reader.ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
+        reader->ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
         for (qint64 id : changed)
             index.Remove(id);
         for (ContactText& contact : current)
@@ -380,20 +493,22 @@ private slots:
         for (const QString& search : searches) {
             const QList<qint64> wanted = expected(search, order, *folded);
             QCOMPARE(scan(index, search), wanted);
-            QCOMPARE(scanDatabase(reader, search), wanted);
+            QCOMPARE(scanDatabase(*reader, search), wanted);
         }
         QList<qint64> all;
         index.Scan(nullptr, [&](qint64 id, std::string_view) { all << id; }, [] { return true; });
         QCOMPARE(all, order);
-        all.clear();
-        reader.Search(QString(), true, [&](qint64 id, const char*, std::size_t) { all << id; }, [] { return true; });
-        QCOMPARE(all, order);
+        QCOMPARE(scanDatabase(*reader, QString(), true), order);
     }
 
     // The search follows the contacts the program adds, edits and deletes,
-    // and the changes another connection makes to the file.
+    // and the changes another connection makes: another program on the file,
+    // another desk on the server, whose changes are announced a moment later.
+    void neverShowsStaleRows_data() { engines(); }
     void neverShowsStaleRows()
     {
+        QFETCH(bool, server);
+        useEngine(server);
         ClsDataBase data;
         data.AddContact(1, text(u"علي رضايي"), QString(), {{1, QStringLiteral("0912")}}, *db_);
         data.AddContact(1, text(u"مريم"), QString(), {{1, QStringLiteral("0935")}}, *db_);
@@ -423,38 +538,55 @@ private slots:
         search.Search(text(u"ارش"));
         QCOMPARE(waitForResult(search).Count(), 0);
 
+        const auto found = [&](const QString& typed) {
+            search.Search(typed);
+            return waitForResult(search);
+        };
         Connection other;
-        other.Open(QStringLiteral("Provider=SQLite;Data Source=") + db_->FilePath());
+        other.Open(text_);
         other.Execute("INSERT INTO tblPhones (Name, Field5, CatID) VALUES ('Kaveh', '0912', 1)");
-        search.Search(QStringLiteral("KAVEH"));
-        hits = waitForResult(search);
-        QCOMPARE(hits.Count(), 1);
-        QCOMPARE(hits.Name(0), QStringLiteral("Kaveh"));
+        QTRY_COMPARE_WITH_TIMEOUT(found(QStringLiteral("KAVEH")).Count(), 1, 5000);
+        QCOMPARE(found(QStringLiteral("KAVEH")).Name(0), QStringLiteral("Kaveh"));
         QTRY_VERIFY_WITH_TIMEOUT(search.InMemory(), 10000);
+        other.Execute("UPDATE tblPhones SET Name = 'Kourosh' WHERE Name = 'Kaveh'");
+        QTRY_COMPARE_WITH_TIMEOUT(found(QStringLiteral("kourosh")).Count(), 1, 5000);
+        QCOMPARE(found(QStringLiteral("kaveh")).Count(), 0);
+        other.Execute("DELETE FROM tblPhones WHERE Name = 'Kourosh'");
+        QTRY_COMPARE_WITH_TIMEOUT(found(QStringLiteral("kourosh")).Count(), 0, 5000);
+        other.Execute("INSERT INTO tblPhones (Name, Field5, CatID) VALUES ('Kaveh', '0912', 1)");
+        QTRY_COMPARE_WITH_TIMEOUT(found(QStringLiteral("kaveh")).Count(), 1, 5000);
 
         // A new database on the same connection.
-        const QString emptyBook = folder_->File(QStringLiteral("empty.db"));
-        QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), emptyBook);
-        QFile::setPermissions(emptyBook, QFile::ReadOwner | QFile::WriteOwner);
-        book.Open(QStringLiteral("Provider=SQLite;Data Source=") + emptyBook);
+        QString emptyBook;
+        if (server) {
+            emptyBook = PgTestServer::NewPhoneBook();
+        } else {
+            const QString file = folder_->File(QStringLiteral("empty.db"));
+            QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), file);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            emptyBook = ConnectionTextFor(file);
+        }
+        book.Open(emptyBook);
         search.ShowAll();
         Recordset shipped;
         data.GetAllPhones(shipped, *db_);
         QCOMPARE(ids(waitForResult(search)), ids(shipped));
 
-        // A new connection in the phone book, to the first file.
+        // A new connection in the phone book, to the first phone book.
         book.Renew();
-        book.Open(QStringLiteral("Provider=SQLite;Data Source=") + other.FilePath());
-        search.Search(QStringLiteral("kaveh"));
-        QCOMPARE(waitForResult(search).Count(), 1);
+        book.Open(text_);
+        QCOMPARE(found(QStringLiteral("kaveh")).Count(), 1);
     }
 
     // Typing quickly: only the latest text's result arrives. A large result
     // comes first as one screenful, then whole.
+    void deliversOnlyTheLatestText_data() { engines(); }
     void deliversOnlyTheLatestText()
     {
+        QFETCH(bool, server);
+        useEngine(server);
         Random random(7);
-        fillRandomly(*db_, random, 2000);
+        fillRandomly(*db_, random, 2000, server);
         PhoneBook book(db_);
         ContactSearch search(book);
         QSignalSpy loaded(&search, &ContactSearch::Loaded);
@@ -477,6 +609,66 @@ private slots:
         QVERIFY(!found.wait(300));
     }
 
+    // A request made as the search is made is answered from the database
+    // (the worker starts reading only after it), a later one from memory:
+    // both give the same contacts in the same order.
+    void answersAlikeBeforeAndAfterReading_data() { engines(); }
+    void answersAlikeBeforeAndAfterReading()
+    {
+        QFETCH(bool, server);
+        useEngine(server);
+        Random random(11);
+        fillRandomly(*db_, random, 1500, server);
+        PhoneBook book(db_);
+        for (const QString& typed : {QString(), text(u"ا"), text(u"ی"), QStringLiteral("0"), text(u"ب_ا")}) {
+            ContactSearch search(book);
+            QSignalSpy loaded(&search, &ContactSearch::Loaded);
+            if (typed.isNull())
+                search.ShowAll();
+            else
+                search.Search(typed);
+            const QList<qint64> fromDatabase = ids(waitForResult(search));
+            QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+            if (typed.isNull())
+                search.ShowAll();
+            else
+                search.Search(typed);
+            QCOMPARE(ids(waitForResult(search)), fromDatabase);
+            QVERIFY2(!fromDatabase.isEmpty(), qPrintable(typed));
+        }
+    }
+
+    // The search's own connection to a server logs in as the desk did, with
+    // the password the program was given for the account; without it the
+    // server refuses.
+    void readsWithTheDesksPassword()
+    {
+        PgTestServer::Administer(QStringLiteral("Database=postgres"),
+                                 {QStringLiteral("DO $$ BEGIN CREATE ROLE keeper LOGIN; EXCEPTION WHEN "
+                                                 "duplicate_object THEN NULL; END $$"),
+                                  QStringLiteral("ALTER ROLE keeper PASSWORD 'search-secret'")});
+        const QString book = PgTestServer::NewPhoneBook(QStringLiteral("keeper"));
+        const QString account = ParseConnectionText(book).ServerAccount();
+        ServerPasswords::Remember(account, QStringLiteral("search-secret"));
+        {
+            PhoneBook desk;
+            desk.Open(book);
+            ClsDataBase().AddContact(1, text(u"نگهبان"), QString(), {{1, QStringLiteral("0912")}}, desk.Xcon());
+            ContactSearch search(desk);
+            search.Search(text(u"۰۹۱۲"));
+            const ContactHits hits = waitForResult(search);
+            QCOMPARE(hits.Count(), 1);
+            QCOMPARE(hits.Name(0), text(u"نگهبان"));
+        }
+        ServerPasswords::Forget(account);
+        try {
+            ContactReader::Open(book);
+            QFAIL("the server let the search in without a password");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), DataErrors::LoginRefused);
+        }
+    }
+
     // A search over a connection that failed to open fails as it is made,
     // and the program goes on.
     void failsOverAClosedConnection()
@@ -494,9 +686,24 @@ private:
         db_ = folder_->OpenShippedDatabase();
     }
 
+    // The test's phone book (db_, text_): the file init made, or a new phone
+    // book on the server.
+    void useEngine(bool server)
+    {
+        if (server)
+            db_ = serverBook(text_);
+        else
+            text_ = ConnectionTextFor(db_->FilePath());
+    }
+
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
+    QString text_;
     std::unique_ptr<ScriptedErrorDialog> dialog_;
+    // The phone books of the matching cases, one of each engine.
+    std::unique_ptr<TestFolder> matchFolder_;
+    MatchBook files_;
+    MatchBook servers_;
 };
 
 QTEST_GUILESS_MAIN(TstContactSearch)
