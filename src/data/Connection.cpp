@@ -232,9 +232,6 @@ void Connection::openServer(const ConnectionParts& Parts, const QString& Passwor
                               .arg(Parts.ServerAccount(), failure.Description()));
         }
         server_ = true;
-        // The search's own connection logs in as this one did.
-        if (!password_.isEmpty())
-            ServerPasswords::Remember(Parts.ServerAccount(), password_);
         listen();
     } catch (const Failure&) {
         Drop();

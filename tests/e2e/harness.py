@@ -379,7 +379,7 @@ class PhoneBook:
                  "window %r to hide" % caption)
 
     def x_window(self, caption=CAPTION, process=None):
-        owner = ["--pid", str(process.pid)] if process else []
+        owner = ["--all", "--pid", str(process.pid)] if process else []
         return wait_for(lambda: xdotool("search", "--onlyvisible", *owner, "--name", "^%s$" % re.escape(caption)),
                         "X window %r" % caption).split()[0]
 
