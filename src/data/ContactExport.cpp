@@ -130,6 +130,15 @@ QString ContactExport::ExportValue(const QString& value)
     return value;
 }
 
+void ContactExport::ReadCategory(const QString& Category, Recordset& Records, Connection& Xcon)
+{
+    ClsDataBase data;
+    if (Category == AllCategories)
+        data.GetAllPhones(Records, Xcon);
+    else
+        data.GetAllPhonesByCat(Records, data.GetCatID(Category, Xcon), Xcon);
+}
+
 void LstExport(const QString& FileName, const QString& Category, Connection& Xcon)
 {
     Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstExport(Sub)"));

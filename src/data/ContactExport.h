@@ -7,6 +7,7 @@
 #include <array>
 
 class Connection;
+class Recordset;
 
 // The export file of the phone book: UTF-8 text without a byte-order mark,
 // every line ended by CR LF. Line 1 is Header; then one line per contact
@@ -36,6 +37,12 @@ inline const QString AllCategories = QStringLiteral("همه");
 
 // One value as the file holds it.
 QString ExportValue(const QString& value);
+
+// The contacts of a category-box entry, as the export lists them: every
+// contact ordered by name for AllCategories, else the category's contacts in
+// the database's order. The other writers of contacts (vCard, the printed
+// list) read them here.
+void ReadCategory(const QString& Category, Recordset& Records, Connection& Xcon);
 
 } // namespace ContactExport
 

@@ -64,12 +64,8 @@ QList<FieldDefinition> VCardExport::Fields(Connection& Xcon)
 int VCardExport::WriteCategory(const QString& FileName, const QString& Category, VCardWriter::Version Written,
                                Connection& Xcon)
 {
-    ClsDataBase data;
     Recordset records;
-    if (Category == ContactExport::AllCategories)
-        data.GetAllPhones(records, Xcon);
-    else
-        data.GetAllPhonesByCat(records, data.GetCatID(Category, Xcon), Xcon);
+    ContactExport::ReadCategory(Category, records, Xcon);
     return writeRows(FileName, records, Written, Xcon);
 }
 

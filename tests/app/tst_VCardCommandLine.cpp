@@ -1,5 +1,6 @@
 // The vCard actions of the command line: the program itself without a
 // display, and the phone book of Settings.ini when none is named.
+#include "RunWithoutDisplay.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -9,33 +10,9 @@
 #include "data/Connection.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
 namespace {
-
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome phonebook(const QStringList& arguments)
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(display));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PHONEBOOK_EXECUTABLE), arguments);
-    program.closeWriteChannel();
-    if (!program.waitForFinished(60000))
-        return {};
-    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-            QString::fromUtf8(program.readAllStandardError())};
-}
 
 bool hasContact(Connection& db, const QString& name)
 {
@@ -63,16 +40,16 @@ private slots:
                             {{1, QStringLiteral("021-555")}, {2, QStringLiteral("0912-555")}}, db);
         }
         const QString file = from.File(QStringLiteral("out.vcf"));
-        const Outcome exported = phonebook({"--export", file, "--from", source, "--category", QStringLiteral("دوستان")});
+        const ProgramOutcome exported = RunWithoutDisplay({"--export", file, "--from", source, "--category", QStringLiteral("دوستان")});
         QCOMPARE(exported.status, 0);
         QVERIFY2(exported.out.contains(QLatin1String("1 contacts written")), qPrintable(exported.out + exported.err));
 
         TestFolder to;
         const QString target = to.CopyShippedDatabase();
-        const Outcome imported = phonebook({"--import", file, "--into", target});
+        const ProgramOutcome imported = RunWithoutDisplay({"--import", file, "--into", target});
         QCOMPARE(imported.status, 0);
         QVERIFY2(imported.out.startsWith(QLatin1String("1 contacts added")), qPrintable(imported.out + imported.err));
-        const Outcome again = phonebook({"--import", file, "--into", target});
+        const ProgramOutcome again = RunWithoutDisplay({"--import", file, "--into", target});
         QVERIFY2(again.out.contains(QLatin1String("0 contacts added")), qPrintable(again.out));
         QVERIFY(again.out.contains(QLatin1String("1 refused")));
 
@@ -82,9 +59,9 @@ private slots:
         QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("سارا کريمي"), rows, db));
         QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912-555"));
 
-        QCOMPARE(phonebook({"--import", to.File("missing.vcf"), "--into", target}).status, 1);
-        QCOMPARE(phonebook({"--export", file, "--from", to.File("missing.db")}).status, 1);
-        QCOMPARE(phonebook({"--import", file, "--bogus"}).status, 2);
+        QCOMPARE(RunWithoutDisplay({"--import", to.File("missing.vcf"), "--into", target}).status, 1);
+        QCOMPARE(RunWithoutDisplay({"--export", file, "--from", to.File("missing.db")}).status, 1);
+        QCOMPARE(RunWithoutDisplay({"--import", file, "--bogus"}).status, 2);
     }
 
     // Without --into the contacts go to the phone book of Settings.ini.

@@ -1,9 +1,9 @@
 #include "ui/print/PrintPhoneList.h"
 
 #include "calendar/ClsConvertDate.h"
-#include "data/ClsDataBase.h"
 #include "data/ContactExport.h"
 #include "data/NameCollation.h"
+#include "data/Recordset.h"
 #include "data/Settings.h"
 #include "data/VCardExport.h"
 #include "ui/common/MsgBox.h"
@@ -33,12 +33,8 @@ PrintPhoneListDialogs::ProgressWatcher& watcher()
 // list's order.
 QList<PrintedContact> contactsOf(const QString& category, Connection& xcon)
 {
-    ClsDataBase data;
     Recordset records;
-    if (category == ContactExport::AllCategories)
-        data.GetAllPhones(records, xcon);
-    else
-        data.GetAllPhonesByCat(records, data.GetCatID(category, xcon), xcon);
+    ContactExport::ReadCategory(category, records, xcon);
     QList<FieldDefinition> fields;
     for (const FieldDefinition& field : VCardExport::Fields(xcon))
         if (field.Active)
