@@ -66,16 +66,22 @@ QString DataBaseFile(const QString& ConnectionText)
     return ParseConnectionText(ConnectionText).DataSource;
 }
 
+// A text that names an Access file: the connection cannot open it.
+bool IsAccessText(const QString& ConnectionText)
+{
+    return ParseConnectionText(ConnectionText)
+        .Provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive);
+}
+
 // The Access phone book of the old program that a Jet connection text names;
 // empty for any other text, or when the file is nowhere to be found. A
-// Windows path ("C:\\...\\DataBase\\DataB.mdb") that does not exist here is
+// Windows path (C:\Program Files\...\DataB.mdb) that does not exist here is
 // looked for by its file name, without regard to case, in the program
 // folder's DataBase folder, where the old program kept it.
 QString AccessBookFile(const QString& ConnectionText)
 {
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
-    if (!parts.Provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)
-        || parts.DataSource.isEmpty())
+    if (!IsAccessText(ConnectionText) || parts.DataSource.isEmpty())
         return {};
     if (FileExists(parts.DataSource))
         return parts.DataSource;
@@ -87,13 +93,6 @@ QString AccessBookFile(const QString& ConnectionText)
             return folder.filePath(entry);
     }
     return {};
-}
-
-// A text that names an Access file: the connection cannot open it.
-bool IsAccessText(const QString& ConnectionText)
-{
-    return ParseConnectionText(ConnectionText)
-        .Provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive);
 }
 
 // A phone book shared on a PostgreSQL server: there is no file to look for.

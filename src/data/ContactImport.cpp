@@ -109,9 +109,9 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
 {
     const Kind kind = KindOf(Path);
     if (kind == Kind::Neither)
-        throw Failure(DataErrors::NotImportable,
-                      QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.")
-                          .arg(Path));
+        throw Failure(
+            DataErrors::NotImportable,
+            QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.").arg(Path));
     if (kind == Kind::Access) {
         AccessBook access(Path);
         QStringList problems;
@@ -124,7 +124,8 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
         qint64 done = 0;
         while (access.NextContact(contact)) {
             adder.Add(contact);
-            if (Report && ++done % ProgressEvery == 0)
+            ++done;
+            if (Report && done % ProgressEvery == 0)
                 Report(done, total);
         }
         if (done < total)

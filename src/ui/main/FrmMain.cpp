@@ -9,20 +9,21 @@
 #include "data/Schema.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
+#include "ui/about/frmAbout.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
 #include "ui/common/Twips.h"
+#include "ui/export/ExportContacts.h"
+#include "ui/import/ImportContacts.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
 #include "ui/main/HotSpot.h"
 #include "ui/main/OtherDesks.h"
-#include "ui/about/frmAbout.h"
-#include "ui/export/ExportContacts.h"
 #include "ui/print/PrintPhoneList.h"
-#include "ui/vcard/VCardContacts.h"
 #include "ui/settings/FrmSetting.h"
+#include "ui/vcard/VCardContacts.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>
@@ -77,15 +78,11 @@ static void loadArtwork()
 }
 
 FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , ui_(std::make_unique<Ui::FrmMain>())
-    , Menus_(Menus)
-    , Book_(Book)
-    , Contacts_(new ContactListModel(this))
-    , TrayIcon_(new QSystemTrayIcon(this))
-    , TmrChangeDate_(new QTimer(this))
-    , TmrMessage_(new QTimer(this))
-    , OtherDesks_(new OtherDesks(Book, [this] { return !ui_->Editor->ContactAction().isEmpty(); }, this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::FrmMain>()), Menus_(Menus),
+      Book_(Book), Contacts_(new ContactListModel(this)), TrayIcon_(new QSystemTrayIcon(this)),
+      TmrChangeDate_(new QTimer(this)), TmrMessage_(new QTimer(this)),
+      OtherDesks_(new OtherDesks(
+          Book, [this] { return !ui_->Editor->ContactAction().isEmpty(); }, this))
 {
     loadArtwork();
     ui_->setupUi(this);
@@ -116,7 +113,7 @@ FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
     SetFonts();
     SetAccessibleNames();
     ui_->LblSupport->adjustSize();
-    ui_->Label1->adjustSize();
+    LineUpLinks();
     ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
     ui_->Editor->Attach(*this, Book_);
     ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -162,6 +159,40 @@ void FrmMain::SetFonts()
     ui_->LblCompanyName->setFont(PersianFonts::Font(QStringLiteral("IranNastaliq"), 18));
 }
 
+// The links over the list (export, import, vCard, print) stand in one row
+// over the list's width, each as wide as its text, evenly apart; when their
+// texts do not fit with a small gap, their font is made a little smaller.
+void FrmMain::LineUpLinks()
+{
+    constexpr int MinGap = 7;
+    constexpr int MaxGap = 14;
+    const QList<QLabel*> links{ui_->Label1, ui_->LblImport, ui_->LblVCard, ui_->LblPrint};
+    const QRect list = ui_->LstNames->geometry();
+    const auto textWidth = [&] {
+        int width = 0;
+        for (QLabel* link : links) {
+            link->adjustSize();
+            width += link->width();
+        }
+        return width;
+    };
+    int width = textWidth();
+    while (width + MinGap * (links.size() - 1) > list.width() && links.first()->font().pointSizeF() > 7) {
+        for (QLabel* link : links) {
+            QFont smaller = link->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            link->setFont(smaller);
+        }
+        width = textWidth();
+    }
+    const int gap = qBound(MinGap, int((list.width() - width) / (links.size() - 1)), MaxGap);
+    int x = list.right() + 1 - width - gap * int(links.size() - 1);
+    for (QLabel* link : links) {
+        link->move(x, link->y());
+        x += link->width() + gap;
+    }
+}
+
 // What screen readers say for each control. A field box and its title say
 // the field's title.
 void FrmMain::SetAccessibleNames()
@@ -172,6 +203,7 @@ void FrmMain::SetAccessibleNames()
         {ui_->CboCategory, QStringLiteral("دسته بندي")},
         {ui_->LstNames, QStringLiteral("فهرست تماس ها")},
         {ui_->Label1, ui_->Label1->text()},
+        {ui_->LblImport, QStringLiteral("وارد کردن مخاطبين از فايل")},
         {ui_->LblVCard, QStringLiteral("vCard (وارد کردن و صادر کردن)")},
         {ui_->LblPrint, QStringLiteral("چاپ فهرست تلفن")},
         {ui_->LblHide, ui_->LblHide->toolTip()},
@@ -215,6 +247,7 @@ void FrmMain::ConnectEvents()
     connect(ui_->RunSite, &HotSpot::clicked, this, &FrmMain::RunSite_Click);
     connect(ui_->LblSupport, &HotSpot::clicked, this, &FrmMain::LblSupport_Click);
     connect(ui_->Label1, &HotSpot::clicked, this, &FrmMain::Label1_Click);
+    connect(ui_->LblImport, &HotSpot::clicked, this, &FrmMain::LblImport_Click);
     connect(ui_->LblVCard, &HotSpot::clicked, this, &FrmMain::LblVCard_Click);
     connect(ui_->LblPrint, &HotSpot::clicked, this, &FrmMain::LblPrint_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -399,9 +432,7 @@ void FrmMain::MnuDelete_Click()
         g(12, [&] { ui_->Editor->ClearFields(); });
         g(13, [&] { ui_->Editor->TellFieldsAction(View); });
         g(14, [&] { LstNameload(); });
-        g(15, [&] {
-            MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد.")));
-        });
+        g(15, [&] { MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد."))); });
     }
     g(16, [&] { ui_->Editor->TellFieldsAction(None); });
 }
@@ -428,10 +459,10 @@ void FrmMain::HideWindow()
         return;
     }
     hide();
-    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v")
-                               + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
-                           QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
-                           QSystemTrayIcon::Information, 7000);
+    TrayIcon_->showMessage(
+        QStringLiteral("Kelvad Phone Book v") + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
+        QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
+        QSystemTrayIcon::Information, 7000);
 }
 
 void FrmMain::ShowWindow()
@@ -590,6 +621,17 @@ void FrmMain::Label1_Click()
     ::ExportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon());
 }
 
+// The import link: contacts from an export file, an Access phone book of the
+// old program or a vCard file are added to the book; the categories and the
+// list are read again, as the file may bring categories of its own.
+void FrmMain::LblImport_Click()
+{
+    Guard g(Module, QStringLiteral("LblImport_Click(Sub)"));
+    const bool Read = g.value(8, [&] { return ::ImportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon()); });
+    if (g.test(9, [&] { return Read; }))
+        g(10, [&] { LoadCboCategory(); });
+}
+
 // The vCard link: a menu to import a file or export the category box's
 // contacts or the selected contact.
 void FrmMain::LblVCard_Click()
@@ -658,8 +700,8 @@ QString FrmMain::BannerMessage()
     const QString gap19(19, QLatin1Char(' '));
     return QStringLiteral("مديران موفق با ابزار مناسب به اهداف خود مي رسند.") + gap17
         + QStringLiteral("داده پردازي کلواد، مشاوره، طراحي و توليد نرم افزار در خدمت شماست.") + gap15
-        + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19
-        + QStringLiteral("موفق باشيد.") + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
+        + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19 + QStringLiteral("موفق باشيد.")
+        + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
         + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor, QLatin1Char(','));
 }
 
