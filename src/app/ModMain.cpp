@@ -252,9 +252,13 @@ bool IsFirstInstance()
         QObject::connect(InstanceMutex.get(), &InstanceLock::ShowRequested, &RestoreMainWindow);
     }
     switch (InstanceMutex->Take()) {
-    case InstanceLock::State::Owned: return true;
-    case InstanceLock::State::Failed: MsgBox::Show(LockFailed); return true;
-    case InstanceLock::State::HeldElsewhere: break;
+    case InstanceLock::State::Owned:
+        return true;
+    case InstanceLock::State::Failed:
+        MsgBox::Show(LockFailed);
+        return true;
+    case InstanceLock::State::HeldElsewhere:
+        break;
     }
     MsgBox::Show(AlreadyRunning);
     InstanceMutex.reset();
@@ -272,15 +276,14 @@ void RetakeInstanceMutex()
     if (!InstanceMutex)
         return;
     switch (InstanceMutex->Take()) {
-    case InstanceLock::State::Owned: return;
+    case InstanceLock::State::Owned:
+        return;
     case InstanceLock::State::HeldElsewhere:
-        throw Failure(70,
-                      QStringLiteral("Another copy of the program started while the exit question was open and "
-                                     "now holds the lock that lets only one copy run: both copies run."));
+        throw Failure(70, QStringLiteral("Another copy of the program started while the exit question was open and "
+                                         "now holds the lock that lets only one copy run: both copies run."));
     case InstanceLock::State::Failed:
-        throw Failure(70,
-                      QStringLiteral("The lock that lets only one copy of the program run could not be taken "
-                                     "back: later starts run beside this copy."));
+        throw Failure(70, QStringLiteral("The lock that lets only one copy of the program run could not be taken "
+                                         "back: later starts run beside this copy."));
     }
 }
 

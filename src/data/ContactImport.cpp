@@ -109,9 +109,9 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
 {
     const Kind kind = KindOf(Path);
     if (kind == Kind::Neither)
-        throw Failure(
-            DataErrors::NotImportable,
-            QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.").arg(Path));
+        throw Failure(DataErrors::NotImportable,
+                      QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.")
+                          .arg(Path));
     if (kind == Kind::Access) {
         AccessBook access(Path);
         QStringList problems;

@@ -340,16 +340,11 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("location"); // %1 is the file; empty: the text the program writes
-        QTest::newRow("as the program writes it") << "DataBase"
-                                                  << "";
-        QTest::newRow("without ;Persist") << "DataBase"
-                                          << "Provider=SQLite;Data Source=%1";
-        QTest::newRow("keys in small letters") << "DataBase"
-                                               << "provider=SQLite;data source=%1;persist security info=False";
-        QTest::newRow("path holding ;") << "Data;Base"
-                                        << "";
-        QTest::newRow("path holding ; and quotes") << "Data;\"Base\""
-                                                   << "";
+        QTest::newRow("as the program writes it") << "DataBase" << "";
+        QTest::newRow("without ;Persist") << "DataBase" << "Provider=SQLite;Data Source=%1";
+        QTest::newRow("keys in small letters") << "DataBase" << "provider=SQLite;data source=%1;persist security info=False";
+        QTest::newRow("path holding ;") << "Data;Base" << "";
+        QTest::newRow("path holding ; and quotes") << "Data;\"Base\"" << "";
     }
     void fileTestReadsTheTextAsTheConnectionDoes()
     {
@@ -773,9 +768,8 @@ private slots:
         ModMain::Main({});
         QCOMPARE(boxes.Asked.size(), 1);
         const MsgBox::Request& asked = boxes.Asked.first();
-        QCOMPARE(
-            asked.text,
-            QStringLiteral("The mechanism to ensure only one instance of this app has failed for unknown reasons."));
+        QCOMPARE(asked.text,
+                 QStringLiteral("The mechanism to ensure only one instance of this app has failed for unknown reasons."));
         QCOMPARE(asked.title, QStringLiteral("Error"));
         QCOMPARE(asked.icon, MsgBox::Icon::Error);
         QCOMPARE(asked.buttons, MsgBox::Buttons::Ok);

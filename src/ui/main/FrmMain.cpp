@@ -9,21 +9,21 @@
 #include "data/Schema.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
-#include "ui/about/frmAbout.h"
 #include "ui/common/ModTransParent.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
 #include "ui/common/Twips.h"
-#include "ui/export/ExportContacts.h"
-#include "ui/import/ImportContacts.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
 #include "ui/main/HotSpot.h"
 #include "ui/main/OtherDesks.h"
+#include "ui/about/frmAbout.h"
+#include "ui/export/ExportContacts.h"
+#include "ui/import/ImportContacts.h"
 #include "ui/print/PrintPhoneList.h"
-#include "ui/settings/FrmSetting.h"
 #include "ui/vcard/VCardContacts.h"
+#include "ui/settings/FrmSetting.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>
@@ -78,11 +78,15 @@ static void loadArtwork()
 }
 
 FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::FrmMain>()), Menus_(Menus),
-      Book_(Book), Contacts_(new ContactListModel(this)), TrayIcon_(new QSystemTrayIcon(this)),
-      TmrChangeDate_(new QTimer(this)), TmrMessage_(new QTimer(this)),
-      OtherDesks_(new OtherDesks(
-          Book, [this] { return !ui_->Editor->ContactAction().isEmpty(); }, this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , ui_(std::make_unique<Ui::FrmMain>())
+    , Menus_(Menus)
+    , Book_(Book)
+    , Contacts_(new ContactListModel(this))
+    , TrayIcon_(new QSystemTrayIcon(this))
+    , TmrChangeDate_(new QTimer(this))
+    , TmrMessage_(new QTimer(this))
+    , OtherDesks_(new OtherDesks(Book, [this] { return !ui_->Editor->ContactAction().isEmpty(); }, this))
 {
     loadArtwork();
     ui_->setupUi(this);
@@ -432,7 +436,9 @@ void FrmMain::MnuDelete_Click()
         g(12, [&] { ui_->Editor->ClearFields(); });
         g(13, [&] { ui_->Editor->TellFieldsAction(View); });
         g(14, [&] { LstNameload(); });
-        g(15, [&] { MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد."))); });
+        g(15, [&] {
+            MsgBox::Show(MsgBox::Success(QStringLiteral("اطلاعات تماس با موفقيت حذف شد.")));
+        });
     }
     g(16, [&] { ui_->Editor->TellFieldsAction(None); });
 }
@@ -459,10 +465,10 @@ void FrmMain::HideWindow()
         return;
     }
     hide();
-    TrayIcon_->showMessage(
-        QStringLiteral("Kelvad Phone Book v") + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
-        QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
-        QSystemTrayIcon::Information, 7000);
+    TrayIcon_->showMessage(QStringLiteral("Kelvad Phone Book v")
+                               + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor),
+                           QStringLiteral("نرم افزار دفترچه تلفن مخفي شد، براي نمايش مجدد نرم افزار بروي آيکون زير کليک کنيد."),
+                           QSystemTrayIcon::Information, 7000);
 }
 
 void FrmMain::ShowWindow()
@@ -700,8 +706,8 @@ QString FrmMain::BannerMessage()
     const QString gap19(19, QLatin1Char(' '));
     return QStringLiteral("مديران موفق با ابزار مناسب به اهداف خود مي رسند.") + gap17
         + QStringLiteral("داده پردازي کلواد، مشاوره، طراحي و توليد نرم افزار در خدمت شماست.") + gap15
-        + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19 + QStringLiteral("موفق باشيد.")
-        + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
+        + QStringLiteral("براي آگاهي از محصولات ما به سايت ما سر بزنيد.") + gap19
+        + QStringLiteral("موفق باشيد.") + gap17 + QStringLiteral("نرم افزار دفترچه تلفن کلواد، نگارش")
         + AppInfo::VersionText(AppInfo::VersionParts::MajorMinor, QLatin1Char(','));
 }
 
