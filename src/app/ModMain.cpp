@@ -3,6 +3,7 @@
 #include "app/InstanceLock.h"
 #include "app/SessionEnd.h"
 #include "base/Failure.h"
+#include "base/ProgramFolder.h"
 #include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/Keyring.h"
@@ -11,12 +12,14 @@
 #include "data/Settings.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
+#include "ui/convert/FrmConvert.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "ui/datalink/FrmServerPassword.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
 
@@ -61,6 +64,35 @@ std::unique_ptr<FrmMain> MainForm;
 QString DataBaseFile(const QString& ConnectionText)
 {
     return ParseConnectionText(ConnectionText).DataSource;
+}
+
+// A text that names an Access file: the connection cannot open it.
+bool IsAccessText(const QString& ConnectionText)
+{
+    return ParseConnectionText(ConnectionText)
+        .Provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive);
+}
+
+// The Access phone book of the old program that a Jet connection text names;
+// empty for any other text, or when the file is nowhere to be found. A
+// Windows path (C:\Program Files\...\DataB.mdb) that does not exist here is
+// looked for by its file name, without regard to case, in the program
+// folder's DataBase folder, where the old program kept it.
+QString AccessBookFile(const QString& ConnectionText)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    if (!IsAccessText(ConnectionText) || parts.DataSource.isEmpty())
+        return {};
+    if (FileExists(parts.DataSource))
+        return parts.DataSource;
+    QString name = parts.DataSource;
+    name = name.mid(qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1);
+    const QDir folder(ProgramFolder() + QStringLiteral("/DataBase"));
+    for (const QString& entry : folder.entryList(QDir::Files)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return {};
 }
 
 // A phone book shared on a PostgreSQL server: there is no file to look for.
@@ -147,49 +179,61 @@ void Main(const QStringList& Arguments)
     if (g.test(9, [&] { return !FileExists(SettingsFile); }))
         g(10, [] { WriteNewINI(); });
     QString ConnectionText = g.value(11, [] { return Settings::program().databaseLocation(); });
-    const QString DataBasePath = g.value(12, [&] { return DataBaseFile(ConnectionText); });
-    if (g.test(13, [&] { return !IsServerText(ConnectionText) && !FileExists(DataBasePath); })) {
-        if (g.test(14, [] { return MsgBox::Ask(DataBaseMoved); })) {
-            g(15, [] { Settings::program().setDatabaseLocation(DefaultConnectionText()); });
+    // A phone book of the old program: offered to be made into a new phone
+    // book beside it; on No, the Access file is left to the questions below.
+    const QString AccessFile = g.value(12, [&] { return AccessBookFile(ConnectionText); });
+    if (g.test(13, [&] { return !AccessFile.isEmpty(); })) {
+        const QString Converted = g.value(14, [&] { return FrmConvert::Offer(AccessFile); });
+        if (g.test(15, [&] { return !Converted.isEmpty(); })) {
+            g(16, [&] { Settings::program().setDatabaseLocation(Converted); });
+            g(17, [&] { ConnectionText = Converted; });
+        }
+    }
+    const QString DataBasePath = g.value(18, [&] { return DataBaseFile(ConnectionText); });
+    if (g.test(19, [&] {
+            return !IsServerText(ConnectionText) && (IsAccessText(ConnectionText) || !FileExists(DataBasePath));
+        })) {
+        if (g.test(20, [] { return MsgBox::Ask(DataBaseMoved); })) {
+            g(21, [] { Settings::program().setDatabaseLocation(DefaultConnectionText()); });
         } else {
             g.SkipErrors();
-            const QString Chosen = g.value(16, [] { return FrmDataLink::PromptNew(); });
+            const QString Chosen = g.value(22, [] { return FrmDataLink::PromptNew(); });
             g.Arm();
-            if (g.test(17, [&] { return Chosen.trimmed().isEmpty(); })) {
-                g(18, [] { MsgBox::Show(DataBaseNotFound); });
+            if (g.test(23, [&] { return Chosen.trimmed().isEmpty(); })) {
+                g(24, [] { MsgBox::Show(DataBaseNotFound); });
                 return;
             }
-            if (g.test(19, [] { return MsgBox::Ask(StoreConnection); })) {
-                g(20, [&] { Settings::program().setDatabaseLocation(Chosen); });
+            if (g.test(25, [] { return MsgBox::Ask(StoreConnection); })) {
+                g(26, [&] { Settings::program().setDatabaseLocation(Chosen); });
             } else {
-                g(21, [] { MsgBox::Show(DataBaseNotFound); });
+                g(27, [] { MsgBox::Show(DataBaseNotFound); });
                 return;
             }
         }
     }
-    g(22, [&] { ConnectionText = Settings::program().databaseLocation(); });
-    g(23, [] { DbConnection = std::make_unique<PhoneBook>(); });
-    const bool PasswordKnown = g.value(24, [&] { return FetchServerPassword(ConnectionText); });
-    bool Refused = g.value(25, [&] { return LoginRefused(ConnectionText, !PasswordKnown); });
+    g(28, [&] { ConnectionText = Settings::program().databaseLocation(); });
+    g(29, [] { DbConnection = std::make_unique<PhoneBook>(); });
+    const bool PasswordKnown = g.value(30, [&] { return FetchServerPassword(ConnectionText); });
+    bool Refused = g.value(31, [&] { return LoginRefused(ConnectionText, !PasswordKnown); });
     // The server wants a password nobody gave: the user is asked until the
     // server takes it or the user cancels. It is kept in memory for this run
     // only.
-    while (g.test(26, [&] { return Refused; })) {
-        const std::optional<QString> Typed = g.value(27, [&] { return AskServerPassword(ConnectionText); });
-        if (g.test(28, [&] { return !Typed.has_value(); })) {
-            g(29, [] { MsgBox::Show(DataBaseNotFound); });
+    while (g.test(32, [&] { return Refused; })) {
+        const std::optional<QString> Typed = g.value(33, [&] { return AskServerPassword(ConnectionText); });
+        if (g.test(34, [&] { return !Typed.has_value(); })) {
+            g(35, [] { MsgBox::Show(DataBaseNotFound); });
             return;
         }
-        g(30, [&] { ServerPasswords::Remember(ServerAccount(ConnectionText), *Typed); });
-        Refused = g.value(31, [&] { return LoginRefused(ConnectionText, true); });
+        g(36, [&] { ServerPasswords::Remember(ServerAccount(ConnectionText), *Typed); });
+        Refused = g.value(37, [&] { return LoginRefused(ConnectionText, true); });
     }
-    if (g.test(32, [] { return IsFirstInstance(); })) {
-        if (g.test(33, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))
-            g(34, [] { LoadWindows(false); });
+    if (g.test(38, [] { return IsFirstInstance(); })) {
+        if (g.test(39, [&] { return Arguments == QStringList{QStringLiteral("-auto")}; }))
+            g(40, [] { LoadWindows(false); });
         else
-            g(35, [] { LoadWindows(true); });
+            g(41, [] { LoadWindows(true); });
     } else {
-        g(36, [] { InstanceLock::RequestShow(InstanceName); });
+        g(42, [] { InstanceLock::RequestShow(InstanceName); });
     }
 }
 

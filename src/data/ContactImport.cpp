@@ -124,7 +124,8 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
         qint64 done = 0;
         while (access.NextContact(contact)) {
             adder.Add(contact);
-            if (Report && ++done % ProgressEvery == 0)
+            ++done;
+            if (Report && done % ProgressEvery == 0)
                 Report(done, total);
         }
         if (done < total)

@@ -59,7 +59,7 @@ inline constexpr int SendReport = 8; // report, then ask again
 // WriteRegistry and DeleteRegistry are unguarded (their failures belong to the
 // statement that calls them); the dispatcher and the error dialog with its
 // widgets carry no guard; the connection dialog of start-up (ModMain.Main,
-// line 16) and the trace log's vbwSendLog skip their errors. An event handler
+// line 22) and the trace log's vbwSendLog skip their errors. An event handler
 // named unguarded whose failing steps are skipped opens a Guard(Silent{}).
 // Small helpers without an event of their own stay unguarded: their failures
 // are their caller's.

@@ -1,3 +1,5 @@
+#include "AccessBookWriter.h"
+#include "Child.h"
 #include "KeeperRole.h"
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
@@ -6,6 +8,7 @@
 #include "app/InstanceLock.h"
 #include "app/ModMain.h"
 #include "base/Failure.h"
+#include "data/AccessConversion.h"
 #include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/Keyring.h"
@@ -13,14 +16,21 @@
 #include "data/ServerPasswords.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
+#include "ui/common/DisplayText.h"
 #include "ui/datalink/FrmDataLink.h"
 #include "ui/datalink/FrmServerPassword.h"
+#include "ui/main/FrmMain.h"
 
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 
 #include <csignal>
@@ -38,6 +48,17 @@ const QString MovedQuestion = QStringLiteral("برنامه توانايي اتص
 const QString NotFound = QStringLiteral("بانک يافت نشد...");
 const QString SaveQuestion = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟");
 const QString Running = QStringLiteral("برنامه در حال اجرا مي باشد.");
+// The old program's connection text, as its Settings.ini holds it.
+const QString JetText = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Program Files\\Kelvad\\"
+                                       "DataBase\\DataB.mdb;Persist Security Info=False");
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
 
 } // namespace
 
@@ -146,7 +167,7 @@ private slots:
         // The open fails first; the main window's reads then fail in turn.
         QVERIFY(!errors.Reports.isEmpty());
         QVERIFY(errors.Reports.first().ErrorText.contains(
-            QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 25")));
+            QStringLiteral("Module: ModMain\r\nProcedure: Main(Sub)\r\nLine: 31")));
         QVERIFY(!ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
     }
@@ -305,7 +326,7 @@ private slots:
 
         QVERIFY(!asked);
         QCOMPARE(errors.Reports.size(), 1);
-        QCOMPARE(errors.Reports.first().Line, 25);
+        QCOMPARE(errors.Reports.first().Line, 31);
         QCOMPARE(errors.Reports.first().Number, DataErrors::LoginRefused);
         QVERIFY2(!errors.Reports.first().ErrorText.contains(QLatin1String("Sekret")),
                  qPrintable(errors.Reports.first().ErrorText));
@@ -340,6 +361,113 @@ private slots:
         QVERIFY(errors.Reports.isEmpty());
         QVERIFY(ModMain::DbConnection->IsOpen());
         QVERIFY(shownWindow());
+    }
+
+    // The old program's book, kept where its Windows path named it: in the
+    // program folder's DataBase folder, its name in other letters' case.
+    QString placeAccessBook(int contacts)
+    {
+        using namespace AccessBookWriter;
+        Book book;
+        book.Categories = {
+            {1, QStringLiteral("خانواده")}, {2, QStringLiteral("همکاران")}, {6, QStringLiteral("کلاس يوگا")}};
+        book.Fields = SeedFields();
+        book.Fields[2].Title = QStringLiteral("کد ملي");
+        book.Fields[6] = FieldDefinition{7, QStringLiteral("ايميل دوم"), 0, true};
+        for (int i = 1; i <= contacts; ++i) {
+            Contact contact{i,
+                            QStringLiteral("مخاطب %1").arg(i),
+                            {},
+                            QStringLiteral("يادداشت %1").arg(i),
+                            QList<qint32>{1, 2, 6}[i % 3]};
+            contact.Fields[0] = QStringLiteral("021-%1").arg(i);
+            contact.Fields[6] = QStringLiteral("m%1@example.com").arg(i);
+            book.Contacts << contact;
+        }
+        QDir().mkpath(folder_->File(QStringLiteral("DataBase")));
+        const QString mdb = folder_->File(QStringLiteral("DataBase/DATAB.MDB"));
+        WriteFile(mdb, book);
+        return mdb;
+    }
+
+    // Yes converts the old book into a new one beside it, which the program
+    // then keeps and opens: every contact is listed, with its category and
+    // fields, under the field titles of the old book.
+    void accessBookIsConvertedAtStartUp()
+    {
+        constexpr int Contacts = 10000;
+        const QString mdb = placeAccessBook(Contacts);
+        const QByteArray before = digest(mdb);
+        storeLocation(JetText);
+        const QString book = AccessConversion::BookPathFor(mdb);
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        ScriptedErrorDialog errors;
+
+        ModMain::Main({});
+
+        QVERIFY(errors.Reports.isEmpty());
+        QCOMPARE(boxes.Asked.size(), 2);
+        QCOMPARE(boxes.Asked[0].buttons, MsgBox::Buttons::YesNo);
+        QVERIFY(boxes.Asked[0].text.contains(QDir::toNativeSeparators(mdb)));
+        QVERIFY2(boxes.Asked[1].text.contains(
+                     QStringLiteral("10000 مخاطب خوانده شد، 10000 مخاطب نوشته شد و 0 مخاطب منتقل نشد.")),
+                 qPrintable(boxes.Asked[1].text));
+        for (const MsgBox::Request& asked : boxes.Asked) {
+            QVERIFY(asked.rightToLeft);
+            QVERIFY(!asked.text.contains(QChar(0x06CC)) && !asked.text.contains(QChar(0x0643)));
+        }
+        QCOMPARE(storedLocation(), ConnectionTextFor(book));
+        QCOMPARE(digest(mdb), before);
+        QVERIFY(ModMain::DbConnection->IsOpen());
+        QVERIFY(shownWindow());
+
+        auto* window = qobject_cast<FrmMain*>(ModMain::MainWindow());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitFor([&] { return window->ListComplete(); }));
+        QTreeView* list = child<QTreeView>(window, QStringLiteral("LstNames"));
+        QAbstractItemModel* model = list->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QCOMPARE(model->rowCount(), Contacts);
+        QSet<QString> names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        for (int i : {1, 2, 5000, Contacts})
+            QVERIFY(names.contains(DisplayText(QStringLiteral("مخاطب %1").arg(i))));
+        QComboBox* categories = child<QComboBox>(window, QStringLiteral("CboCategory"));
+        for (const QString& name : {QStringLiteral("خانواده"), QStringLiteral("همکاران"), QStringLiteral("کلاس يوگا")})
+            QVERIFY2(categories->findText(DisplayText(name)) >= 0 || categories->findText(name) >= 0, qPrintable(name));
+        // Fields 1 to 5 and 7 are active, in their order.
+        QStringList titles;
+        for (const FieldDefinition& field : AccessBookWriter::SeedFields().mid(0, 5))
+            titles << field.Title;
+        titles[2] = QStringLiteral("کد ملي");
+        titles << QStringLiteral("ايميل دوم");
+        for (int k = 1; k <= titles.size(); ++k)
+            QCOMPARE(child<QLabel>(window, QStringLiteral("LblFieldName_%1").arg(k))->text(),
+                     DisplayText(titles[k - 1]));
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("LblFieldName_7")));
+    }
+
+    // No leaves the old book and the text naming it as they were, and goes
+    // on as for a book that moved.
+    void noLeavesTheAccessBookAlone()
+    {
+        const QString mdb = placeAccessBook(3);
+        const QByteArray before = digest(mdb);
+        storeLocation(JetText);
+        FrmDataLink::SetPromptForTests([] { return QString(); });
+        ScriptedMsgBox boxes({MsgBox::Answer::No, MsgBox::Answer::No});
+        ScriptedErrorDialog errors;
+
+        ModMain::Main({});
+
+        QVERIFY(errors.Reports.isEmpty());
+        QCOMPARE(boxes.Texts().mid(1), (QStringList{MovedQuestion, NotFound}));
+        QCOMPARE(storedLocation(), JetText);
+        QCOMPARE(digest(mdb), before);
+        QCOMPARE(QDir(folder_->File(QStringLiteral("DataBase"))).entryList(QDir::Files), QStringList{"DATAB.MDB"});
+        QVERIFY(!ModMain::MainWindow());
     }
 
     void fileExists_data()
@@ -488,7 +616,7 @@ private slots:
         ModMain::Main({});
         QCOMPARE(errors.Reports.size(), 1);
         QCOMPARE(errors.Reports.first().Procedure, QStringLiteral("Main(Sub)"));
-        QCOMPARE(errors.Reports.first().Line, 32);
+        QCOMPARE(errors.Reports.first().Line, 38);
         QVERIFY2(errors.Reports.first().Description.contains(QLatin1String("cannot bring its window to the front")),
                  qPrintable(errors.Reports.first().Description));
         QVERIFY(shownWindow());
@@ -524,7 +652,7 @@ private slots:
         errors.WhileOpen = [&] { QDir().rmdir(blocker); };
         ModMain::Main({QStringLiteral("-auto")});
         QCOMPARE(errors.Reports.size(), 1);
-        QCOMPARE(errors.Reports.first().Line, 32);
+        QCOMPARE(errors.Reports.first().Line, 38);
         QCOMPARE(boxes.Texts(), QStringList());
         QVERIFY(ModMain::MainWindow());
         QVERIFY(lockTaken());

@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "data/ServerPasswords.h"
 #include "errors/Guard.h"
+#include "ui/convert/FrmConvert.h"
 #include "ui_FrmDataLink.h"
 
 #include <QFileDialog>
@@ -30,6 +31,16 @@ std::function<QString()>& promptForTests()
 }
 
 const QStringList PhoneBookTables = {Schema::tblPhones, Schema::tblCategory, Schema::tblFieldName};
+
+const QString AccessNotConverted =
+    QStringLiteral("اين فايل دفترچه تلفن نسخه قبلي برنامه (Access) است و تا به دفترچه تلفن جديد تبديل نشود قابل "
+                   "استفاده نيست.");
+
+// A phone book of the old program, told by its name as the file dialog shows it.
+bool isAccessFile(const QString& Path)
+{
+    return Path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) && QFileInfo(Path).isFile();
+}
 
 const QString PhoneBookFound = QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.");
 
@@ -206,10 +217,14 @@ void FrmDataLink::CmdBrowse_Click()
     const QString file = g.value(8, [&] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("انتخاب فايل بانک"),
                                             QFileInfo(ui->TxtFile->text().trimmed()).path(),
-                                            QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3);;همه فايل ها (*)"));
+                                            QStringLiteral("بانک اطلاعات (*.db *.sqlite *.sqlite3 *.mdb);;"
+                                                           "دفترچه تلفن نسخه قبلي - Access (*.mdb);;همه فايل ها (*)"));
     });
     if (g.test(9, [&] { return !file.isEmpty(); }))
         g(10, [&] { ui->TxtFile->setText(file); });
+    // An Access book of the old program is offered to be converted at once.
+    if (g.test(11, [&] { return !serverChosen() && isAccessFile(file); }))
+        g(12, [&] { accept(); });
 }
 
 void FrmDataLink::CmdTest_Click()
@@ -225,22 +240,33 @@ void FrmDataLink::CmdTest_Click()
 
 // Only a phone book is accepted, so nobody stores a file or a server the
 // program cannot open: any other choice is explained and the dialog stays
-// open.
+// open. An Access book of the old program is offered to be converted into a
+// new phone book beside it, which is then the one chosen; the Access file is
+// never chosen itself.
 void FrmDataLink::accept()
 {
     Guard g(Module, QStringLiteral("CmdOK_Click(Sub)"));
+    const QString file = g.value(8, [&] { return QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath(); });
+    if (g.test(9, [&] { return !serverChosen() && isAccessFile(file); })) {
+        const QString converted = g.value(10, [&] { return FrmConvert::Offer(file, this); });
+        if (g.test(11, [&] { return converted.isEmpty(); })) {
+            g(12, [&] { ui->LblResult->setText(AccessNotConverted); });
+            return;
+        }
+        g(13, [&] { ui->TxtFile->setText(ParseConnectionText(converted).DataSource); });
+    }
     Verdict verdict;
-    if (g.test(8, [&] { return serverChosen(); }))
-        g(9, [&] { verdict = serverVerdict(ConnectionText(), ui->TxtPassword->text()); });
+    if (g.test(14, [&] { return serverChosen(); }))
+        g(15, [&] { verdict = serverVerdict(ConnectionText(), ui->TxtPassword->text()); });
     else
-        g(10, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
-    if (g.test(11, [&] { return !verdict.PhoneBook; })) {
-        g(12, [&] { ui->LblResult->setText(verdict.Text); });
+        g(16, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
+    if (g.test(17, [&] { return !verdict.PhoneBook; })) {
+        g(18, [&] { ui->LblResult->setText(verdict.Text); });
         return;
     }
-    if (g.test(13, [&] { return serverChosen(); }))
-        g(14, [&] { keepPassword(); });
-    g(15, [&] { QDialog::accept(); });
+    if (g.test(19, [&] { return serverChosen(); }))
+        g(20, [&] { keepPassword(); });
+    g(21, [&] { QDialog::accept(); });
 }
 
 void FrmDataLink::OptSource_Click()

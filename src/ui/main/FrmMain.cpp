@@ -20,6 +20,7 @@
 #include "ui/main/OtherDesks.h"
 #include "ui/about/frmAbout.h"
 #include "ui/export/ExportContacts.h"
+#include "ui/import/ImportContacts.h"
 #include "ui/print/PrintPhoneList.h"
 #include "ui/vcard/VCardContacts.h"
 #include "ui/settings/FrmSetting.h"
@@ -116,7 +117,7 @@ FrmMain::FrmMain(FrmMnu& Menus, PhoneBook& Book, QWidget* parent)
     SetFonts();
     SetAccessibleNames();
     ui_->LblSupport->adjustSize();
-    ui_->Label1->adjustSize();
+    LineUpLinks();
     ui_->TxtSearch->setPlaceholderText(QStringLiteral("جستجو"));
     ui_->Editor->Attach(*this, Book_);
     ui_->LblSupport->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -162,6 +163,40 @@ void FrmMain::SetFonts()
     ui_->LblCompanyName->setFont(PersianFonts::Font(QStringLiteral("IranNastaliq"), 18));
 }
 
+// The links over the list (export, import, vCard, print) stand in one row
+// over the list's width, each as wide as its text, evenly apart; when their
+// texts do not fit with a small gap, their font is made a little smaller.
+void FrmMain::LineUpLinks()
+{
+    constexpr int MinGap = 7;
+    constexpr int MaxGap = 14;
+    const QList<QLabel*> links{ui_->Label1, ui_->LblImport, ui_->LblVCard, ui_->LblPrint};
+    const QRect list = ui_->LstNames->geometry();
+    const auto textWidth = [&] {
+        int width = 0;
+        for (QLabel* link : links) {
+            link->adjustSize();
+            width += link->width();
+        }
+        return width;
+    };
+    int width = textWidth();
+    while (width + MinGap * (links.size() - 1) > list.width() && links.first()->font().pointSizeF() > 7) {
+        for (QLabel* link : links) {
+            QFont smaller = link->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            link->setFont(smaller);
+        }
+        width = textWidth();
+    }
+    const int gap = qBound(MinGap, int((list.width() - width) / (links.size() - 1)), MaxGap);
+    int x = list.right() + 1 - width - gap * int(links.size() - 1);
+    for (QLabel* link : links) {
+        link->move(x, link->y());
+        x += link->width() + gap;
+    }
+}
+
 // What screen readers say for each control. A field box and its title say
 // the field's title.
 void FrmMain::SetAccessibleNames()
@@ -172,6 +207,7 @@ void FrmMain::SetAccessibleNames()
         {ui_->CboCategory, QStringLiteral("دسته بندي")},
         {ui_->LstNames, QStringLiteral("فهرست تماس ها")},
         {ui_->Label1, ui_->Label1->text()},
+        {ui_->LblImport, QStringLiteral("وارد کردن مخاطبين از فايل")},
         {ui_->LblVCard, QStringLiteral("vCard (وارد کردن و صادر کردن)")},
         {ui_->LblPrint, QStringLiteral("چاپ فهرست تلفن")},
         {ui_->LblHide, ui_->LblHide->toolTip()},
@@ -215,6 +251,7 @@ void FrmMain::ConnectEvents()
     connect(ui_->RunSite, &HotSpot::clicked, this, &FrmMain::RunSite_Click);
     connect(ui_->LblSupport, &HotSpot::clicked, this, &FrmMain::LblSupport_Click);
     connect(ui_->Label1, &HotSpot::clicked, this, &FrmMain::Label1_Click);
+    connect(ui_->LblImport, &HotSpot::clicked, this, &FrmMain::LblImport_Click);
     connect(ui_->LblVCard, &HotSpot::clicked, this, &FrmMain::LblVCard_Click);
     connect(ui_->LblPrint, &HotSpot::clicked, this, &FrmMain::LblPrint_Click);
     connect(TrayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -588,6 +625,17 @@ void FrmMain::PicAnimat_Click()
 void FrmMain::Label1_Click()
 {
     ::ExportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon());
+}
+
+// The import link: contacts from an export file, an Access phone book of the
+// old program or a vCard file are added to the book; the categories and the
+// list are read again, as the file may bring categories of its own.
+void FrmMain::LblImport_Click()
+{
+    Guard g(Module, QStringLiteral("LblImport_Click(Sub)"));
+    const bool Read = g.value(8, [&] { return ::ImportContacts(this, ui_->CboCategory->currentText(), Book_.Xcon()); });
+    if (g.test(9, [&] { return Read; }))
+        g(10, [&] { LoadCboCategory(); });
 }
 
 // The vCard link: a menu to import a file or export the category box's

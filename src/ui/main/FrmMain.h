@@ -102,6 +102,7 @@ private:
     bool Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 ScanCode);
     void LoadBackground();
     void SetAccessibleNames();
+    void LineUpLinks();
     void SetFonts();
     void ConnectEvents();
 
@@ -116,6 +117,7 @@ private:
     void LblSettings_Click();
     void PicAnimat_Click();
     void Label1_Click();
+    void LblImport_Click();
     void LblVCard_Click();
     void LblPrint_Click();
     void TrayIcon_Click();

@@ -118,9 +118,13 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
 void VCardContacts::Import(QWidget* parent, const QString& Category, Connection& Xcon)
 {
     const Choice choice = chooseFile(parent, false);
-    if (choice.Path.isEmpty())
-        return;
-    QFile file(choice.Path);
+    if (!choice.Path.isEmpty())
+        ImportFile(parent, choice.Path, Category, Xcon);
+}
+
+void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QString& Category, Connection& Xcon)
+{
+    QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return;

@@ -21,6 +21,8 @@ void ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, Conne
 // Asks for a vCard file, shows what goes where (FrmVCardImport) and adds the
 // contacts; then tells how many were added and how many refused.
 void Import(QWidget* parent, const QString& Category, Connection& Xcon);
+// The same for the vCard file at Path, chosen elsewhere.
+void ImportFile(QWidget* parent, const QString& Path, const QString& Category, Connection& Xcon);
 
 // Asks for the file (vCard 3.0, or 4.0 by the save dialog's type) and writes
 // the contacts of Category, or the contact SelectedID when it is not 0.

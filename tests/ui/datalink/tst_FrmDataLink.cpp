@@ -1,7 +1,11 @@
 #include "ui/datalink/FrmDataLink.h"
 
+#include "AccessBookWriter.h"
 #include "KeeperRole.h"
+#include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
 #include "PgTestServer.h"
+#include "data/AccessConversion.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/Keyring.h"
@@ -125,6 +129,49 @@ class TstFrmDataLink : public QObject
     }
 
 private slots:
+    // An Access book of the old program is offered to be converted: Yes
+    // chooses the new book beside it, No chooses nothing and says why. The
+    // Access file is left as it was either way.
+    void accessBookIsOfferedToBeConverted_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("converted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void accessBookIsOfferedToBeConverted()
+    {
+        QFETCH(bool, yes);
+        QTemporaryDir folder;
+        const QString mdb = folder.filePath(QStringLiteral("DataB.mdb"));
+        AccessBookWriter::Book book;
+        book.Categories = {{1, QStringLiteral("خانواده")}};
+        book.Fields = AccessBookWriter::SeedFields();
+        book.Contacts = {{1, QStringLiteral("علي"), {}, QString(), 1}, {2, QStringLiteral("مريم"), {}, QString(), 1}};
+        AccessBookWriter::WriteFile(mdb, book);
+        const QByteArray before = digest(mdb);
+        const QString newBook = AccessConversion::BookPathFor(mdb);
+        ScriptedMsgBox boxes({yes ? MsgBox::Answer::Yes : MsgBox::Answer::No});
+        ScriptedErrorDialog errors;
+        FrmDataLink dialog;
+        dialog.show();
+        choose(dialog, mdb);
+        okButton(dialog)->click();
+
+        QVERIFY(errors.Reports.isEmpty());
+        QCOMPARE(boxes.Asked.size(), yes ? 2 : 1);
+        QVERIFY(boxes.Asked[0].text.contains(QDir::toNativeSeparators(mdb)));
+        QCOMPARE(dialog.result(), yes ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(digest(mdb), before);
+        QCOMPARE(QFileInfo::exists(newBook), yes);
+        if (yes) {
+            QVERIFY(boxes.Asked[1].text.contains(QStringLiteral("2 مخاطب خوانده شد، 2 مخاطب نوشته شد")));
+            QCOMPARE(dialog.ConnectionText(), ConnectionTextFor(newBook));
+        } else {
+            QVERIFY(dialog.isVisible());
+            QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("LblResult"))->text().contains(QStringLiteral("Access")));
+        }
+    }
+
     void showsTheConnectionTextOfTheChosenFile()
     {
         FrmDataLink dialog;

@@ -110,7 +110,7 @@ private slots:
             ScriptedErrorDialog errors({}, ActionCode::Skip);
             Guard g(QStringLiteral("ModMain"), QStringLiteral("Main(Sub)"));
             g.SkipErrors();
-            g(16, [] {
+            g(22, [] {
                 QTimer::singleShot(0, [] { dereferenceNull(); });
                 MsgBox::Show({.text = QStringLiteral("بانک يافت نشد...")});
             });

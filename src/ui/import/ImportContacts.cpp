@@ -1,0 +1,72 @@
+#include "ui/import/ImportContacts.h"
+
+#include "data/ContactImport.h"
+#include "ui/common/MsgBox.h"
+#include "ui/vcard/VCardContacts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+const QString Title = QStringLiteral("وارد کردن مخاطبين");
+
+ImportContactsDialog::Chooser& chooser()
+{
+    static ImportContactsDialog::Chooser current;
+    return current;
+}
+
+QString chooseFile(QWidget* parent)
+{
+    if (chooser())
+        return chooser()(parent);
+    const QStringList filters{
+        QStringLiteral("همه فايل هاي قابل ورود (*.txt *.csv *.mdb *.vcf)"),
+        QStringLiteral("فايل صادر شده (*.txt *.csv)"),
+        QStringLiteral("دفترچه تلفن نسخه قبلي - Access (*.mdb)"),
+        QStringLiteral("vCard (*.vcf)"),
+    };
+    QFileDialog dialog(parent, Title, QString(), filters.join(QStringLiteral(";;")));
+    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
+    dialog.setAccessibleName(Title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+QString outcomeText(const ContactImport::Result& outcome)
+{
+    QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
+    if (outcome.Refused > 0)
+        text += QStringLiteral("\n%1 مخاطب اضافه نشد: نام آن تکراري بود، نام نداشت يا قابل خواندن نبود.")
+                    .arg(outcome.Refused);
+    return text;
+}
+
+} // namespace
+
+void ImportContactsDialog::SetChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
+
+bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
+{
+    const QString path = chooseFile(parent);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("vcf"), Qt::CaseInsensitive) == 0) {
+        VCardContacts::ImportFile(parent, path, Category, Xcon);
+        return true;
+    }
+    if (ContactImport::KindOf(path) == ContactImport::Kind::Neither) {
+        MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
+        return false;
+    }
+    const ContactImport::Result outcome = ContactImport::ImportFile(path, Xcon);
+    MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Connection;
+class QWidget;
+
+// The import link of the main window: the user chooses a file, an export
+// file (ours or the old program's), an Access phone book of the old program
+// or a vCard file. A vCard file goes through the vCard import (its window
+// shows what goes where); the others' contacts are added to the open book
+// (ContactImport), then a box tells how many were added and how many
+// refused. Category is the category box's text, for the vCard import.
+// True when the file was read, so the window's lists are read again.
+bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon);
+
+namespace ImportContactsDialog {
+
+// The open dialog: returns the chosen path, empty when cancelled.
+using Chooser = std::function<QString(QWidget* parent)>;
+
+// Answers the open dialog in place of the user while set; an empty function
+// brings the real dialog back.
+void SetChooser(Chooser chooser);
+
+} // namespace ImportContactsDialog
