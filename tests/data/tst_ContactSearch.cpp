@@ -1,3 +1,4 @@
+#include "KeeperRole.h"
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -643,13 +644,10 @@ private slots:
     // server refuses.
     void readsWithTheDesksPassword()
     {
-        PgTestServer::Administer(QStringLiteral("Database=postgres"),
-                                 {QStringLiteral("DO $$ BEGIN CREATE ROLE keeper LOGIN; EXCEPTION WHEN "
-                                                 "duplicate_object THEN NULL; END $$"),
-                                  QStringLiteral("ALTER ROLE keeper PASSWORD 'search-secret'")});
+        KeeperRole::Make();
         const QString book = PgTestServer::NewPhoneBook(QStringLiteral("keeper"));
         const QString account = ParseConnectionText(book).ServerAccount();
-        ServerPasswords::Remember(account, QStringLiteral("search-secret"));
+        ServerPasswords::Remember(account, KeeperRole::Password);
         {
             PhoneBook desk;
             desk.Open(book);
