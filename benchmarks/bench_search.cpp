@@ -41,21 +41,10 @@ QString plainSearchQuery(const QString& text)
         + QStringLiteral(" Order By Name asc;");
 }
 
-// From the search text's arrival to its first screenful delivered (up to
-// 256 rows in list order, or the whole result when smaller), the time of
-// each repetition; its whole result in the counter whole_ms.
+// The search of the phone book of that size, timed (timeSearch).
 void search(benchmark::State& state, int contacts, QString text)
 {
-    ContactSearch& engine = searchOf(contacts);
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const Delivery delivery = waitFor(engine, engine.Search(text), true, timer);
-        state.SetIterationTime(delivery.FirstMs / 1000);
-        state.counters["whole_ms"] = delivery.WholeMs;
-        state.counters["rows"] = double(delivery.Rows);
-    }
-    state.SetLabel(text.toStdString());
+    timeSearch(state, searchOf(contacts), text);
 }
 
 // The search statement in the sqlite3 program, timed by the program itself

@@ -325,16 +325,7 @@ void sharedReadIntoMemory(benchmark::State& state, int contacts)
 // As the file's Search: from the search text's arrival to its first screenful.
 void sharedSearch(benchmark::State& state, int contacts, QString text)
 {
-    ContactSearch& engine = sharedSearchOf(contacts);
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const Delivery delivery = waitFor(engine, engine.Search(text), true, timer);
-        state.SetIterationTime(delivery.FirstMs / 1000);
-        state.counters["whole_ms"] = delivery.WholeMs;
-        state.counters["rows"] = double(delivery.Rows);
-    }
-    state.SetLabel(text.toStdString());
+    timeSearch(state, sharedSearchOf(contacts), text);
 }
 
 const FieldValues DeskFields = {{1, QStringLiteral("021-88776655")},

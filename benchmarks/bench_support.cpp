@@ -204,3 +204,16 @@ benchmark::internal::Benchmark* sampled(benchmark::internal::Benchmark* b, int t
 {
     return manual(b, 1)->Repetitions(times)->DisplayAggregatesOnly()->ComputeStatistics("p95", p95);
 }
+
+void timeSearch(benchmark::State& state, ContactSearch& search, const QString& text)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const Delivery delivery = waitFor(search, search.Search(text), true, timer);
+        state.SetIterationTime(delivery.FirstMs / 1000);
+        state.counters["whole_ms"] = delivery.WholeMs;
+        state.counters["rows"] = double(delivery.Rows);
+    }
+    state.SetLabel(text.toStdString());
+}

@@ -67,6 +67,10 @@ struct Delivery
 // Runs the event loop until the search delivers for the ticket its first
 // screenful, or with Complete its whole result; gives up after a minute.
 Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QElapsedTimer& timer);
+// Each iteration times Text from its arrival at the search to its first
+// screenful (up to 256 rows in list order, or the whole result when smaller);
+// the whole result's time and its rows in the counters whole_ms and rows.
+void timeSearch(benchmark::State& state, ContactSearch& search, const QString& text);
 
 // Each iteration runs the script in the sqlite3 program on the phone book and
 // records the program's own "Run Time" of the statement it timed.
