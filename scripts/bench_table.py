@@ -194,7 +194,12 @@ def print_table(res, sizes):
                    value(f("resident-ratio", 1000000)), value(idle_shown))
                + " shared_search_p95_1m_ms=%s shared_open_1m_ms=%s shared_propagation_p95_ms=%s" % (
                    value(f("shared-search-p95", 1000000), "%.3f"), value(f("shared-open", 1000000), "%.1f"),
-                   value(f("shared-propagation-p95"), "%.3f")))
+                   value(f("shared-propagation-p95"), "%.3f"))
+               + " export_ratio_100k=%s ui_stall_max_1m_ms=%s search_ready_1m_ms=%s cold_open_1m_ms=%s "
+                 "rss_growth_1m_mb=%s" % (
+                   value(f("export-ratio", 100000)), value(f("ui-stall-max", 1000000), "%.1f"),
+                   value(f("search-ready", 1000000), "%.0f"), value(f("cold-open", 1000000), "%.0f"),
+                   value(f("rss-growth", 1000000), "%.2f")))
     print("\n".join(out))
 
 
