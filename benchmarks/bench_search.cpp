@@ -67,10 +67,12 @@ qint64 residentKiB()
 }
 
 // The resident size of a program holding the search, measured in a process
-// of its own (--resident), in MiB, with the phone book file's size.
+// of its own (--resident), in MiB, with the phone book file's size; the
+// growth from the first 1,000 searches to the last of 10,000 shows memory
+// that a search leaves behind.
 void residentSize(benchmark::State& state, int contacts)
 {
-    const int searches = contacts <= 100000 ? 10000 : 2000;
+    const int searches = 10000;
     for (auto _ : state) {
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(),
@@ -78,14 +80,15 @@ void residentSize(benchmark::State& state, int contacts)
         const QStringList parts = probe.waitForFinished(600000)
             ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
             : QStringList();
-        if (parts.size() != 5 || parts.first() != QLatin1String("resident")) {
+        if (parts.size() != 6 || parts.first() != QLatin1String("resident")) {
             state.SkipWithError("the program did not measure its size");
             break;
         }
         state.counters["loaded_mb"] = parts.at(1).toDouble() / 1024;
         state.counters["before_mb"] = parts.at(2).toDouble() / 1024;
-        state.counters["after_mb"] = parts.at(3).toDouble() / 1024;
-        state.counters["searches"] = parts.at(4).toDouble();
+        state.counters["after_1000_mb"] = parts.at(3).toDouble() / 1024;
+        state.counters["after_mb"] = parts.at(4).toDouble() / 1024;
+        state.counters["searches"] = parts.at(5).toDouble();
         state.counters["file_mb"] = double(QFileInfo(phoneBookPath(contacts)).size()) / (1024 * 1024);
     }
 }
@@ -95,7 +98,7 @@ void residentSize(benchmark::State& state, int contacts)
 // The resident size of a program that opened the phone book and holds its
 // search in memory, before and after a run of searches typed one after
 // another. Prints "resident <read into memory KiB> <with the full list KiB>
-// <after KiB> <searches>".
+// <after the first 1,000 searches KiB> <after all KiB> <searches>".
 int measureResident(int contacts, int searches)
 {
     PhoneBook book;
@@ -109,11 +112,14 @@ int measureResident(int contacts, int searches)
     timer.start();
     waitFor(engine, engine.ShowAll(), true, timer);
     const qint64 before = residentKiB();
+    qint64 afterFirstThousand = before;
     for (int n = 0; n < searches; ++n) {
         const SearchText& typed = SearchTexts.at(n % SearchTexts.size());
         waitFor(engine, engine.Search(typed.text), n % 10 == 9, timer);
+        if (n + 1 == 1000)
+            afterFirstThousand = residentKiB();
     }
-    std::printf("resident %lld %lld %lld %d\n", loaded, before, residentKiB(), searches);
+    std::printf("resident %lld %lld %lld %lld %d\n", loaded, before, afterFirstThousand, residentKiB(), searches);
     return 0;
 }
 

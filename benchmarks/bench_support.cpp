@@ -84,7 +84,12 @@ Delivery waitFor(ContactSearch& search, quint64 ticket, bool complete, const QEl
                                                  if (whole || !complete)
                                                      loop.quit();
                                              });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    // A timer of its own, gone with the wait: a single-shot timer would live
+    // on for its minute after every wait and count as the program's memory.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    giveUp.start(60000);
     loop.exec();
     QObject::disconnect(connection);
     return delivery;

@@ -164,8 +164,14 @@ def print_table(res, sizes):
         single("database file", resident, "file_mb", "MB")
         single("resident size, every contact read into memory", resident, "loaded_mb", "MB")
         single("resident size, with the full list shown", resident, "before_mb", "MB")
-        single("resident size after the searches below", resident, "after_mb", "MB")
+        single("resident size after the first 1,000 searches", resident, "after_1000_mb", "MB")
+        single("resident size after all the searches below", resident, "after_mb", "MB")
         single("searches typed one after another", resident, "searches", "")
+        after_first = res.figure(resident, "after_1000_mb")
+        if after_first > 0:
+            fig[("rss-growth", contacts)] = res.figure(resident, "after_mb") - after_first
+            out.append("%-9d %-44s %9.2f MB" % (contacts, "growth, first 1,000 searches to the last",
+                                                fig[("rss-growth", contacts)]))
         after = res.figure(resident, "after_mb")
         file_mb = res.figure(resident, "file_mb")
         if after > 0 and file_mb > 0:
