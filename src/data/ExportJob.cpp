@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -36,9 +37,12 @@ constexpr qint32 FileAccessError = 75;
 constexpr int ColumnCount = int(ContactExport::Columns.size());
 // The column of the name in the file's order (after the ID).
 constexpr int NameColumn = 1;
-// Contacts read into one chunk of lines: the names of a chunk get their keys
-// on another core while the next chunk is read.
-constexpr std::size_t RowsPerChunk = 8192;
+// Contacts read into one chunk of lines: the names of a chunk get their keys,
+// and the chunk its order, on another core while the next chunk is read.
+constexpr std::size_t RowsPerChunk = 32768;
+// Room for the lines of a chunk, in bytes a contact.
+constexpr std::size_t LineBytesPerRow = 192;
+constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
 // Lines are written a block at a time.
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
 
@@ -295,10 +299,60 @@ Sql columnList()
     return Sql::Join(QList<Sql>(ContactExport::Columns.begin(), ContactExport::Columns.end()), ",");
 }
 
+// A contact's place in the sorted file: the first sixteen bytes of its key
+// (zero-padded, as two numbers), the whole key, its ID and its line.
+struct SortEntry
+{
+    std::uint64_t high;
+    std::uint64_t low;
+    const unsigned char* key;
+    std::uint32_t keyLength;
+    std::uint32_t row;
+    qint64 id;
+    std::uint32_t chunk;
+};
+
+std::uint64_t keyPart(const unsigned char* key, std::size_t length, std::size_t from)
+{
+    std::uint64_t part = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        part = (part << 8) | (i < length ? key[i] : 0u);
+    return part;
+}
+
+// By key, bytewise as the engine orders persian_key's blobs, then by ID.
+bool before(const SortEntry& a, const SortEntry& b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    if (a.keyLength > 16 && b.keyLength > 16) {
+        const int order = std::memcmp(a.key + 16, b.key + 16, std::min(a.keyLength, b.keyLength) - 16);
+        if (order != 0)
+            return order < 0;
+    }
+    // Equal up to the shorter one: the shorter key comes first.
+    if (a.keyLength != b.keyLength)
+        return a.keyLength < b.keyLength;
+    return a.id < b.id;
+}
+
+// Asks the system for large pages under a buffer about to be filled: fewer
+// page faults for the many megabytes of lines.
+void preferLargePages(const char* data, std::size_t size)
+{
+    const std::uintptr_t start = (std::uintptr_t(data) + LargePage - 1) & ~(LargePage - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + size) & ~(LargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // Contacts read one after another: their lines, their names and their IDs;
 // the key maker adds the names' collation keys.
 struct Chunk
 {
+    std::uint32_t index = 0;
     std::string lines;
     std::vector<std::uint32_t> lineEnds;
     std::string names;
@@ -307,6 +361,9 @@ struct Chunk
     std::vector<qint64> ids;
     std::string keys;
     std::vector<std::uint32_t> keyEnds;
+    // The named contacts in order, and the unnamed ones in the order read.
+    std::vector<SortEntry> order;
+    std::vector<SortEntry> unnamed;
 
     std::size_t Rows() const { return lineEnds.size(); }
     std::string_view Line(std::size_t row) const
@@ -397,6 +454,17 @@ private:
             chunk.keyEnds.push_back(std::uint32_t(chunk.keys.size()));
             start = end;
         }
+        chunk.order.reserve(chunk.Rows());
+        std::uint32_t keyStart = 0;
+        for (std::uint32_t row = 0; row < chunk.Rows(); ++row) {
+            const auto* key = reinterpret_cast<const unsigned char*>(chunk.keys.data()) + keyStart;
+            const std::uint32_t length = chunk.keyEnds[row] - keyStart;
+            const SortEntry entry{
+                keyPart(key, length, 0), keyPart(key, length, 8), key, length, row, chunk.ids[row], chunk.index};
+            (chunk.named[row] ? chunk.order : chunk.unnamed).push_back(entry);
+            keyStart = chunk.keyEnds[row];
+        }
+        std::sort(chunk.order.begin(), chunk.order.end(), before);
     }
 
     std::mutex mutex_;
@@ -406,42 +474,6 @@ private:
     std::exception_ptr failure_;
     std::thread thread_;
 };
-
-// A contact's place in the sorted file: the first eight bytes of its key
-// (zero-padded, as one number), the whole key, its ID and its line.
-struct SortEntry
-{
-    std::uint64_t prefix;
-    const unsigned char* key;
-    std::uint32_t keyLength;
-    std::uint32_t chunk;
-    qint64 id;
-    std::uint32_t row;
-};
-
-std::uint64_t keyPrefix(const unsigned char* key, std::size_t length)
-{
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < length ? key[i] : 0u);
-    return prefix;
-}
-
-// By key, bytewise as the engine orders persian_key's blobs, then by ID.
-bool before(const SortEntry& a, const SortEntry& b)
-{
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    if (a.keyLength > 8 && b.keyLength > 8) {
-        const int order = std::memcmp(a.key + 8, b.key + 8, std::min(a.keyLength, b.keyLength) - 8);
-        if (order != 0)
-            return order < 0;
-    }
-    // Equal up to the shorter one: the shorter key comes first.
-    if (a.keyLength != b.keyLength)
-        return a.keyLength < b.keyLength;
-    return a.id < b.id;
-}
 
 } // namespace
 
@@ -497,6 +529,7 @@ bool ExportJob::runOnFile()
     }
 
     std::deque<Chunk> chunks;
+    std::size_t read = 0;
     {
         KeyMaker keys;
         Chunk* chunk = nullptr;
@@ -505,11 +538,14 @@ bool ExportJob::runOnFile()
                 return false;
             if (!chunk) {
                 chunk = &chunks.emplace_back();
-                chunk->lines.reserve(RowsPerChunk * 192);
-                chunk->lineEnds.reserve(RowsPerChunk);
-                chunk->nameEnds.reserve(RowsPerChunk);
-                chunk->named.reserve(RowsPerChunk);
-                chunk->ids.reserve(RowsPerChunk);
+                chunk->index = std::uint32_t(chunks.size() - 1);
+                const std::size_t expected = std::clamp<std::size_t>(std::size_t(total_ / 2) - read, 1, RowsPerChunk);
+                chunk->lines.reserve(expected * LineBytesPerRow);
+                preferLargePages(chunk->lines.data(), chunk->lines.capacity());
+                chunk->lineEnds.reserve(expected);
+                chunk->nameEnds.reserve(expected);
+                chunk->named.reserve(expected);
+                chunk->ids.reserve(expected);
             }
             sqlite3_stmt* statement = rows.Get();
             appendLine(chunk->lines, statement);
@@ -521,6 +557,7 @@ bool ExportJob::runOnFile()
                                     std::size_t(sqlite3_column_bytes(statement, NameColumn)));
             chunk->named.push_back(named ? 1 : 0);
             chunk->nameEnds.push_back(std::uint32_t(chunk->names.size()));
+            ++read;
             if (chunk->Rows() == RowsPerChunk) {
                 keys.Give(chunk);
                 chunk = nullptr;
@@ -536,26 +573,31 @@ bool ExportJob::runOnFile()
     if (cancelled_)
         return false;
 
-    // Contacts without a name come first, as no value sorts before any key.
+    // Contacts without a name come first, as no value sorts before any key;
+    // then the chunks' orders merged, two at a time.
     std::vector<SortEntry> unnamed;
-    std::vector<SortEntry> named;
-    std::size_t contacts = 0;
-    for (const Chunk& chunk : chunks)
-        contacts += chunk.Rows();
-    named.reserve(contacts);
-    for (std::uint32_t c = 0; c < chunks.size(); ++c) {
-        const Chunk& chunk = chunks[c];
-        std::uint32_t start = 0;
-        for (std::uint32_t row = 0; row < chunk.Rows(); ++row) {
-            const auto* key = reinterpret_cast<const unsigned char*>(chunk.keys.data()) + start;
-            const std::uint32_t length = chunk.keyEnds[row] - start;
-            const SortEntry entry{keyPrefix(key, length), key, length, c, chunk.ids[row], row};
-            (chunk.named[row] ? named : unnamed).push_back(entry);
-            start = chunk.keyEnds[row];
-        }
+    std::vector<std::vector<SortEntry>> runs;
+    for (Chunk& chunk : chunks) {
+        unnamed.insert(unnamed.end(), chunk.unnamed.begin(), chunk.unnamed.end());
+        runs.push_back(std::move(chunk.order));
     }
     std::sort(unnamed.begin(), unnamed.end(), [](const SortEntry& a, const SortEntry& b) { return a.id < b.id; });
-    std::sort(named.begin(), named.end(), before);
+    while (runs.size() > 1) {
+        if (cancelled_)
+            return false;
+        std::vector<std::vector<SortEntry>> merged((runs.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+            merged[i / 2].resize(runs[i].size() + runs[i + 1].size());
+            std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), merged[i / 2].begin(),
+                       before);
+            runs[i] = {};
+            runs[i + 1] = {};
+        }
+        if (runs.size() % 2)
+            merged.back() = std::move(runs.back());
+        runs = std::move(merged);
+    }
+    std::vector<SortEntry> named = runs.empty() ? std::vector<SortEntry>() : std::move(runs.front());
     if (cancelled_)
         return false;
 

@@ -250,7 +250,7 @@ private slots:
     // names, come out as the result sets gave them.
     void manyContactsWithEqualNames()
     {
-        db_->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        db_->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
                      "INSERT INTO tblPhones (Name, Field1, Description, CatID) "
                      "SELECT CASE WHEN i % 997 = 0 THEN NULL "
                      "ELSE char(1575 + i % 37) || char(1740 + i % 3) || char(1705 + i % 2) END, '021-' || i, "
