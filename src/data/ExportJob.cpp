@@ -373,109 +373,91 @@ struct Chunk
     }
 };
 
-// Computes the names' collation keys of the chunks given to it, on a thread
-// of its own; Finish waits for the last.
-class KeyMaker
+// The names' collation keys of a chunk, and its named contacts put in order.
+void makeKeys(Chunk& chunk)
+{
+    chunk.keyEnds.reserve(chunk.Rows());
+    std::uint32_t start = 0;
+    for (std::size_t row = 0; row < chunk.Rows(); ++row) {
+        const std::uint32_t end = chunk.nameEnds[row];
+        if (chunk.named[row])
+            chunk.keys += NameCollation::SortKey(std::string_view(chunk.names.data() + start, end - start));
+        chunk.keyEnds.push_back(std::uint32_t(chunk.keys.size()));
+        start = end;
+    }
+    chunk.order.reserve(chunk.Rows());
+    std::uint32_t keyStart = 0;
+    for (std::uint32_t row = 0; row < chunk.Rows(); ++row) {
+        const auto* key = reinterpret_cast<const unsigned char*>(chunk.keys.data()) + keyStart;
+        const std::uint32_t length = chunk.keyEnds[row] - keyStart;
+        const SortEntry entry{
+            keyPart(key, length, 0), keyPart(key, length, 8), key, length, row, chunk.ids[row], chunk.index};
+        (chunk.named[row] ? chunk.order : chunk.unnamed).push_back(entry);
+        keyStart = chunk.keyEnds[row];
+    }
+    std::sort(chunk.order.begin(), chunk.order.end(), before);
+}
+
+// The next contact of each chunk's order, the first of them on top.
+class Merge
 {
 public:
-    KeyMaker() : thread_([this] { work(); }) {}
-    // A maker dropped before Finish (a failure or a cancel) stops at once.
-    ~KeyMaker()
+    explicit Merge(const std::vector<const std::vector<SortEntry>*>& runs)
     {
-        if (!thread_.joinable())
-            return;
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_.clear();
-        }
-        close();
-        thread_.join();
-    }
-    KeyMaker(const KeyMaker&) = delete;
-    KeyMaker& operator=(const KeyMaker&) = delete;
-
-    void Give(Chunk* chunk)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_.push_back(chunk);
-        }
-        changed_.notify_one();
+        for (const std::vector<SortEntry>* run : runs)
+            if (!run->empty())
+                heap_.push_back({run->data(), run->data() + run->size()});
+        for (std::size_t i = heap_.size() / 2; i-- > 0;)
+            siftDown(i);
     }
 
-    void Finish()
+    bool Empty() const { return heap_.empty(); }
+    const SortEntry& Top() const { return *heap_.front().at; }
+
+    void Pop()
     {
-        close();
-        thread_.join();
-        if (failure_)
-            std::rethrow_exception(failure_);
+        if (++heap_.front().at == heap_.front().end) {
+            heap_.front() = heap_.back();
+            heap_.pop_back();
+        }
+        if (!heap_.empty())
+            siftDown(0);
     }
 
 private:
-    void close()
+    struct Cursor
     {
-        {
-            const std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_one();
-    }
+        const SortEntry* at;
+        const SortEntry* end;
+    };
 
-    void work()
+    void siftDown(std::size_t i)
     {
         for (;;) {
-            Chunk* chunk = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
-                if (waiting_.empty())
-                    return;
-                chunk = waiting_.front();
-                waiting_.pop_front();
-            }
-            if (failure_)
-                continue;
-            try {
-                makeKeys(*chunk);
-            } catch (...) {
-                failure_ = std::current_exception();
-            }
+            std::size_t first = i;
+            for (const std::size_t child : {2 * i + 1, 2 * i + 2})
+                if (child < heap_.size() && before(*heap_[child].at, *heap_[first].at))
+                    first = child;
+            if (first == i)
+                return;
+            std::swap(heap_[i], heap_[first]);
+            i = first;
         }
     }
 
-    static void makeKeys(Chunk& chunk)
-    {
-        chunk.keyEnds.reserve(chunk.Rows());
-        std::uint32_t start = 0;
-        for (std::size_t row = 0; row < chunk.Rows(); ++row) {
-            const std::uint32_t end = chunk.nameEnds[row];
-            if (chunk.named[row])
-                chunk.keys += NameCollation::SortKey(std::string_view(chunk.names.data() + start, end - start));
-            chunk.keyEnds.push_back(std::uint32_t(chunk.keys.size()));
-            start = end;
-        }
-        chunk.order.reserve(chunk.Rows());
-        std::uint32_t keyStart = 0;
-        for (std::uint32_t row = 0; row < chunk.Rows(); ++row) {
-            const auto* key = reinterpret_cast<const unsigned char*>(chunk.keys.data()) + keyStart;
-            const std::uint32_t length = chunk.keyEnds[row] - keyStart;
-            const SortEntry entry{
-                keyPart(key, length, 0), keyPart(key, length, 8), key, length, row, chunk.ids[row], chunk.index};
-            (chunk.named[row] ? chunk.order : chunk.unnamed).push_back(entry);
-            keyStart = chunk.keyEnds[row];
-        }
-        std::sort(chunk.order.begin(), chunk.order.end(), before);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Chunk*> waiting_;
-    bool closed_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;
+    std::vector<Cursor> heap_;
 };
 
 } // namespace
+
+// The contacts of one range of IDs, read on a thread of their own over a
+// connection of their own, in chunks.
+struct ExportJob::Part
+{
+    qint64 from = 0;
+    qint64 to = -1;
+    std::deque<Chunk> chunks;
+};
 
 ExportJob::ExportJob(const QString& FileName, const Connection& Xcon, bool All, qint64 CatID)
     : fileName_(FileName), filePath_(Xcon.FilePath()), connectionText_(Xcon.ConnectionText()), server_(Xcon.IsServer()),
@@ -504,17 +486,15 @@ bool ExportJob::runOnFile()
         const qint64 rows = count.Step() ? sqlite3_column_int64(count.Get(), 0) : 0;
         total_ = all_ ? 2 * rows : rows;
     }
-    // The engine's own order of rows: the file's order for a category, the
-    // order of reading for every contact, put in order by name below.
-    Statement rows(book, "SELECT " + columnList() + " FROM tblPhones" + where);
-    if (!all_)
-        sqlite3_bind_int64(rows.Get(), 1, catId_);
     std::string& block = file.Block();
     const QByteArray header = ContactExport::Header.toUtf8();
     block.append(header.constData(), std::size_t(header.size()));
     appendLineEnd(block);
 
     if (!all_) {
+        // A category's contacts in the engine's own order.
+        Statement rows(book, "SELECT " + columnList() + " FROM tblPhones" + where);
+        sqlite3_bind_int64(rows.Get(), 1, catId_);
         while (rows.Step()) {
             if (cancelled_)
                 return false;
@@ -528,98 +508,129 @@ bool ExportJob::runOnFile()
         return true;
     }
 
-    std::deque<Chunk> chunks;
-    std::size_t read = 0;
+    // Two halves of the IDs, each read and put in order on a core of its own.
+    std::array<Part, 2> parts;
     {
-        KeyMaker keys;
-        Chunk* chunk = nullptr;
-        while (rows.Step()) {
-            if (cancelled_)
-                return false;
-            if (!chunk) {
-                chunk = &chunks.emplace_back();
-                chunk->index = std::uint32_t(chunks.size() - 1);
-                const std::size_t expected = std::clamp<std::size_t>(std::size_t(total_ / 2) - read, 1, RowsPerChunk);
-                chunk->lines.reserve(expected * LineBytesPerRow);
-                preferLargePages(chunk->lines.data(), chunk->lines.capacity());
-                chunk->lineEnds.reserve(expected);
-                chunk->nameEnds.reserve(expected);
-                chunk->named.reserve(expected);
-                chunk->ids.reserve(expected);
-            }
-            sqlite3_stmt* statement = rows.Get();
-            appendLine(chunk->lines, statement);
-            chunk->lineEnds.push_back(std::uint32_t(chunk->lines.size()));
-            chunk->ids.push_back(sqlite3_column_int64(statement, 0));
-            const bool named = sqlite3_column_type(statement, NameColumn) != SQLITE_NULL;
-            if (named)
-                chunk->names.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, NameColumn)),
-                                    std::size_t(sqlite3_column_bytes(statement, NameColumn)));
-            chunk->named.push_back(named ? 1 : 0);
-            chunk->nameEnds.push_back(std::uint32_t(chunk->names.size()));
-            ++read;
-            if (chunk->Rows() == RowsPerChunk) {
-                keys.Give(chunk);
-                chunk = nullptr;
-                done_ += qint64(RowsPerChunk);
-            }
+        Statement range(book, "SELECT min(ID), max(ID) FROM tblPhones");
+        if (range.Step() && sqlite3_column_type(range.Get(), 0) != SQLITE_NULL) {
+            const qint64 lowest = sqlite3_column_int64(range.Get(), 0);
+            const qint64 highest = sqlite3_column_int64(range.Get(), 1);
+            const qint64 middle = lowest + qint64((quint64(highest) - quint64(lowest)) / 2);
+            parts[0].from = lowest;
+            parts[0].to = middle;
+            parts[1].from = middle + 1;
+            parts[1].to = highest;
         }
-        if (chunk) {
-            keys.Give(chunk);
-            done_ += qint64(chunk->Rows());
-        }
-        keys.Finish();
     }
+    std::atomic<bool> stopped = false;
+    std::exception_ptr secondFailure;
+    {
+        std::thread second([&] {
+            try {
+                readPart(parts[1], 0x80000000u, stopped);
+            } catch (...) {
+                secondFailure = std::current_exception();
+                stopped = true;
+            }
+        });
+        try {
+            readPart(parts[0], 0, stopped);
+        } catch (...) {
+            stopped = true;
+            second.join();
+            throw;
+        }
+        second.join();
+    }
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
     if (cancelled_)
         return false;
 
-    // Contacts without a name come first, as no value sorts before any key;
-    // then the chunks' orders merged, two at a time.
+    // Contacts without a name come first, as no value sorts before any key.
     std::vector<SortEntry> unnamed;
-    std::vector<std::vector<SortEntry>> runs;
-    for (Chunk& chunk : chunks) {
-        unnamed.insert(unnamed.end(), chunk.unnamed.begin(), chunk.unnamed.end());
-        runs.push_back(std::move(chunk.order));
-    }
+    std::vector<const std::vector<SortEntry>*> runs;
+    for (const Part& part : parts)
+        for (const Chunk& chunk : part.chunks) {
+            unnamed.insert(unnamed.end(), chunk.unnamed.begin(), chunk.unnamed.end());
+            runs.push_back(&chunk.order);
+        }
     std::sort(unnamed.begin(), unnamed.end(), [](const SortEntry& a, const SortEntry& b) { return a.id < b.id; });
-    while (runs.size() > 1) {
-        if (cancelled_)
-            return false;
-        std::vector<std::vector<SortEntry>> merged((runs.size() + 1) / 2);
-        for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
-            merged[i / 2].resize(runs[i].size() + runs[i + 1].size());
-            std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), merged[i / 2].begin(),
-                       before);
-            runs[i] = {};
-            runs[i + 1] = {};
-        }
-        if (runs.size() % 2)
-            merged.back() = std::move(runs.back());
-        runs = std::move(merged);
-    }
-    std::vector<SortEntry> named = runs.empty() ? std::vector<SortEntry>() : std::move(runs.front());
-    if (cancelled_)
-        return false;
-
+    const auto lineOf = [&](const SortEntry& entry) {
+        const Part& part = parts[entry.chunk >> 31];
+        return part.chunks[entry.chunk & 0x7FFFFFFF].Line(entry.row);
+    };
     qint64 written = 0;
-    for (const std::vector<SortEntry>* part : {&unnamed, &named})
-        for (const SortEntry& entry : *part) {
-            const std::string_view line = chunks[entry.chunk].Line(entry.row);
-            block.append(line.data(), line.size());
-            if (block.size() >= BlockSize) {
-                if (cancelled_)
-                    return false;
-                file.FlushIfFull();
-                done_ += written;
-                written = 0;
-            }
-            ++written;
+    const auto write = [&](const SortEntry& entry) {
+        const std::string_view line = lineOf(entry);
+        block.append(line.data(), line.size());
+        ++written;
+        if (block.size() >= BlockSize) {
+            file.FlushIfFull();
+            done_ += written;
+            written = 0;
+            return !cancelled_;
         }
+        return true;
+    };
+    for (const SortEntry& entry : unnamed)
+        if (!write(entry))
+            return false;
+    for (Merge merge(runs); !merge.Empty(); merge.Pop())
+        if (!write(merge.Top()))
+            return false;
     done_ += written;
     if (cancelled_)
         return false;
     file.Commit();
     return true;
+}
+
+void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bool>& stopped)
+{
+    if (part.to < part.from)
+        return;
+    BookFile book(filePath_);
+    Statement rows(book, "SELECT " + columnList() + " FROM tblPhones WHERE ID >= ?1 AND ID <= ?2");
+    sqlite3_bind_int64(rows.Get(), 1, part.from);
+    sqlite3_bind_int64(rows.Get(), 2, part.to);
+    Chunk* chunk = nullptr;
+    std::size_t expected = std::size_t(total_ / 4) + 1;
+    while (rows.Step()) {
+        if (cancelled_ || stopped)
+            return;
+        if (!chunk) {
+            chunk = &part.chunks.emplace_back();
+            chunk->index = partBit | std::uint32_t(part.chunks.size() - 1);
+            const std::size_t room = std::clamp<std::size_t>(expected, 1, RowsPerChunk);
+            chunk->lines.reserve(room * LineBytesPerRow);
+            preferLargePages(chunk->lines.data(), chunk->lines.capacity());
+            chunk->lineEnds.reserve(room);
+            chunk->nameEnds.reserve(room);
+            chunk->named.reserve(room);
+            chunk->ids.reserve(room);
+        }
+        sqlite3_stmt* statement = rows.Get();
+        appendLine(chunk->lines, statement);
+        chunk->lineEnds.push_back(std::uint32_t(chunk->lines.size()));
+        chunk->ids.push_back(sqlite3_column_int64(statement, 0));
+        const bool named = sqlite3_column_type(statement, NameColumn) != SQLITE_NULL;
+        if (named)
+            chunk->names.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, NameColumn)),
+                                std::size_t(sqlite3_column_bytes(statement, NameColumn)));
+        chunk->named.push_back(named ? 1 : 0);
+        chunk->nameEnds.push_back(std::uint32_t(chunk->names.size()));
+        expected = expected > 1 ? expected - 1 : 1;
+        if (chunk->Rows() == RowsPerChunk) {
+            makeKeys(*chunk);
+            done_ += qint64(chunk->Rows());
+            chunk = nullptr;
+        }
+    }
+    if (chunk) {
+        makeKeys(*chunk);
+        done_ += qint64(chunk->Rows());
+    }
 }
 
 bool ExportJob::runOnServer()

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cstdint>
 
 class Connection;
 
@@ -41,7 +42,10 @@ public:
     qint64 Total() const { return total_; }
 
 private:
+    struct Part;
     bool runOnFile();
+    // Reads the contacts of Part; the chunks of the second part carry PartBit.
+    void readPart(Part& part, std::uint32_t partBit, const std::atomic<bool>& stopped);
     bool runOnServer();
 
     QString fileName_;
