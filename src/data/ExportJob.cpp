@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 
@@ -42,6 +43,7 @@ constexpr int NameColumn = 1;
 constexpr std::size_t RowsPerChunk = 32768;
 // Room for the lines of a chunk, in bytes a contact.
 constexpr std::size_t LineBytesPerRow = 192;
+constexpr std::size_t NameBytesPerRow = 32;
 constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
 // Lines are written a block at a time.
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
@@ -376,6 +378,7 @@ struct Chunk
 // The names' collation keys of a chunk, and its named contacts put in order.
 void makeKeys(Chunk& chunk)
 {
+    chunk.keys.reserve(chunk.names.size() * 2);
     chunk.keyEnds.reserve(chunk.Rows());
     std::uint32_t start = 0;
     for (std::size_t row = 0; row < chunk.Rows(); ++row) {
@@ -471,6 +474,12 @@ bool ExportJob::Run()
 {
     done_ = 0;
     total_ = 0;
+    // The many megabytes of lines are gone once the job ends: give them back
+    // to the system.
+    struct GiveBack
+    {
+        ~GiveBack() { malloc_trim(0); }
+    } giveBack;
     return server_ ? runOnServer() : runOnFile();
 }
 
@@ -606,6 +615,7 @@ void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bo
             chunk->lines.reserve(room * LineBytesPerRow);
             preferLargePages(chunk->lines.data(), chunk->lines.capacity());
             chunk->lineEnds.reserve(room);
+            chunk->names.reserve(room * NameBytesPerRow);
             chunk->nameEnds.reserve(room);
             chunk->named.reserve(room);
             chunk->ids.reserve(room);
