@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "ResultSetExport.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -6,7 +7,6 @@
 #include "data/Connection.h"
 #include "data/ContactExport.h"
 #include "data/ExportJob.h"
-#include "data/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,39 +37,6 @@ QStringList record(qint64 id, const QString& name, const QMap<int, QString>& fie
     for (int n = 1; n <= 20; ++n)
         values << fields.value(n);
     return values << description << QString::number(catId);
-}
-
-// The file as the export wrote it before it read the engine's texts itself:
-// the contacts through the program's result sets, each value through
-// ExportValue.
-QByteArray writtenThroughResultSets(const QString& category, Connection& db)
-{
-    Recordset records;
-    ContactExport::ReadCategory(category, records, db);
-    QByteArray bytes = ContactExport::Header.toUtf8() + "\r\n";
-    for (; !records.EOF(); records.MoveNext()) {
-        for (const Schema::Identifier& column : ContactExport::Columns) {
-            if (column.Text() != ContactExport::Columns[0].Text())
-                bytes += ',';
-            bytes += ContactExport::ExportValue(records.Fields(column).toString()).toUtf8();
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-// Compares two export files line by line, so that a difference names its line.
-void compareLines(const QByteArray& actual, const QByteArray& expected)
-{
-    const QList<QByteArray> got = actual.split('\n');
-    const QList<QByteArray> want = expected.split('\n');
-    for (qsizetype i = 0; i < qMin(got.size(), want.size()); ++i)
-        QVERIFY2(got[i] == want[i],
-                 qPrintable(QStringLiteral("line piece %1: \"%2\" instead of \"%3\"")
-                                .arg(i)
-                                .arg(QString::fromUtf8(got[i]), QString::fromUtf8(want[i]))));
-    QCOMPARE(got.size(), want.size());
-    QVERIFY(actual == expected);
 }
 
 } // namespace
@@ -242,7 +209,7 @@ private slots:
         for (const QString& category : {ContactExport::AllCategories, QStringLiteral("خانواده"),
                                         QStringLiteral("دوستان"), QStringLiteral("همکاران")}) {
             LstExport(path, category, *db_);
-            compareLines(readAll(path), writtenThroughResultSets(category, *db_));
+            CompareExportLines(readAll(path), WrittenThroughResultSets(category, *db_));
         }
     }
 
@@ -258,7 +225,7 @@ private slots:
         const QString path = folder_->File(QStringLiteral("Export.txt"));
         for (const QString& category : {ContactExport::AllCategories, QStringLiteral("دوستان")}) {
             LstExport(path, category, *db_);
-            compareLines(readAll(path), writtenThroughResultSets(category, *db_));
+            CompareExportLines(readAll(path), WrittenThroughResultSets(category, *db_));
         }
     }
 
