@@ -19,13 +19,11 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,8 +36,8 @@ constexpr qint32 FileAccessError = 75;
 constexpr int ColumnCount = int(ContactExport::Columns.size());
 // The column of the name in the file's order (after the ID).
 constexpr int NameColumn = 1;
-// Contacts read into one chunk of lines: the names of a chunk get their keys,
-// and the chunk its order, on another core while the next chunk is read.
+// Contacts read into one chunk of lines, whose names then get their keys and
+// whose contacts are put in order, before the next chunk is read.
 constexpr std::size_t RowsPerChunk = 32768;
 // Room for the lines of a chunk, in bytes a contact.
 constexpr std::size_t LineBytesPerRow = 192;
@@ -244,8 +242,16 @@ public:
         const QByteArray name = uri.toString(QUrl::FullyEncoded).toUtf8();
         if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                             nullptr)
-            != SQLITE_OK)
-            fail("open");
+            != SQLITE_OK) {
+            // The engine gives a handle even when it cannot open: its message,
+            // then let it go.
+            try {
+                fail("open");
+            } catch (...) {
+                sqlite3_close_v2(db_);
+                throw;
+            }
+        }
         sqlite3_busy_timeout(db_, 5000);
     }
     ~BookFile() { sqlite3_close_v2(db_); }
