@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Walks the rows to their end reading what the contact list shows.
@@ -184,6 +186,14 @@ void addInJournalMode(benchmark::State& state, bool writeAhead)
         QFile::remove(file);
 }
 
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 QString exportPath(const char* who, int contacts)
 {
     return QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/export-%1-%2.txt").arg(QLatin1String(who)).arg(contacts);
@@ -195,14 +205,20 @@ void exportContacts(benchmark::State& state, int contacts)
     Connection& connection = phoneBook(contacts);
     const QString path = exportPath("phonebook", contacts);
     std::vector<double> times;
+    double cpuMs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double cpuBefore = processCpuMs();
         timer.start();
         LstExport(path, ContactExport::AllCategories, connection);
         times.push_back(elapsedMs(timer));
+        cpuMs += processCpuMs() - cpuBefore;
         state.SetIterationTime(times.back() / 1000);
     }
     countSamples(state, "", times);
+    // The CPU of every thread of the export, which the machine's other work
+    // does not stretch as it does the time.
+    state.counters["cpu_ms"] = cpuMs / double(times.size());
     state.counters["file_mb"] = double(QFileInfo(path).size()) / (1024 * 1024);
     QFile::remove(path);
 }

@@ -134,16 +134,7 @@ def print_table(res, sizes):
         out.append("idle, window shown with the banner scrolling: %.2f %% of one core; hidden: %.2f %%" % (
             idle_shown, res.figure("IdleCpu", "hidden_pct")))
 
-    out.append("\nExport of every contact against sqlite3 -csv of the same rows (ratio <= 1.00: no slower)")
-    out.append("%-9s %12s %12s %12s %8s" % ("contacts", "file MB", "ours ms", "sqlite3 ms", "ratio"))
-    for contacts in sizes:
-        ours = res.figure("Export/%d" % contacts, "mean_ms")
-        theirs = res.figure("Export-sqlite3/%d" % contacts, "mean_ms")
-        if ours == -1 or theirs == -1:
-            continue
-        fig[("export-ratio", contacts)] = ours / theirs
-        out.append("%-9d %12.1f %12.1f %12.1f %8.2f" % (
-            contacts, res.figure("Export/%d" % contacts, "file_mb"), ours, theirs, ours / theirs))
+    print_export(res, sizes, fig, out)
 
     out.append("\nChanges in the data store (list reload: its first screenful from the search) and memory")
     out.append("%-9s %-44s %12s %12s" % ("contacts", "what", "mean", "p95"))
@@ -207,6 +198,22 @@ def print_table(res, sizes):
                    value(f("search-ready", 1000000), "%.0f"), value(f("cold-open", 1000000), "%.0f"),
                    value(f("rss-growth", 1000000), "%.2f")))
     print("\n".join(out))
+
+
+def print_export(res, sizes, fig, out):
+    """The export of every contact against sqlite3 -csv, with the CPU of all our threads."""
+    out.append("\nExport of every contact against sqlite3 -csv of the same rows (ratio <= 1.00: no slower)")
+    out.append("%-9s %12s %12s %12s %12s %8s" % ("contacts", "file MB", "ours ms", "ours CPU ms", "sqlite3 ms",
+                                                 "ratio"))
+    for contacts in sizes:
+        ours = res.figure("Export/%d" % contacts, "mean_ms")
+        theirs = res.figure("Export-sqlite3/%d" % contacts, "mean_ms")
+        if ours == -1 or theirs == -1:
+            continue
+        fig[("export-ratio", contacts)] = ours / theirs
+        out.append("%-9d %12.1f %12.1f %12s %12.1f %8.2f" % (
+            contacts, res.figure("Export/%d" % contacts, "file_mb"), ours,
+            value(res.figure("Export/%d" % contacts, "cpu_ms"), "%.1f"), theirs, ours / theirs))
 
 
 def print_shared(res, sizes, fig, out):

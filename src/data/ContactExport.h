@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class Connection;
+class ExportJob;
 class Recordset;
 
 // The export file of the phone book: UTF-8 text without a byte-order mark,
@@ -44,6 +46,11 @@ QString ExportValue(const QString& value);
 // list) read them here.
 void ReadCategory(const QString& Category, Recordset& Records, Connection& Xcon);
 
+// Runs an export's job (ExportJob::Run) and gives back its failure; where it
+// runs and what is shown meanwhile is the runner's choice (the export link
+// runs it off the window thread behind a progress window).
+using Runner = std::function<void(ExportJob& Job)>;
+
 } // namespace ContactExport
 
 // Writes the contacts of the category named Category into FileName: every
@@ -51,5 +58,7 @@ void ReadCategory(const QString& Category, Recordset& Records, Connection& Xcon)
 // database's order. The file is written beside its final place and renamed
 // over it at the end, so an earlier file stays whole until the new one is
 // complete. A file that cannot be written is reported, with its path and
-// the system's reason, to the guard of this procedure.
-void LstExport(const QString& FileName, const QString& Category, Connection& Xcon);
+// the system's reason, to the guard of this procedure. The job is run by Run,
+// or here without one; a job cancelled leaves the earlier file as it was.
+void LstExport(const QString& FileName, const QString& Category, Connection& Xcon,
+               const ContactExport::Runner& Run = {});

@@ -1,13 +1,18 @@
 #include "CsvReader.h"
+#include "ResultSetExport.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
+#include "data/Connection.h"
 #include "data/ContactExport.h"
+#include "data/ExportJob.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,8 @@ private slots:
     }
     void cleanup()
     {
+        QFile(folder_->File(QStringLiteral("readonly")))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
         db_.reset();
@@ -149,6 +156,102 @@ private slots:
         QCOMPARE(readAll(path), ContactExport::Header.toUtf8() + "\r\n");
     }
 
+    // The file is byte for byte what the program wrote through its result
+    // sets: values a CSV reader would split, values without a value, names
+    // without a value or empty, Persian names whose alphabetical order is not
+    // the order of their codes, Arabic Kaf and Yeh, Latin names and digits,
+    // equal names (by ID), and values the engine holds as numbers, as bytes
+    // or as malformed text. Every contact, and each category in the order the
+    // database gives.
+    void writesWhatTheResultSetsGave()
+    {
+        const Sql insert("insert into tblPhones (Name, Field1, Field2, Field5, Field20, Description, CatID) "
+                         "values (?, ?, ?, ?, ?, ?, ?)");
+        const QVariant none;
+        const QList<QVariantList> rows{
+            {QStringLiteral("رضايي، علي, مهندس"), QStringLiteral("خط اول\r\nخط دوم"), QStringLiteral("say \"hi\""),
+             QStringLiteral("\""), QStringLiteral("a\rb"), QStringLiteral("line\nbreak"), family_},
+            {none, QStringLiteral("بي نام"), none, none, none, none, friends_},
+            {QString(""), QStringLiteral("نام خالي"), QString(""), none, none, none, family_},
+            {QStringLiteral("تقي"), QStringLiteral(",,"), none, none, none, QStringLiteral("\"\""), friends_},
+            {QStringLiteral("پرويز"), none, none, none, none, none, family_},
+            {QStringLiteral("علي"), QStringLiteral("يای عربي"), none, none, none, none, friends_},
+            {QStringLiteral("علی"), QStringLiteral("یای فارسی"), none, none, none, none, family_},
+            {QStringLiteral("كاظم"), QStringLiteral("كاف عربي"), none, none, none, none, friends_},
+            {QStringLiteral("کاظم"), QStringLiteral("کاف فارسي"), none, none, none, none, family_},
+            {QStringLiteral("Zed"), none, none, none, none, none, friends_},
+            {QStringLiteral("adam"), QStringLiteral("x"), none, none, none, none, family_},
+            {QStringLiteral("مريم"), QStringLiteral("اولي"), none, none, none, none, friends_},
+            {QStringLiteral("گلناز"), none, none, none, none, none, family_},
+            {QStringLiteral("مريم"), QStringLiteral("دومي"), none, none, none, none, family_},
+            {none, QStringLiteral("بي نام دوم"), none, none, none, none, family_},
+            {QStringLiteral("لادن"), none, none, none, none, none, friends_},
+            {QStringLiteral("چنگيز"), QStringLiteral("\U0001F600"), none, none, none, none, family_},
+            {QStringLiteral("حسن"), none, none, none, none, none, friends_},
+            {QStringLiteral("ژاله"), none, none, none, none, none, family_},
+            {QStringLiteral("سارا"), none, none, none, none, none, friends_},
+            {QStringLiteral("123"), none, none, none, none, none, family_},
+            {QStringLiteral("۱۲۳"), none, none, none, none, none, friends_},
+            {QStringLiteral("مريم") + QChar(u'\0') + QStringLiteral("دخت"), QStringLiteral("a") + QChar(u'\0'), none,
+             none, none, none, family_},
+        };
+        for (const QVariantList& row : rows)
+            db_->Execute(insert, row);
+        // What the program never writes but another SQLite program may: a
+        // number, bytes, malformed UTF-8 and the codes the engine replaces.
+        db_->Execute("insert into tblPhones (Name, Field1, Field2, Field3, CatID) values (CAST(X'C3A9FF' AS TEXT), "
+                     "CAST(X'EFBFBE' AS TEXT), CAST(X'EDA080' AS TEXT), X'D8B9D984D98A2C', 2.5)");
+        db_->Execute("insert into tblPhones (Name, Field1, CatID) values (X'D8B1D8B6D8A7', CAST(X'C080' AS TEXT), "
+                     "'abc')");
+        db_->Execute("insert into tblPhones (Name, Field1, CatID) values (42, 1.5, 1e20)");
+
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        for (const QString& category : {ContactExport::AllCategories, QStringLiteral("خانواده"),
+                                        QStringLiteral("دوستان"), QStringLiteral("همکاران")}) {
+            LstExport(path, category, *db_);
+            CompareExportLines(readAll(path), WrittenThroughResultSets(category, *db_));
+        }
+    }
+
+    // More contacts than the export reads in one piece, many with equal
+    // names, come out as the result sets gave them.
+    void manyContactsWithEqualNames()
+    {
+        db_->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+                     "INSERT INTO tblPhones (Name, Field1, Description, CatID) "
+                     "SELECT CASE WHEN i % 997 = 0 THEN NULL "
+                     "ELSE char(1575 + i % 37) || char(1740 + i % 3) || char(1705 + i % 2) END, '021-' || i, "
+                     "CASE WHEN i % 5 = 0 THEN 'a,b' WHEN i % 7 = 0 THEN NULL ELSE 'x' END, 1 + i % 3 FROM n");
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        for (const QString& category : {ContactExport::AllCategories, QStringLiteral("دوستان")}) {
+            LstExport(path, category, *db_);
+            CompareExportLines(readAll(path), WrittenThroughResultSets(category, *db_));
+        }
+    }
+
+    // A cancelled export leaves the earlier file as it was and nothing beside it.
+    void cancelledExportLeavesTheOldFile_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::newRow("every contact") << ContactExport::AllCategories;
+        QTest::newRow("a category") << QStringLiteral("خانواده");
+    }
+    void cancelledExportLeavesTheOldFile()
+    {
+        QFETCH(QString, category);
+        data_.AddContact(family_, QStringLiteral("مريم"), QString(), {}, *db_);
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        writeFile(path, "the old export");
+        bool written = true;
+        LstExport(path, category, *db_, [&](ExportJob& job) {
+            job.Cancel();
+            written = job.Run();
+        });
+        QVERIFY(!written);
+        QCOMPARE(readAll(path), QByteArray("the old export"));
+        QCOMPARE(QDir(folder_->Path()).entryList(QDir::Files), QStringList{QStringLiteral("Export.txt")});
+    }
+
     void replacesAnExistingFile()
     {
         const QString path = folder_->File(QStringLiteral("Export.txt"));
@@ -160,11 +263,25 @@ private slots:
     }
 
     // A file that cannot be written is reported with its path and reason, and
-    // leaves nothing behind.
+    // leaves nothing behind: in a "folder" that is a file, in a folder that
+    // does not exist, in a folder nobody may write.
+    void unwritableFileGoesToTheGuard_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a file") << QStringLiteral("notafolder");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("read-only") << QStringLiteral("readonly");
+    }
     void unwritableFileGoesToTheGuard()
     {
+        QFETCH(QString, folder);
         writeFile(folder_->File(QStringLiteral("notafolder")), "keep");
-        const QString path = folder_->File(QStringLiteral("notafolder/Export.txt"));
+        QDir(folder_->Path()).mkdir(QStringLiteral("readonly"));
+        writeFile(folder_->File(QStringLiteral("readonly/Export.txt")), "old");
+        QFile(folder_->File(QStringLiteral("readonly"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (folder == QLatin1String("readonly") && ::geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        const QString path = folder_->File(folder + QStringLiteral("/Export.txt"));
         LstExport(path, ContactExport::AllCategories, *db_);
         QCOMPARE(dialog_->Reports.size(), 1);
         const ReportedFailure failure = dialog_->Reports.takeFirst();
@@ -173,6 +290,10 @@ private slots:
         QCOMPARE(failure.Line, 12);
         QVERIFY2(failure.Description.contains(path), qPrintable(failure.Description));
         QCOMPARE(readAll(folder_->File(QStringLiteral("notafolder"))), QByteArray("keep"));
+        QCOMPARE(readAll(folder_->File(QStringLiteral("readonly/Export.txt"))), QByteArray("old"));
+        QCOMPARE(QDir(folder_->File(QStringLiteral("readonly"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Export.txt")});
+        QVERIFY(!QFileInfo::exists(folder_->File(QStringLiteral("missing"))));
     }
 
 private:

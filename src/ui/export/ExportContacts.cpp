@@ -3,6 +3,7 @@
 #include "data/ContactExport.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
+#include "ui/export/FrmExportProgress.h"
 
 #include <QFileDialog>
 
@@ -56,5 +57,7 @@ void ExportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         return;
     g(10, [&] { fileName = chooseFile(parent); });
     if (g.test(11, [&] { return !fileName.isEmpty(); }))
-        g(12, [&] { LstExport(fileName, Category, Xcon); });
+        g(12, [&] {
+            LstExport(fileName, Category, Xcon, [parent](ExportJob& job) { FrmExportProgress::Run(job, parent); });
+        });
 }
