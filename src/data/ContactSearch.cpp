@@ -42,9 +42,12 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
         if (g.test(8, [&] { return ticket == latest_->load(); }))
             g(9, [&] { emit Found(ticket, hits, complete); });
     });
-    connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts) {
+    connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts, bool fromCache) {
         Guard g(Module, QStringLiteral("Worker_Loaded(Sub)"));
-        g(8, [&] { inMemory_ = true; });
+        g(8, [&] {
+            inMemory_ = true;
+            fromCache_ = fromCache;
+        });
         g(9, [&] { cacheTimer_.start(0); });
         g(10, [&] { emit Loaded(contacts); });
     });
@@ -62,16 +65,23 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
     });
     connect(&book_, &PhoneBook::ContactsChanged, this, [this](const QList<qint64>& ids) {
         Guard g(Module, QStringLiteral("Book_ContactsChanged(Sub)"));
+        // The cache file goes at once, so that a deleted contact does not
+        // live on in it; it is written again once the phone book is quiet.
         g(8, [&] { cacheTimer_.start(CacheQuietMs); });
-        if (g.test(9, [&] { return changed_.size() + ids.size() > MostChanges; })) {
+        if (g.test(9, [&] { return !cacheDropped_; }))
             g(10, [&] {
+                cacheDropped_ = true;
+                QMetaObject::invokeMethod(worker_, "DropCache", Qt::QueuedConnection);
+            });
+        if (g.test(11, [&] { return changed_.size() + ids.size() > MostChanges; })) {
+            g(12, [&] {
                 changed_.clear();
                 tooManyChanged_ = true;
             });
             return;
         }
-        if (g.test(11, [&] { return !tooManyChanged_; }))
-            g(12, [&] { changed_ << ids; });
+        if (g.test(13, [&] { return !tooManyChanged_; }))
+            g(14, [&] { changed_ << ids; });
     });
     // A connection that cannot be read fails the construction; the thread is
     // started only once the reading is under way.
@@ -114,6 +124,7 @@ void ContactSearch::readAgain()
     tooManyChanged_ = false;
     dataVersion_ = dataVersion();
     inMemory_ = false;
+    fromCache_ = false;
     const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();
     QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, readerText()),
                               Q_ARG(QString, bookPath),
@@ -135,6 +146,7 @@ void ContactSearch::saveCache()
     if (!changed_.isEmpty())
         QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
                                   Q_ARG(QList<qint64>, std::exchange(changed_, {})));
+    cacheDropped_ = false;
     QMetaObject::invokeMethod(worker_, "SaveCache", Qt::QueuedConnection, Q_ARG(ContactCache::Stamp, stamp));
 }
 

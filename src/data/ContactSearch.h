@@ -65,6 +65,8 @@ public:
     void Cancel();
     // True once every contact's texts are in memory.
     bool InMemory() const { return inMemory_; }
+    // True when the texts in memory were read from the cache file.
+    bool FromCache() const { return fromCache_; }
 
 signals:
     // The first screenful (Complete false; not emitted when the whole result
@@ -91,6 +93,9 @@ private:
     quint64 tickets_ = 0;
     qint64 dataVersion_ = 0;
     bool inMemory_ = false;
+    bool fromCache_ = false;
+    // The worker was told to drop the cache file since it was last asked to write it.
+    bool cacheDropped_ = false;
     // What the phone book announced since the last request.
     bool reopened_ = false;
     QList<qint64> changed_;

@@ -75,15 +75,15 @@ bool ContactSearchWorker::readCache()
         return false;
     }
     savedChanges_ = changes_;
-    finishLoading();
+    finishLoading(true);
     return false;
 }
 
-void ContactSearchWorker::finishLoading()
+void ContactSearchWorker::finishLoading(bool fromCache)
 {
     loaded_ = true;
     applyPatches(std::exchange(patchedWhileLoading_, {}));
-    emit Loaded(index_.Count());
+    emit Loaded(index_.Count(), fromCache);
 }
 
 void ContactSearchWorker::loadMore()
@@ -108,7 +108,7 @@ void ContactSearchWorker::loadMore()
         ++changes_;
         // The many small pieces of the reading are gone: give their memory back.
         malloc_trim(0);
-        finishLoading();
+        finishLoading(false);
     } catch (const Failure& failure) {
         reader_.reset();
         loading_.clear();
@@ -173,6 +173,17 @@ void ContactSearchWorker::SaveCache(const ContactCache::Stamp& Stamp)
     writingChanges_ = changes_;
     if (writingCache_)
         QMetaObject::invokeMethod(this, &ContactSearchWorker::saveMore, Qt::QueuedConnection);
+}
+
+void ContactSearchWorker::DropCache()
+{
+    if (cachePath_.isEmpty() || readingCache_)
+        return;
+    if (writingCache_)
+        cache_.Close();
+    writingCache_ = false;
+    ContactCache::Remove(cachePath_);
+    savedChanges_ = -1;
 }
 
 void ContactSearchWorker::saveMore()

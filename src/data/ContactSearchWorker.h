@@ -50,13 +50,16 @@ public slots:
     // Writes the cache file, unless it is current: the texts in memory are
     // those of the phone-book file with this stamp.
     void SaveCache(const ContactCache::Stamp& Stamp);
+    // The phone book changed: the cache file goes (a writing under way is
+    // abandoned) until the search asks for it again.
+    void DropCache();
 
 signals:
     // The first screenful of the result (Complete false) as soon as there is
     // one, then the whole result (Complete true).
     void Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
-    // Every contact is in memory.
-    void Loaded(qint64 Contacts);
+    // Every contact is in memory, from the cache file or the database.
+    void Loaded(qint64 Contacts, bool FromCache);
     void Failed(int Number, const QString& Description);
     // The cache file holds the texts in memory.
     void CacheSaved();
@@ -70,7 +73,7 @@ private:
     void changed();
     bool readCache();
     void dropCache();
-    void finishLoading();
+    void finishLoading(bool fromCache);
 
     std::shared_ptr<std::atomic<quint64>> latest_;
     std::unique_ptr<ContactReader> reader_;

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -250,6 +251,8 @@ class TstContactSearch : public QObject
 private slots:
     void initTestCase()
     {
+        // The search's cache files go to a folder of the tests, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         matchFolder_ = std::make_unique<TestFolder>();
         files_.Db = matchFolder_->OpenShippedDatabase();
         files_.Reader = ContactReader::Open(ConnectionTextFor(files_.Db->FilePath()));
