@@ -180,8 +180,9 @@ ContactCache::Stamp ContactCache::StampOf(const QString& BookPath)
     stamp.Inode = std::uint64_t(file.st_ino);
     stamp.ChangeCounter = std::uint32_t(counter[0]) << 24 | std::uint32_t(counter[1]) << 16
         | std::uint32_t(counter[2]) << 8 | counter[3];
+    // An empty log holds no change: the same as none.
     struct stat wal {};
-    if (stat((path + "-wal").constData(), &wal) == 0) {
+    if (stat((path + "-wal").constData(), &wal) == 0 && wal.st_size > 0) {
         stamp.WalSize = std::int64_t(wal.st_size);
         stamp.WalModifiedNs = nanoseconds(wal.st_mtim);
     }
@@ -262,6 +263,10 @@ bool ContactCache::StartWriting(const QString& Path, const Stamp& For, const Con
     Close();
     if (!For.Valid || !QDir().mkpath(QFileInfo(Path).absolutePath()))
         return false;
+    // Temporary files a program ended while writing left behind.
+    const QFileInfo cache(Path);
+    for (const QFileInfo& left : cache.dir().entryInfoList({cache.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        QFile::remove(left.filePath());
     QByteArray name = QFile::encodeName(Path) + ".XXXXXX";
     // Made readable by its owner only, as the contacts are.
     fd_ = mkostemp(name.data(), O_CLOEXEC);
