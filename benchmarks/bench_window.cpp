@@ -152,12 +152,15 @@ void openWindow(benchmark::State& state, int contacts)
 // Runs the program in a process of its own on the phone book of the
 // connection text (--open), timed from before its start; false when it did
 // not open. Times: the window painted, its first screenful, the search ready
-// (every contact in memory), in ms.
+// (every contact in memory), in ms; and the CPU time the process took up to
+// the search ready, every thread's, which other work on the machine does not
+// lengthen.
 struct OpenTimes
 {
     double Appeared = -1;
     double Usable = -1;
     double Ready = -1;
+    double ReadyCpu = -1;
 };
 bool runOpenProbe(const QString& connectionText, OpenTimes& times)
 {
@@ -167,9 +170,9 @@ bool runOpenProbe(const QString& connectionText, OpenTimes& times)
     const QStringList parts = probe.waitForFinished(180000)
         ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
         : QStringList();
-    if (parts.size() != 4 || parts.first() != QLatin1String("open"))
+    if (parts.size() != 5 || parts.first() != QLatin1String("open"))
         return false;
-    times = {parts.at(1).toDouble(), parts.at(2).toDouble(), parts.at(3).toDouble()};
+    times = {parts.at(1).toDouble(), parts.at(2).toDouble(), parts.at(3).toDouble(), parts.at(4).toDouble()};
     return true;
 }
 
@@ -220,6 +223,7 @@ void openWithCache(benchmark::State& state, int contacts, bool cold)
     const QString cache = ContactCache::PathFor(phoneBookPath(contacts));
     std::vector<double> usable[2];
     std::vector<double> ready[2];
+    std::vector<double> readyCpu[2];
     bool skipped = false;
     for (auto _ : state) {
         for (const bool cached : {false, true}) {
@@ -240,6 +244,7 @@ void openWithCache(benchmark::State& state, int contacts, bool cold)
             }
             usable[cached].push_back(times.Usable);
             ready[cached].push_back(times.Ready);
+            readyCpu[cached].push_back(times.ReadyCpu);
         }
         state.SetIterationTime(usable[1].empty() ? 0 : usable[1].back() / 1000);
     }
@@ -248,6 +253,8 @@ void openWithCache(benchmark::State& state, int contacts, bool cold)
     countSamples(state, "ready_nocache_", ready[0]);
     countSamples(state, "usable_cache_", usable[1]);
     countSamples(state, "ready_cache_", ready[1]);
+    countSamples(state, "ready_cpu_nocache_", readyCpu[0]);
+    countSamples(state, "ready_cpu_cache_", readyCpu[1]);
 }
 
 // From the key press in the search box to the list repainted with the first
@@ -415,7 +422,8 @@ void registerKeystrokes(const char* what, int contacts, const std::function<Phon
 // the full list, as the program opens it: the application object and the
 // protector (made in main), the connection, the window; then up to its search
 // holding every contact in memory. Prints "open <window painted ms> <first
-// screenful ms> <search ready ms>", all from Start. A phone-book file's
+// screenful ms> <search ready ms>", all from Start, and the process's CPU
+// time up to the search ready in ms. A phone-book file's
 // search cache is then written, if it was not current, before the probe ends.
 int measureOpen(const QString& connectionText, qint64 startNs)
 {
@@ -432,7 +440,8 @@ int measureOpen(const QString& connectionText, qint64 startNs)
     const double usable = sinceStart();
     if (!main->InMemory())
         return 1;
-    std::printf("open %.3f %.3f %.3f\n", appeared, usable, sinceStart());
+    const double ready = sinceStart();
+    std::printf("open %.3f %.3f %.3f %.3f\n", appeared, usable, ready, cpuSeconds() * 1000);
     std::fflush(stdout);
     if (!book->Xcon().IsServer()) {
         const QString cache = ContactCache::PathFor(book->Xcon().FilePath());

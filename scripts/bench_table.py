@@ -226,6 +226,7 @@ def print_start(res, sizes, fig, out):
         pair("start to the first screenful painted", ready, "usable_%s_mean_ms")
         pair("start to the search ready (every contact in memory)", ready, "ready_%s_mean_ms")
         pair("  p95", ready, "ready_%s_p95_ms")
+        pair("  CPU time of the process up to then (every thread)", ready, "ready_cpu_%s_mean_ms")
         if res.figure(cold, "skipped") == 1:
             out.append("%-9d cold start skipped: the page cache could not be dropped (needs root)" % contacts)
         else:
