@@ -135,7 +135,7 @@ void ContactSearch::readAgain()
 // changes announced since, are those of the file as it is now.
 void ContactSearch::saveCache()
 {
-    if (!inMemory_ || connection().IsServer() || reopened_ || tooManyChanged_)
+    if (!inMemory_ || !book_.IsOpen() || connection().IsServer() || reopened_ || tooManyChanged_)
         return;
     // The stamp is taken before the data version is asked: another
     // connection's write before the stamp shows in the version, one after it
