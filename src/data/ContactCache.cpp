@@ -217,11 +217,15 @@ bool ContactCache::OpenToRead(const QString& Path, const Stamp& Expected)
         Close();
         return false;
     }
+    // Each contact takes more than its ID's eight bytes.
     Header expected = headerFor(Expected, header.contacts, header.blocks);
-    if (std::memcmp(&header, &expected, sizeof header) != 0) {
+    if (std::memcmp(&header, &expected, sizeof header) != 0 || header.contacts > std::uint64_t(file.st_size) / 8
+        || header.blocks > header.contacts) {
         Close();
         return false;
     }
+    // Read from start to end: a cold disk reads ahead in large steps.
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     path_ = Path;
     reading_ = true;
     contacts_ = header.contacts;

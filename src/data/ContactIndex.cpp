@@ -389,6 +389,12 @@ private:
 
 } // namespace
 
+void ContactIndex::Reserve(std::size_t Contacts)
+{
+    blockOf_.reserve(Contacts);
+    blocks_.reserve(Contacts / BlockRows + 1);
+}
+
 // A block: its rows, the bytes of its texts and of its keys, its groups (four
 // 64-bit counts), then the IDs, the texts' ends, the keys' ends, the texts,
 // the keys, the block's filter and the groups' filters.

@@ -67,6 +67,8 @@ public:
     // anything AppendBlock writes (the bitmaps' sizes and hashes among them).
     static constexpr std::uint32_t LayoutVersion = 1;
     std::size_t BlockCount() const { return blocks_.size(); }
+    // Room for this many contacts, to be taken in blocks.
+    void Reserve(std::size_t Contacts);
     // Appends block number Block to Out.
     void AppendBlock(std::size_t Block, std::string& Out) const;
     // Adds a block that AppendBlock stored after the last block; the blocks

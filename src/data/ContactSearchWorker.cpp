@@ -39,8 +39,10 @@ void ContactSearchWorker::Open(const QString& ConnectionText, const QString& Boo
         readingCache_ = cache_.OpenToRead(cachePath_, ContactCache::StampOf(bookPath_));
         if (!readingCache_)
             ContactCache::Remove(cachePath_);
+        else
+            index_.Reserve(std::size_t(cache_.Contacts()));
         // The first block now, for the full list's first screenful.
-        else if (!cache_.ReadBlocks(index_, 1))
+        if (readingCache_ && !cache_.ReadBlocks(index_, 1))
             dropCache();
     }
     QMetaObject::invokeMethod(this, &ContactSearchWorker::loadMore, Qt::QueuedConnection);
