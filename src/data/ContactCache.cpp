@@ -30,6 +30,8 @@ constexpr std::uint32_t FormatVersion = 1;
 constexpr char Magic[8] = {'P', 'B', 'S', 'E', 'A', 'R', 'C', 'H'};
 // Written as it lies in memory: a machine of the other byte order reads it otherwise.
 constexpr std::uint32_t ByteOrder = 0x01020304;
+// The caches of this many phone books are kept; older ones are removed.
+constexpr qsizetype KeptCaches = 4;
 // No block of the index comes near this; a larger length is damage.
 constexpr std::uint64_t LargestBlock = std::uint64_t(1) << 30;
 
@@ -322,6 +324,12 @@ bool ContactCache::FinishWriting()
     }
     temporary_.clear();
     Close();
+    // The caches of phone books not opened for long (moved, deleted or
+    // temporary) go: only the most recently written few are kept.
+    const QFileInfoList caches =
+        QFileInfo(path_).dir().entryInfoList({QStringLiteral("*.cache")}, QDir::Files, QDir::Time);
+    for (qsizetype n = KeptCaches; n < caches.size(); ++n)
+        QFile::remove(caches[n].filePath());
     return true;
 }
 

@@ -29,7 +29,8 @@ class ContactIndex;
 //   is trusted before the rest is read; a damaged or short file is dropped.
 // - It is written to a temporary file beside it, in steps, and renamed when
 //   whole, without waiting for the disk: a file cut short by a crash fails
-//   its checksums and is read again from the phone book.
+//   its checksums and is read again from the phone book. The caches of the
+//   few phone books written last are kept, older ones removed.
 // Not for several threads.
 class ContactCache
 {

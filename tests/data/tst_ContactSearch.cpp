@@ -16,6 +16,7 @@
 #include "data/SearchFold.h"
 #include "data/ServerPasswords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -262,6 +263,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
         files_ = {};
         servers_ = {};
         matchFolder_.reset();
