@@ -39,7 +39,7 @@ test-sanitize: deps
 # tests/fuzz/crashes, where make test replays it.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 180
-FUZZ_TARGETS := settings connection_text export vcard export_reader
+FUZZ_TARGETS := settings connection_text export vcard export_reader cache_block
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPHONEBOOK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_DIR) $(addprefix --target fuzz_,$(FUZZ_TARGETS))

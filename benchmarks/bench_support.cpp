@@ -3,8 +3,10 @@
 #include "PhoneBookGenerator.h"
 
 #include "data/ConnectionParts.h"
+#include "data/ContactCache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -115,7 +117,18 @@ ContactSearch& searchOf(int contacts)
     auto& search = Searches[contacts];
     if (!search) {
         phoneBook(contacts);
+        // The texts are read from the database, as at a first start (the
+        // SearchReady rows time the start with the search's cache file); the
+        // cache the search then writes is left to finish before the next
+        // benchmark, which it would slow down.
+        const QString cache = ContactCache::PathFor(phoneBookPath(contacts));
+        QFile::remove(cache);
         search = loadSearch(*OpenPhoneBooks[contacts], SearchLoads[contacts]);
+        QEventLoop loop;
+        QObject::connect(search.get(), &ContactSearch::CacheSaved, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (!QFile::exists(cache))
+            loop.exec();
     }
     return *search;
 }

@@ -4,6 +4,7 @@
 #include "bench_support.h"
 
 #include "data/ConnectionParts.h"
+#include "data/ContactCache.h"
 #include "data/ContactExport.h"
 #include "data/PhoneBook.h"
 #include "ui/common/MsgBox.h"
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QTreeView>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,30 +149,112 @@ void openWindow(benchmark::State& state, int contacts)
     countSamples(state, "after_appearing_", afterAppearing);
 }
 
+// Runs the program in a process of its own on the phone book of the
+// connection text (--open), timed from before its start; false when it did
+// not open. Times: the window painted, its first screenful, the search ready
+// (every contact in memory), in ms; and the CPU time the process took up to
+// the search ready, every thread's, which other work on the machine does not
+// lengthen.
+struct OpenTimes
+{
+    double Appeared = -1;
+    double Usable = -1;
+    double Ready = -1;
+    double ReadyCpu = -1;
+};
+bool runOpenProbe(const QString& connectionText, OpenTimes& times)
+{
+    QProcess probe;
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--open"), connectionText, QString::number(realtimeNs())});
+    const QStringList parts = probe.waitForFinished(180000)
+        ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
+        : QStringList();
+    if (parts.size() != 5 || parts.first() != QLatin1String("open"))
+        return false;
+    times = {parts.at(1).toDouble(), parts.at(2).toDouble(), parts.at(3).toDouble(), parts.at(4).toDouble()};
+    return true;
+}
+
 // The program started in a process of its own on the phone book of the
-// connection text (--open), to the window painted and to its first screenful.
+// connection text (--open), to the window painted, to its first screenful
+// and to its search ready; a phone-book file's search cache is as the
+// previous start left it.
 void openProgram(benchmark::State& state, const std::function<QString()>& connectionText)
 {
     const QString text = connectionText();
     std::vector<double> appeared;
     std::vector<double> usable;
+    std::vector<double> ready;
     for (auto _ : state) {
-        QProcess probe;
-        probe.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--open"), text, QString::number(realtimeNs())});
-        const QStringList parts = probe.waitForFinished(120000)
-            ? QString::fromLatin1(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
-            : QStringList();
-        if (parts.size() != 3 || parts.first() != QLatin1String("open")) {
+        OpenTimes times;
+        if (!runOpenProbe(text, times)) {
             state.SkipWithError("the program did not open");
             break;
         }
-        appeared.push_back(parts.at(1).toDouble());
-        usable.push_back(parts.at(2).toDouble());
+        appeared.push_back(times.Appeared);
+        usable.push_back(times.Usable);
+        ready.push_back(times.Ready);
         state.SetIterationTime(usable.back() / 1000);
     }
     countSamples(state, "appeared_", appeared);
     countSamples(state, "usable_", usable);
+    countSamples(state, "ready_", ready);
+}
+
+// Empties the page cache of the machine; false when this process may not.
+bool dropPageCache()
+{
+    sync();
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2 && drop.flush();
+}
+
+// The program's start on a phone-book file in a process of its own, each
+// time without the search's cache file (the texts read from the database;
+// the probe then writes the cache) and with the cache it wrote: to the first
+// screenful and to the search ready. With Cold, the page cache is emptied
+// before each start; where that is not allowed the benchmark says so and
+// measures nothing.
+void openWithCache(benchmark::State& state, int contacts, bool cold)
+{
+    phoneBook(contacts);
+    const QString text = ConnectionTextFor(phoneBookPath(contacts));
+    const QString cache = ContactCache::PathFor(phoneBookPath(contacts));
+    std::vector<double> usable[2];
+    std::vector<double> ready[2];
+    std::vector<double> readyCpu[2];
+    bool skipped = false;
+    for (auto _ : state) {
+        for (const bool cached : {false, true}) {
+            if (!cached)
+                QFile::remove(cache);
+            if (cold && !skipped && !dropPageCache()) {
+                std::fprintf(stderr, "%s: skipped, the page cache cannot be dropped here (writing "
+                                     "/proc/sys/vm/drop_caches needs root)\n",
+                             key("ColdOpen", contacts).c_str());
+                skipped = true;
+            }
+            if (skipped)
+                break;
+            OpenTimes times;
+            if (!runOpenProbe(text, times)) {
+                state.SkipWithError("the program did not open");
+                return;
+            }
+            usable[cached].push_back(times.Usable);
+            ready[cached].push_back(times.Ready);
+            readyCpu[cached].push_back(times.ReadyCpu);
+        }
+        state.SetIterationTime(usable[1].empty() ? 0 : usable[1].back() / 1000);
+    }
+    state.counters["skipped"] = skipped ? 1 : 0;
+    countSamples(state, "usable_nocache_", usable[0]);
+    countSamples(state, "ready_nocache_", ready[0]);
+    countSamples(state, "usable_cache_", usable[1]);
+    countSamples(state, "ready_cache_", ready[1]);
+    countSamples(state, "ready_cpu_nocache_", readyCpu[0]);
+    countSamples(state, "ready_cpu_cache_", readyCpu[1]);
 }
 
 // From the key press in the search box to the list repainted with the first
@@ -335,8 +420,11 @@ void registerKeystrokes(const char* what, int contacts, const std::function<Phon
 
 // The program's start up to the main window showing the first screenful of
 // the full list, as the program opens it: the application object and the
-// protector (made in main), the connection, the window. Prints
-// "open <window painted ms> <first screenful ms>", both from Start.
+// protector (made in main), the connection, the window; then up to its search
+// holding every contact in memory. Prints "open <window painted ms> <first
+// screenful ms> <search ready ms>", all from Start, and the process's CPU
+// time up to the search ready in ms. A phone-book file's
+// search cache is then written, if it was not current, before the probe ends.
 int measureOpen(const QString& connectionText, qint64 startNs)
 {
     const auto sinceStart = [startNs] { return double(realtimeNs() - startNs) / 1e6; };
@@ -349,10 +437,17 @@ int measureOpen(const QString& connectionText, qint64 startNs)
     const double appeared = sinceStart();
     if (!main->Repainted(0))
         return 1;
-    std::printf("open %.3f %.3f\n", appeared, sinceStart());
+    const double usable = sinceStart();
+    if (!main->InMemory())
+        return 1;
+    const double ready = sinceStart();
+    std::printf("open %.3f %.3f %.3f %.3f\n", appeared, usable, ready, cpuSeconds() * 1000);
     std::fflush(stdout);
-    // The search is still reading every contact; waiting for it to stop
-    // would only slow the benchmark down.
+    if (!book->Xcon().IsServer()) {
+        const QString cache = ContactCache::PathFor(book->Xcon().FilePath());
+        waitUntil([&] { return QFile::exists(cache); });
+    }
+    // Closing the window and the search would only slow the benchmark down.
     std::_Exit(0);
 }
 
@@ -364,6 +459,10 @@ void registerWindowBenchmarks(int contacts)
         return ConnectionTextFor(phoneBookPath(contacts));
     };
     manual(benchmark::RegisterBenchmark(key("OpenProgram", contacts).c_str(), openProgram, text), 5);
+    manual(benchmark::RegisterBenchmark(key("SearchReady", contacts).c_str(), openWithCache, contacts, false),
+           million ? 3 : 5);
+    manual(benchmark::RegisterBenchmark(key("ColdOpen", contacts).c_str(), openWithCache, contacts, true),
+           million ? 2 : 3);
     manual(benchmark::RegisterBenchmark(key("OpenMainWindow", contacts).c_str(), openWindow, contacts),
            million ? 3 : 5);
     registerKeystrokes("SearchKeystroke", contacts, [contacts]() -> PhoneBook& { return fileBook(contacts); });

@@ -178,6 +178,7 @@ def print_table(res, sizes):
                "(rollback journal, full sync); %.3f ms mean, %.3f ms p95 in write-ahead logging with normal sync" % (
                    journal + wal))
 
+    print_start(res, sizes, fig, out)
     print_shared(res, sizes, fig, out)
 
     def f(name, contacts=None):
@@ -214,6 +215,38 @@ def print_export(res, sizes, fig, out):
         out.append("%-9d %12.1f %12.1f %12s %12.1f %8.2f" % (
             contacts, res.figure("Export/%d" % contacts, "file_mb"), ours,
             value(res.figure("Export/%d" % contacts, "cpu_ms"), "%.1f"), theirs, ours / theirs))
+
+
+def print_start(res, sizes, fig, out):
+    """The program's start in a process of its own on a phone-book file, without the search's cache file (the texts
+    read from the database) and with the cache the previous start wrote; warm (the file in the page cache) and cold
+    (the page cache emptied before each start)."""
+    started = [c for c in sizes if "SearchReady/%d" % c in res.runs or "ColdOpen/%d" % c in res.runs]
+    if not started:
+        return
+    out.append("\nStart of the program (own process) on a phone-book file, without the search's cache file and with "
+               "it; cold: the page cache emptied before each start")
+    out.append("%-9s %-52s %12s %12s" % ("contacts", "what", "no cache", "cache"))
+    for contacts in started:
+        def pair(what, name, counter):
+            uncached = res.figure(name, counter % "nocache")
+            cached = res.figure(name, counter % "cache")
+            if uncached >= 0 or cached >= 0:
+                out.append("%-9d %-52s %9s ms %9s ms" % (contacts, what, value(uncached), value(cached)))
+
+        ready = "SearchReady/%d" % contacts
+        cold = "ColdOpen/%d" % contacts
+        pair("start to the first screenful painted", ready, "usable_%s_mean_ms")
+        pair("start to the search ready (every contact in memory)", ready, "ready_%s_mean_ms")
+        pair("  p95", ready, "ready_%s_p95_ms")
+        pair("  CPU time of the process up to then (every thread)", ready, "ready_cpu_%s_mean_ms")
+        if res.figure(cold, "skipped") == 1:
+            out.append("%-9d cold start skipped: the page cache could not be dropped (needs root)" % contacts)
+        else:
+            pair("cold: start to the first screenful painted", cold, "usable_%s_mean_ms")
+            pair("cold: start to the search ready", cold, "ready_%s_mean_ms")
+        fig[("search-ready", contacts)] = res.figure(ready, "ready_cache_mean_ms")
+        fig[("cold-open", contacts)] = res.figure(cold, "usable_cache_mean_ms")
 
 
 def print_shared(res, sizes, fig, out):

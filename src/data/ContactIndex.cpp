@@ -351,6 +351,116 @@ void ContactIndex::Remove(qint64 ID)
                                    [&](const std::unique_ptr<Block>& b) { return b.get() == block; }));
 }
 
+namespace {
+
+template <class T>
+void appendRaw(std::string& out, const T* values, std::size_t count)
+{
+    out.append(reinterpret_cast<const char*>(values), count * sizeof(T));
+}
+
+// Reads stored values off the front of the bytes; false when too few are left.
+class Taker
+{
+public:
+    explicit Taker(std::string_view bytes) : rest_(bytes) {}
+    template <class T>
+    bool values(T* into, std::size_t count)
+    {
+        if (count > rest_.size() / sizeof(T))
+            return false;
+        std::memcpy(into, rest_.data(), count * sizeof(T));
+        rest_.remove_prefix(count * sizeof(T));
+        return true;
+    }
+    bool bytes(std::size_t count, std::string_view& into)
+    {
+        if (count > rest_.size())
+            return false;
+        into = rest_.substr(0, count);
+        rest_.remove_prefix(count);
+        return true;
+    }
+    bool atEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+} // namespace
+
+void ContactIndex::Reserve(std::size_t Contacts)
+{
+    blockOf_.reserve(Contacts);
+    blocks_.reserve(Contacts / BlockRows + 1);
+}
+
+// A block: its rows, the bytes of its texts and of its keys, its groups (four
+// 64-bit counts), then the IDs, the texts' ends, the keys' ends, the texts,
+// the keys, the block's filter and the groups' filters.
+void ContactIndex::AppendBlock(std::size_t Block, std::string& Out) const
+{
+    const ContactIndex::Block& block = *blocks_[Block];
+    const std::uint64_t counts[4] = {block.rows(), block.texts.Bytes(), block.keys.Bytes(), block.groups.size()};
+    appendRaw(Out, counts, 4);
+    appendRaw(Out, block.ids.data(), block.rows());
+    appendRaw(Out, block.texts.Ends().data(), block.rows());
+    appendRaw(Out, block.keys.Ends().data(), block.rows());
+    Out.append(block.texts.Data(), block.texts.Bytes());
+    Out.append(block.keys.Data(), block.keys.Bytes());
+    appendRaw(Out, block.filter.data(), block.filter.size());
+    for (const GroupFilter& group : block.groups)
+        appendRaw(Out, group.data(), group.size());
+}
+
+bool ContactIndex::TakeBlock(std::string_view Bytes)
+{
+    Taker taker(Bytes);
+    std::uint64_t counts[4] = {};
+    if (!taker.values(counts, 4))
+        return false;
+    const std::uint64_t rows = counts[0];
+    if (rows == 0 || rows > MostBlockRows || counts[3] != (rows + GroupRows - 1) / GroupRows)
+        return false;
+    auto block = std::make_unique<ContactIndex::Block>();
+    block->ids.resize(rows);
+    std::vector<std::size_t> textEnds(rows);
+    std::vector<std::size_t> keyEnds(rows);
+    std::string_view texts;
+    std::string_view keys;
+    block->groups.resize(counts[3]);
+    if (!taker.values(block->ids.data(), rows) || !taker.values(textEnds.data(), rows)
+        || !taker.values(keyEnds.data(), rows) || !taker.bytes(counts[1], texts) || !taker.bytes(counts[2], keys)
+        || !taker.values(block->filter.data(), block->filter.size()))
+        return false;
+    for (GroupFilter& group : block->groups)
+        if (!taker.values(group.data(), group.size()))
+            return false;
+    if (!taker.atEnd() || !block->texts.Assign(texts, textEnds.data(), rows)
+        || !block->keys.Assign(keys, keyEnds.data(), rows))
+        return false;
+    std::size_t names = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string_view key = block->key(row);
+        if (!key.empty() && key.front() != '\1')
+            return false;
+        names += block->name(row).size();
+    }
+    // Every ID once in the whole index.
+    std::size_t added = 0;
+    for (; added < rows; ++added)
+        if (!blockOf_.emplace(block->ids[added], block.get()).second)
+            break;
+    if (added < rows) {
+        for (std::size_t row = 0; row < added; ++row)
+            blockOf_.erase(block->ids[row]);
+        return false;
+    }
+    nameBytes_ += names;
+    blocks_.push_back(std::move(block));
+    return true;
+}
+
 bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const
 {
     const Filter wanted = Pattern ? filterOf(Pattern->Runs()) : Filter{};

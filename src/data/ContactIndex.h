@@ -61,6 +61,21 @@ public:
     using HitSink = std::function<void(qint64 ID, std::string_view Name)>;
     bool Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const;
 
+    // The blocks as they lie, for the search's cache file (ContactCache): a
+    // block's IDs, texts, keys and bitmaps, stored and taken back without
+    // sorting or hashing anything again. The layout's version changes with
+    // anything AppendBlock writes (the bitmaps' sizes and hashes among them).
+    static constexpr std::uint32_t LayoutVersion = 1;
+    std::size_t BlockCount() const { return blocks_.size(); }
+    // Room for this many contacts, to be taken in blocks.
+    void Reserve(std::size_t Contacts);
+    // Appends block number Block to Out.
+    void AppendBlock(std::size_t Block, std::string& Out) const;
+    // Adds a block that AppendBlock stored after the last block; the blocks
+    // must come back in the order they were stored. False, with nothing
+    // changed, when the bytes are no such block or hold a contact already in.
+    bool TakeBlock(std::string_view Bytes);
+
 private:
     struct Block;
 

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactCache.h"
 #include "data/ContactSearchWorker.h"
 #include "data/PhoneBook.h"
 #include "data/Statement.h"
@@ -26,6 +27,12 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
     : QObject(parent), book_(Book), latest_(std::make_shared<std::atomic<quint64>>(0))
 {
     qRegisterMetaType<ContactHits>();
+    qRegisterMetaType<ContactCache::Stamp>();
+    cacheTimer_.setSingleShot(true);
+    connect(&cacheTimer_, &QTimer::timeout, this, [this] {
+        Guard g(Module, QStringLiteral("CacheTimer_Timer(Sub)"));
+        g(8, [&] { saveCache(); });
+    });
     thread_.setObjectName(QStringLiteral("ContactSearch"));
     worker_ = new ContactSearchWorker(latest_);
     worker_->moveToThread(&thread_);
@@ -35,10 +42,18 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
         if (g.test(8, [&] { return ticket == latest_->load(); }))
             g(9, [&] { emit Found(ticket, hits, complete); });
     });
-    connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts) {
+    connect(worker_, &ContactSearchWorker::Loaded, this, [this](qint64 contacts, bool fromCache) {
         Guard g(Module, QStringLiteral("Worker_Loaded(Sub)"));
-        g(8, [&] { inMemory_ = true; });
-        g(9, [&] { emit Loaded(contacts); });
+        g(8, [&] {
+            inMemory_ = true;
+            fromCache_ = fromCache;
+        });
+        g(9, [&] { cacheTimer_.start(0); });
+        g(10, [&] { emit Loaded(contacts); });
+    });
+    connect(worker_, &ContactSearchWorker::CacheSaved, this, [this] {
+        Guard g(Module, QStringLiteral("Worker_CacheSaved(Sub)"));
+        g(8, [&] { emit CacheSaved(); });
     });
     connect(worker_, &ContactSearchWorker::Failed, this, [](int number, const QString& description) {
         Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
@@ -50,15 +65,23 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
     });
     connect(&book_, &PhoneBook::ContactsChanged, this, [this](const QList<qint64>& ids) {
         Guard g(Module, QStringLiteral("Book_ContactsChanged(Sub)"));
-        if (g.test(8, [&] { return changed_.size() + ids.size() > MostChanges; })) {
-            g(9, [&] {
+        // The cache file goes at once, so that a deleted contact does not
+        // live on in it; it is written again once the phone book is quiet.
+        g(8, [&] { cacheTimer_.start(CacheQuietMs); });
+        if (g.test(9, [&] { return !cacheDropped_; }))
+            g(10, [&] {
+                cacheDropped_ = true;
+                QMetaObject::invokeMethod(worker_, "DropCache", Qt::QueuedConnection);
+            });
+        if (g.test(11, [&] { return changed_.size() + ids.size() > MostChanges; })) {
+            g(12, [&] {
                 changed_.clear();
                 tooManyChanged_ = true;
             });
             return;
         }
-        if (g.test(10, [&] { return !tooManyChanged_; }))
-            g(11, [&] { changed_ << ids; });
+        if (g.test(13, [&] { return !tooManyChanged_; }))
+            g(14, [&] { changed_ << ids; });
     });
     // A connection that cannot be read fails the construction; the thread is
     // started only once the reading is under way.
@@ -101,7 +124,30 @@ void ContactSearch::readAgain()
     tooManyChanged_ = false;
     dataVersion_ = dataVersion();
     inMemory_ = false;
-    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, readerText()));
+    fromCache_ = false;
+    const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();
+    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, readerText()),
+                              Q_ARG(QString, bookPath),
+                              Q_ARG(QString, bookPath.isEmpty() ? QString() : ContactCache::PathFor(bookPath)));
+}
+
+// Asks the worker to write the cache when the texts in memory, with the
+// changes announced since, are those of the file as it is now.
+void ContactSearch::saveCache()
+{
+    if (!inMemory_ || !book_.IsOpen() || connection().IsServer() || reopened_ || tooManyChanged_)
+        return;
+    // The stamp is taken before the data version is asked: another
+    // connection's write before the stamp shows in the version, one after it
+    // in the stamp, which then never matches the file again.
+    const ContactCache::Stamp stamp = ContactCache::StampOf(connection().FilePath());
+    if (dataVersion() != dataVersion_)
+        return;
+    if (!changed_.isEmpty())
+        QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
+                                  Q_ARG(QList<qint64>, std::exchange(changed_, {})));
+    cacheDropped_ = false;
+    QMetaObject::invokeMethod(worker_, "SaveCache", Qt::QueuedConnection, Q_ARG(ContactCache::Stamp, stamp));
 }
 
 // The worker's reader connects as the phone book's connection did: to the

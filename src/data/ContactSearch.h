@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -31,11 +32,24 @@ class ContactSearchWorker;
 // (ContactReader), to the file or to the server.
 // Until every contact's texts are read (a second or so at a million
 // contacts) requests are answered from the database.
+//
+// A phone-book file's texts are also kept in a cache file of the user's
+// (ContactCache), read in place of the database when the phone-book file is
+// as it was when the cache was written: the full list's first screenful then
+// comes from the cache at once, and every contact is in memory in a fraction
+// of the time. The cache is written on the search's thread after the texts
+// are read from the database, and again once the phone book has been quiet
+// for CacheQuietMs after changes; only when no other connection changed the
+// file since the texts were read (the file's data version), so that it holds
+// exactly the file's contacts. A phone book on a server has no cache.
 class ContactSearch : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qsizetype Screenful = 256;
+    // The quiet after the phone book's last change before the cache is
+    // written again.
+    static constexpr int CacheQuietMs = 2000;
 
     // Starts reading the contacts of the phone book in the background. The
     // book must outlive the search. Fails when its connection is not open;
@@ -51,6 +65,8 @@ public:
     void Cancel();
     // True once every contact's texts are in memory.
     bool InMemory() const { return inMemory_; }
+    // True when the texts in memory were read from the cache file.
+    bool FromCache() const { return fromCache_; }
 
 signals:
     // The first screenful (Complete false; not emitted when the whole result
@@ -58,11 +74,14 @@ signals:
     void Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
     // Every contact's texts are in memory.
     void Loaded(qint64 Contacts);
+    // The cache file holds every contact's texts as they are in memory.
+    void CacheSaved();
 
 private:
     quint64 request(const QString& text, bool all);
     void follow();
     void readAgain();
+    void saveCache();
     qint64 dataVersion() const;
     QString readerText() const;
     Connection& connection() const;
@@ -74,8 +93,12 @@ private:
     quint64 tickets_ = 0;
     qint64 dataVersion_ = 0;
     bool inMemory_ = false;
+    bool fromCache_ = false;
+    // The worker was told to drop the cache file since it was last asked to write it.
+    bool cacheDropped_ = false;
     // What the phone book announced since the last request.
     bool reopened_ = false;
     QList<qint64> changed_;
     bool tooManyChanged_ = false;
+    QTimer cacheTimer_;
 };

@@ -99,6 +99,14 @@ std::string NameCollation::SortKey(std::string_view Name)
     return key;
 }
 
+std::array<std::uint8_t, 4> NameCollation::Version()
+{
+    std::array<std::uint8_t, 4> version{};
+    if (UCollator* persian = collator())
+        ucol_getVersion(persian, version.data());
+    return version;
+}
+
 void NameCollation::Install(sqlite3* Database)
 {
     if (!collator())

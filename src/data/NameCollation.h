@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,9 @@ public:
     // Bytes that compare (as unsigned bytes) in the order Compare gives, for
     // sorting many names at once.
     static std::string SortKey(std::string_view Name);
+    // The collation's version as ICU gives it: keys made under another
+    // version may sort otherwise. Zeros when ICU has no Persian collation.
+    static std::array<std::uint8_t, 4> Version();
     // Lets the statements of an SQLite connection use persian_key. The
     // function lives in the connection, never in the file, so the file stays
     // readable by every SQLite program. Fails when the collation is missing.

@@ -46,3 +46,18 @@ PackedStrings PackedStrings::First(std::size_t Count) const
     first.bytes_.assign(bytes_, 0, count == 0 ? 0 : ends_[count - 1]);
     return first;
 }
+
+bool PackedStrings::Assign(std::string_view Bytes, const std::size_t* Ends, std::size_t Count)
+{
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (Ends[i] < previous || Ends[i] > Bytes.size())
+            return false;
+        previous = Ends[i];
+    }
+    if (previous != Bytes.size())
+        return false;
+    bytes_.assign(Bytes);
+    ends_.assign(Ends, Ends + Count);
+    return true;
+}

@@ -34,6 +34,12 @@ public:
     // A copy of the first Count strings (all when there are fewer).
     PackedStrings First(std::size_t Count) const;
 
+    // Where each string ends, for storing them as they lie.
+    const std::vector<std::size_t>& Ends() const { return ends_; }
+    // Replaces everything with Count strings in Bytes ending where Ends says;
+    // false (nothing changed) when the ends do not fit the bytes.
+    bool Assign(std::string_view Bytes, const std::size_t* Ends, std::size_t Count);
+
 private:
     std::string bytes_;
     std::vector<std::size_t> ends_;

@@ -18,6 +18,10 @@
 class SearchFold
 {
 public:
+    // Goes up with every change to what the fold gives, so that texts folded
+    // before (the search's cache file) are folded again.
+    static constexpr unsigned Version = 1;
+
     // Appends the fold of the Size bytes at Text to Out.
     static void Append(std::string& Out, const char* Text, std::size_t Size);
     static std::string Fold(const QString& Text);

@@ -16,8 +16,10 @@
 #include "data/SearchFold.h"
 #include "data/ServerPasswords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -250,6 +252,8 @@ class TstContactSearch : public QObject
 private slots:
     void initTestCase()
     {
+        // The search's cache files go to a folder of the tests, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         matchFolder_ = std::make_unique<TestFolder>();
         files_.Db = matchFolder_->OpenShippedDatabase();
         files_.Reader = ContactReader::Open(ConnectionTextFor(files_.Db->FilePath()));
@@ -259,6 +263,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
         files_ = {};
         servers_ = {};
         matchFolder_.reset();
