@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -172,9 +173,54 @@ void openProgram(benchmark::State& state, const std::function<QString()>& connec
     countSamples(state, "usable_", usable);
 }
 
+// Ticks on the window's thread every millisecond from Start to Stop. A tick
+// comes late by as long as the thread was busy with something else: each gap
+// between ticks beyond the interval is a stall, during which a pressed key or
+// a repaint waits.
+class Heartbeat
+{
+public:
+    static constexpr int IntervalMs = 1;
+
+    Heartbeat()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(IntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void Start()
+    {
+        stalls_.clear();
+        last_.start();
+        timer_.start();
+    }
+    // The stretch since the last tick counts as well.
+    void Stop()
+    {
+        tick();
+        timer_.stop();
+    }
+    // Each gap beyond the interval, in ms.
+    const std::vector<double>& Stalls() const { return stalls_; }
+
+private:
+    void tick()
+    {
+        stalls_.push_back(std::max(0.0, elapsedMs(last_) - IntervalMs));
+        last_.start();
+    }
+
+    QTimer timer_;
+    QElapsedTimer last_;
+    std::vector<double> stalls_;
+};
+
 // From the key press in the search box to the list repainted with the first
 // screenful, the time of each repetition; to the whole result in the list in
 // the counter whole_ms. An empty text is Backspace after its first letter.
+// Over the same stretch, the longest stall of the window's thread and the
+// 99th percentile of its heartbeat's gaps (stall_max_ms, stall_p99_ms).
 void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book, QString text)
 {
     MainWindow& main = windowOver(book());
@@ -183,6 +229,7 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
     const QString before = text.isEmpty() ? QStringLiteral("ر") : text.chopped(1);
     const QString typed = text.right(1);
     const Qt::Key code = typed.isEmpty() ? Qt::Key_Backspace : Qt::Key_unknown;
+    Heartbeat heartbeat;
     for (auto _ : state) {
         search->setText(before);
         search->end(false);
@@ -190,6 +237,7 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
         const int resets = main.Resets;
         QElapsedTimer timer;
         timer.start();
+        heartbeat.Start();
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
         QApplication::sendEvent(search, &press);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
@@ -201,8 +249,12 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
         state.SetIterationTime(elapsedMs(timer) / 1000);
         main.Complete();
         state.counters["whole_ms"] = elapsedMs(timer);
+        heartbeat.Stop();
+        const std::vector<double>& stalls = heartbeat.Stalls();
+        state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+        state.counters["stall_p99_ms"] = percentile(stalls, 0.99);
     }
-    state.counters["rows"] = main.List()->model()->rowCount();
+    state.counters["rows"] = double(main.Window->Contacts()->Count());
     state.SetLabel(text.toStdString());
 }
 

@@ -181,6 +181,7 @@ def print_table(res, sizes):
                "(rollback journal, full sync); %.3f ms mean, %.3f ms p95 in write-ahead logging with normal sync" % (
                    journal + wal))
 
+    print_stalls(res, sizes, fig, out)
     print_shared(res, sizes, fig, out)
 
     def f(name, contacts=None):
@@ -201,6 +202,36 @@ def print_table(res, sizes):
                    value(f("search-ready", 1000000), "%.0f"), value(f("cold-open", 1000000), "%.0f"),
                    value(f("rss-growth", 1000000), "%.2f")))
     print("\n".join(out))
+
+
+def print_stalls(res, sizes, fig, out):
+    """The window's thread while a text is typed: its heartbeat from the key press to the whole result shown."""
+    if not any(res.samples("SearchKeystroke/%d/%s" % (size, label), "stall_max_ms")
+               for size, label, _ in res.labels if size in sizes):
+        return
+    out.append("\nThe main window's thread while typing, from the key press to the whole result in the list and "
+               "repainted: the longest stall over the repetitions, and the 99th percentile of the gaps between "
+               "its 1 ms heartbeat's ticks (stall = gap beyond the interval; worst repetition)")
+    out.append("%-9s %-18s %8s %10s %10s %10s  %s" % (
+        "contacts", "search", "rows", "max ms", "p99 ms", "whole ms", "text"))
+    for contacts in sizes:
+        longest = []
+        p99s = []
+        for size, label, text in res.labels:
+            name = "SearchKeystroke/%d/%s" % (contacts, label)
+            stalls = res.samples(name, "stall_max_ms")
+            if size != contacts or not stalls:
+                continue
+            longest += stalls
+            p99s += res.samples(name, "stall_p99_ms")
+            out.append("%-9d %-18s %8.0f %10.2f %10.2f %10.2f  %s" % (
+                contacts, label, res.figure(name, "rows"), max(stalls), max(res.samples(name, "stall_p99_ms")),
+                mean(res.samples(name, "whole_ms")), text))
+        if longest:
+            fig[("ui-stall-max", contacts)] = max(longest)
+            fig[("ui-stall-p99", contacts)] = max(p99s)
+            out.append("%-9d %-18s %8s %10.2f %10.2f %10s  (every text)" % (
+                contacts, "all texts", "", max(longest), max(p99s), ""))
 
 
 def print_shared(res, sizes, fig, out):

@@ -43,6 +43,9 @@ public:
     // request (Complete true) adds the rows after it.
     void Show(quint64 Ticket, const ContactHits& Hits, bool Complete);
 
+    // Every row of the list, also those the view has not been given yet.
+    qsizetype Count() const { return items_.size() + found_.Count(); }
+
     QString Key(int Row) const;
     // The contact id of a key: every "ID_" removed, the rest as a number.
     // A rest that is not a whole number throws Failure 13 "Type mismatch".
