@@ -173,10 +173,20 @@ void openProgram(benchmark::State& state, const std::function<QString()>& connec
     countSamples(state, "usable_", usable);
 }
 
+// The CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Ticks on the window's thread every millisecond from Start to Stop. A tick
 // comes late by as long as the thread was busy with something else: each gap
 // between ticks beyond the interval is a stall, during which a pressed key or
-// a repaint waits.
+// a repaint waits. On a machine whose cores are shared a gap also holds the
+// time the thread waited for a core; the thread's CPU time between two ticks
+// (busy) is its own work alone.
 class Heartbeat
 {
 public:
@@ -192,7 +202,9 @@ public:
     void Start()
     {
         stalls_.clear();
+        busy_.clear();
         last_.start();
+        lastCpu_ = threadCpuMs();
         timer_.start();
     }
     // The stretch since the last tick counts as well.
@@ -203,24 +215,32 @@ public:
     }
     // Each gap beyond the interval, in ms.
     const std::vector<double>& Stalls() const { return stalls_; }
+    // The thread's CPU time between each two ticks, in ms.
+    const std::vector<double>& Busy() const { return busy_; }
 
 private:
     void tick()
     {
+        const double cpu = threadCpuMs();
         stalls_.push_back(std::max(0.0, elapsedMs(last_) - IntervalMs));
+        busy_.push_back(cpu - lastCpu_);
         last_.start();
+        lastCpu_ = cpu;
     }
 
     QTimer timer_;
     QElapsedTimer last_;
+    double lastCpu_ = 0;
     std::vector<double> stalls_;
+    std::vector<double> busy_;
 };
 
 // From the key press in the search box to the list repainted with the first
 // screenful, the time of each repetition; to the whole result in the list in
 // the counter whole_ms. An empty text is Backspace after its first letter.
 // Over the same stretch, the longest stall of the window's thread and the
-// 99th percentile of its heartbeat's gaps (stall_max_ms, stall_p99_ms).
+// 99th percentile of its heartbeat's gaps (stall_max_ms, stall_p99_ms), and
+// the same of its CPU time between two ticks (busy_max_ms, busy_p99_ms).
 void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book, QString text)
 {
     MainWindow& main = windowOver(book());
@@ -253,6 +273,9 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
         const std::vector<double>& stalls = heartbeat.Stalls();
         state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
         state.counters["stall_p99_ms"] = percentile(stalls, 0.99);
+        const std::vector<double>& busy = heartbeat.Busy();
+        state.counters["busy_max_ms"] = *std::max_element(busy.begin(), busy.end());
+        state.counters["busy_p99_ms"] = percentile(busy, 0.99);
     }
     state.counters["rows"] = double(main.Window->Contacts()->Count());
     state.SetLabel(text.toStdString());

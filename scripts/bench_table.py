@@ -210,28 +210,28 @@ def print_stalls(res, sizes, fig, out):
                for size, label, _ in res.labels if size in sizes):
         return
     out.append("\nThe main window's thread while typing, from the key press to the whole result in the list and "
-               "repainted: the longest stall over the repetitions, and the 99th percentile of the gaps between "
-               "its 1 ms heartbeat's ticks (stall = gap beyond the interval; worst repetition)")
-    out.append("%-9s %-18s %8s %10s %10s %10s  %s" % (
-        "contacts", "search", "rows", "max ms", "p99 ms", "whole ms", "text"))
+               "repainted, by a 1 ms heartbeat on that thread: stall = a gap between two ticks beyond the interval "
+               "(with the time the thread waited for a shared core), busy = the thread's CPU time between two ticks "
+               "(its own work); the longest over the repetitions and the worst repetition's 99th percentile")
+    out.append("%-9s %-18s %8s %10s %10s %10s %10s %10s  %s" % (
+        "contacts", "search", "rows", "stall max", "stall p99", "busy max", "busy p99", "whole ms", "text"))
     for contacts in sizes:
-        longest = []
-        p99s = []
+        worst = {counter: [] for counter in ("stall_max_ms", "stall_p99_ms", "busy_max_ms", "busy_p99_ms")}
         for size, label, text in res.labels:
             name = "SearchKeystroke/%d/%s" % (contacts, label)
-            stalls = res.samples(name, "stall_max_ms")
-            if size != contacts or not stalls:
+            if size != contacts or not res.samples(name, "stall_max_ms"):
                 continue
-            longest += stalls
-            p99s += res.samples(name, "stall_p99_ms")
-            out.append("%-9d %-18s %8.0f %10.2f %10.2f %10.2f  %s" % (
-                contacts, label, res.figure(name, "rows"), max(stalls), max(res.samples(name, "stall_p99_ms")),
-                mean(res.samples(name, "whole_ms")), text))
-        if longest:
-            fig[("ui-stall-max", contacts)] = max(longest)
-            fig[("ui-stall-p99", contacts)] = max(p99s)
-            out.append("%-9d %-18s %8s %10.2f %10.2f %10s  (every text)" % (
-                contacts, "all texts", "", max(longest), max(p99s), ""))
+            row = {counter: max(res.samples(name, counter) or [-1]) for counter in worst}
+            for counter, v in row.items():
+                worst[counter].append(v)
+            out.append("%-9d %-18s %8.0f %10s %10s %10s %10s %10.2f  %s" % (
+                contacts, label, res.figure(name, "rows"), value(row["stall_max_ms"]), value(row["stall_p99_ms"]),
+                value(row["busy_max_ms"]), value(row["busy_p99_ms"]), mean(res.samples(name, "whole_ms")), text))
+        if worst["stall_max_ms"]:
+            fig[("ui-stall-max", contacts)] = max(worst["stall_max_ms"])
+            fig[("ui-stall-p99", contacts)] = max(worst["stall_p99_ms"])
+            out.append("%-9d %-18s %8s %10s %10s %10s %10s %10s  (every text)" % (
+                contacts, "all texts", "", *[value(max(worst[c])) for c in worst], ""))
 
 
 def print_shared(res, sizes, fig, out):
