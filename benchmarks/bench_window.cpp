@@ -70,7 +70,7 @@ struct MainWindow : MainWindowFixture
         return true;
     }
     // Waits for the whole result of the list's latest request, and paints it
-    // (the view lays out every row first).
+    // (the view lays out the rows it was given first).
     bool Complete()
     {
         if (!waitUntil([&] { return Window->ListComplete(); }))
@@ -184,9 +184,9 @@ double threadCpuMs()
 // Ticks on the window's thread every millisecond from Start to Stop. A tick
 // comes late by as long as the thread was busy with something else: each gap
 // between ticks beyond the interval is a stall, during which a pressed key or
-// a repaint waits. On a machine whose cores are shared a gap also holds the
-// time the thread waited for a core; the thread's CPU time between two ticks
-// (busy) is its own work alone.
+// a repaint waits. On a machine whose cores are shared by other programs a
+// gap also holds the time the thread waited for a core; the thread's CPU time
+// between two ticks (busy) is its own work alone.
 class Heartbeat
 {
 public:

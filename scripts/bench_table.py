@@ -210,28 +210,30 @@ def print_stalls(res, sizes, fig, out):
                for size, label, _ in res.labels if size in sizes):
         return
     out.append("\nThe main window's thread while typing, from the key press to the whole result in the list and "
-               "repainted, by a 1 ms heartbeat on that thread: stall = a gap between two ticks beyond the interval "
-               "(with the time the thread waited for a shared core), busy = the thread's CPU time between two ticks "
-               "(its own work); the longest over the repetitions and the worst repetition's 99th percentile")
+               "repainted, by a 1 ms heartbeat on that thread: stall = a gap between two ticks beyond the interval, "
+               "with the time the thread waited for a core other programs held; cpu = the thread's CPU time between "
+               "two ticks, its own work (the SUMMARY's ui_stall_max). Longest over the repetitions, and the worst "
+               "repetition's 99th percentile")
+    counters = ("stall_max_ms", "stall_p99_ms", "busy_max_ms", "busy_p99_ms")
     out.append("%-9s %-18s %8s %10s %10s %10s %10s %10s  %s" % (
-        "contacts", "search", "rows", "stall max", "stall p99", "busy max", "busy p99", "whole ms", "text"))
+        "contacts", "search", "rows", "stall max", "stall p99", "cpu max", "cpu p99", "whole ms", "text"))
     for contacts in sizes:
-        worst = {counter: [] for counter in ("stall_max_ms", "stall_p99_ms", "busy_max_ms", "busy_p99_ms")}
+        worst = {counter: [] for counter in counters}
         for size, label, text in res.labels:
             name = "SearchKeystroke/%d/%s" % (contacts, label)
             if size != contacts or not res.samples(name, "stall_max_ms"):
                 continue
-            row = {counter: max(res.samples(name, counter) or [-1]) for counter in worst}
-            for counter, v in row.items():
+            row = [max(res.samples(name, counter) or [-1]) for counter in counters]
+            for counter, v in zip(counters, row):
                 worst[counter].append(v)
             out.append("%-9d %-18s %8.0f %10s %10s %10s %10s %10.2f  %s" % (
-                contacts, label, res.figure(name, "rows"), value(row["stall_max_ms"]), value(row["stall_p99_ms"]),
-                value(row["busy_max_ms"]), value(row["busy_p99_ms"]), mean(res.samples(name, "whole_ms")), text))
+                contacts, label, res.figure(name, "rows"), *[value(v) for v in row],
+                mean(res.samples(name, "whole_ms")), text))
         if worst["stall_max_ms"]:
-            fig[("ui-stall-max", contacts)] = max(worst["stall_max_ms"])
-            fig[("ui-stall-p99", contacts)] = max(worst["stall_p99_ms"])
+            fig[("ui-stall-max", contacts)] = max(worst["busy_max_ms"])
+            fig[("ui-stall-p99", contacts)] = max(worst["busy_p99_ms"])
             out.append("%-9d %-18s %8s %10s %10s %10s %10s %10s  (every text)" % (
-                contacts, "all texts", "", *[value(max(worst[c])) for c in worst], ""))
+                contacts, "all texts", "", *[value(max(worst[c])) for c in counters], ""))
 
 
 def print_shared(res, sizes, fig, out):
