@@ -7,7 +7,6 @@
 #include "ui/common/DisplayText.h"
 
 #include <QScopedValueRollback>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -16,24 +15,12 @@ namespace {
 
 const QString KeyPrefix = QStringLiteral("ID_");
 
-// Lets go of a result no longer shown. Handing back the memory of a million
-// rows takes milliseconds, and even a screenful's memory, made on the
-// search's thread, may have the allocator tidy that thread's heap first:
-// time in which the window's thread would not answer a key. A result is
-// therefore freed on a thread of the pool (unless a copy is still held
-// elsewhere); nothing there can fail.
-void letGo(ContactHits Hits)
-{
-    if (Hits.Count() == 0)
-        return;
-    QThreadPool::globalInstance()->start([hits = std::move(Hits)]() mutable { hits = ContactHits(); });
-}
-
 } // namespace
 
 ContactListModel::ContactListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
+    freeing_.setMaxThreadCount(1);
 }
 
 ContactListModel::~ContactListModel() = default;
@@ -48,7 +35,7 @@ void ContactListModel::Clear()
 {
     beginResetModel();
     items_.clear();
-    letGo(std::exchange(found_, ContactHits()));
+    LetGo(std::exchange(found_, ContactHits()));
     shown_ = 0;
     partOf_ = 0;
     Release();
@@ -59,7 +46,7 @@ void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Dat
 {
     beginResetModel();
     items_.clear();
-    letGo(std::exchange(found_, ContactHits()));
+    LetGo(std::exchange(found_, ContactHits()));
     shown_ = 0;
     partOf_ = 0;
     records_ = std::move(Records);
@@ -79,14 +66,14 @@ void ContactListModel::Show(quint64 Ticket, const ContactHits& Hits, bool Comple
     // shown stay (and with them the selection), the rest follows.
     if (Complete && Ticket == partOf_ && items_.isEmpty() && found_.Count() <= Hits.Count()) {
         partOf_ = 0;
-        letGo(std::exchange(found_, Hits));
+        LetGo(std::exchange(found_, Hits));
         ShowUpTo(ShownAtOnce);
         return;
     }
     beginResetModel();
     items_.clear();
     Release();
-    letGo(std::exchange(found_, Hits));
+    LetGo(std::exchange(found_, Hits));
     shown_ = std::min(Hits.Count(), ShownAtOnce);
     partOf_ = Complete ? 0 : Ticket;
     endResetModel();
@@ -107,6 +94,20 @@ void ContactListModel::ShowUpTo(qsizetype Rows)
     beginInsertRows(QModelIndex(), int(items_.size() + shown_), int(items_.size() + last - 1));
     shown_ = last;
     endInsertRows();
+}
+
+// Handing back the memory of a million rows takes milliseconds, and even a
+// screenful's memory, made on the search's thread, may have the allocator
+// tidy that thread's heap first: time in which the window's thread would not
+// answer a key. A result is therefore freed on a thread of the model's own
+// (unless a copy is still held elsewhere); not on Qt's shared pool, whose
+// threads also paint large areas while the window's thread waits for them.
+// Nothing there can fail.
+void ContactListModel::LetGo(ContactHits Hits)
+{
+    if (Hits.Count() == 0)
+        return;
+    freeing_.start([hits = std::move(Hits)]() mutable { hits = ContactHits(); });
 }
 
 QList<ContactListModel::Item> ContactListModel::ReadBatch()

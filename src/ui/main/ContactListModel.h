@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -80,6 +81,8 @@ private:
     void Release();
     // Gives the view the search's rows up to Rows (all when there are fewer).
     void ShowUpTo(qsizetype Rows);
+    // Frees a result no longer shown on another thread.
+    void LetGo(ContactHits Hits);
 
     QString title_;
     QList<Item> items_;
@@ -89,4 +92,5 @@ private:
     quint64 partOf_ = 0; // the request whose first screenful is shown
     Recordset records_;
     std::shared_ptr<Connection> database_;
+    QThreadPool freeing_; // its one thread frees the results no longer shown
 };
