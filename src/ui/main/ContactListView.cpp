@@ -3,10 +3,7 @@
 #include "errors/Guard.h"
 #include "ui/main/ContactListModel.h"
 
-ContactListView::ContactListView(QWidget* parent)
-    : QTreeView(parent)
-{
-}
+ContactListView::ContactListView(QWidget* parent) : QTreeView(parent) {}
 
 QModelIndex ContactListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {

@@ -143,10 +143,11 @@ private slots:
             model.fetchMore({});
         QCOMPARE(model.rowCount(), LongResult);
         QCOMPARE(reset.size(), 1);
-        for (const int row : {0, int(ContactListModel::ShownAtOnce) - 1, int(ContactListModel::ShownAtOnce),
-                              LongResult - 1}) {
+        for (const int row :
+             {0, int(ContactListModel::ShownAtOnce) - 1, int(ContactListModel::ShownAtOnce), LongResult - 1}) {
             QCOMPARE(model.Key(row), QStringLiteral("ID_%1").arg(1000 + row));
-            QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("تماس %1").arg(row, 5, 10, QLatin1Char('0')));
+            QCOMPARE(model.index(row, 0).data().toString(),
+                     QStringLiteral("تماس %1").arg(row, 5, 10, QLatin1Char('0')));
         }
     }
 
