@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,7 +73,7 @@ struct MainWindow : MainWindowFixture
         return true;
     }
     // Waits for the whole result of the list's latest request, and paints it
-    // (the view lays out every row first).
+    // (the view lays out the rows it was given first).
     bool Complete()
     {
         if (!waitUntil([&] { return Window->ListComplete(); }))
@@ -257,9 +258,74 @@ void openWithCache(benchmark::State& state, int contacts, bool cold)
     countSamples(state, "ready_cpu_cache_", readyCpu[1]);
 }
 
+// The CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Ticks on the window's thread every millisecond from Start to Stop. A tick
+// comes late by as long as the thread was busy with something else: each gap
+// between ticks beyond the interval is a stall, during which a pressed key or
+// a repaint waits. On a machine whose cores are shared by other programs a
+// gap also holds the time the thread waited for a core; the thread's CPU time
+// between two ticks (busy) is its own work alone.
+class Heartbeat
+{
+public:
+    static constexpr int IntervalMs = 1;
+
+    Heartbeat()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(IntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void Start()
+    {
+        stalls_.clear();
+        busy_.clear();
+        last_.start();
+        lastCpu_ = threadCpuMs();
+        timer_.start();
+    }
+    // The stretch since the last tick counts as well.
+    void Stop()
+    {
+        tick();
+        timer_.stop();
+    }
+    // Each gap beyond the interval, in ms.
+    const std::vector<double>& Stalls() const { return stalls_; }
+    // The thread's CPU time between each two ticks, in ms.
+    const std::vector<double>& Busy() const { return busy_; }
+
+private:
+    void tick()
+    {
+        const double cpu = threadCpuMs();
+        stalls_.push_back(std::max(0.0, elapsedMs(last_) - IntervalMs));
+        busy_.push_back(cpu - lastCpu_);
+        last_.start();
+        lastCpu_ = cpu;
+    }
+
+    QTimer timer_;
+    QElapsedTimer last_;
+    double lastCpu_ = 0;
+    std::vector<double> stalls_;
+    std::vector<double> busy_;
+};
+
 // From the key press in the search box to the list repainted with the first
 // screenful, the time of each repetition; to the whole result in the list in
 // the counter whole_ms. An empty text is Backspace after its first letter.
+// Over the same stretch, the longest stall of the window's thread and the
+// 99th percentile of its heartbeat's gaps (stall_max_ms, stall_p99_ms), and
+// the same of its CPU time between two ticks (busy_max_ms, busy_p99_ms).
 void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book, QString text)
 {
     MainWindow& main = windowOver(book());
@@ -268,6 +334,7 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
     const QString before = text.isEmpty() ? QStringLiteral("ر") : text.chopped(1);
     const QString typed = text.right(1);
     const Qt::Key code = typed.isEmpty() ? Qt::Key_Backspace : Qt::Key_unknown;
+    Heartbeat heartbeat;
     for (auto _ : state) {
         search->setText(before);
         search->end(false);
@@ -275,6 +342,7 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
         const int resets = main.Resets;
         QElapsedTimer timer;
         timer.start();
+        heartbeat.Start();
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
         QApplication::sendEvent(search, &press);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
@@ -286,8 +354,15 @@ void keystroke(benchmark::State& state, const std::function<PhoneBook&()>& book,
         state.SetIterationTime(elapsedMs(timer) / 1000);
         main.Complete();
         state.counters["whole_ms"] = elapsedMs(timer);
+        heartbeat.Stop();
+        const std::vector<double>& stalls = heartbeat.Stalls();
+        state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+        state.counters["stall_p99_ms"] = percentile(stalls, 0.99);
+        const std::vector<double>& busy = heartbeat.Busy();
+        state.counters["busy_max_ms"] = *std::max_element(busy.begin(), busy.end());
+        state.counters["busy_p99_ms"] = percentile(busy, 0.99);
     }
-    state.counters["rows"] = main.List()->model()->rowCount();
+    state.counters["rows"] = double(main.Window->Contacts()->Count());
     state.SetLabel(text.toStdString());
 }
 

@@ -179,6 +179,7 @@ def print_table(res, sizes):
                    journal + wal))
 
     print_start(res, sizes, fig, out)
+    print_stalls(res, sizes, fig, out)
     print_shared(res, sizes, fig, out)
 
     def f(name, contacts=None):
@@ -247,6 +248,37 @@ def print_start(res, sizes, fig, out):
             pair("cold: start to the search ready", cold, "ready_%s_mean_ms")
         fig[("search-ready", contacts)] = res.figure(ready, "ready_cache_mean_ms")
         fig[("cold-open", contacts)] = res.figure(cold, "usable_cache_mean_ms")
+
+
+def print_stalls(res, sizes, fig, out):
+    """The window's thread while a text is typed: its heartbeat from the key press to the whole result shown."""
+    if not any(res.samples("SearchKeystroke/%d/%s" % (size, label), "stall_max_ms")
+               for size, label, _ in res.labels if size in sizes):
+        return
+    out.append("\nThe main window's thread while typing, from the key press to the whole result in the list and "
+               "repainted, by a 1 ms heartbeat on that thread: stall = a gap between two ticks beyond the interval, "
+               "with the time the thread waited for a core other programs held (the SUMMARY's ui_stall_max); cpu = "
+               "the thread's CPU time between two ticks, its own work. Longest over the repetitions, and the worst "
+               "repetition's 99th percentile")
+    counters = ("stall_max_ms", "stall_p99_ms", "busy_max_ms", "busy_p99_ms")
+    out.append("%-9s %-18s %8s %10s %10s %10s %10s %10s  %s" % (
+        "contacts", "search", "rows", "stall max", "stall p99", "cpu max", "cpu p99", "whole ms", "text"))
+    for contacts in sizes:
+        worst = {counter: [] for counter in counters}
+        for size, label, text in res.labels:
+            name = "SearchKeystroke/%d/%s" % (contacts, label)
+            if size != contacts or not res.samples(name, "stall_max_ms"):
+                continue
+            row = [max(res.samples(name, counter) or [-1]) for counter in counters]
+            for counter, v in zip(counters, row):
+                worst[counter].append(v)
+            out.append("%-9d %-18s %8.0f %10s %10s %10s %10s %10.2f  %s" % (
+                contacts, label, res.figure(name, "rows"), *[value(v) for v in row],
+                mean(res.samples(name, "whole_ms")), text))
+        if worst["stall_max_ms"]:
+            fig[("ui-stall-max", contacts)] = max(worst["stall_max_ms"])
+            out.append("%-9d %-18s %8s %10s %10s %10s %10s %10s  (every text)" % (
+                contacts, "all texts", "", *[value(max(worst[c])) for c in counters], ""))
 
 
 def print_shared(res, sizes, fig, out):

@@ -6,6 +6,11 @@
 #include "errors/Guard.h"
 #include "ui/common/DisplayText.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString KeyPrefix = QStringLiteral("ID_");
@@ -15,6 +20,7 @@ const QString KeyPrefix = QStringLiteral("ID_");
 ContactListModel::ContactListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
+    freeing_.setMaxThreadCount(1);
 }
 
 ContactListModel::~ContactListModel() = default;
@@ -29,7 +35,8 @@ void ContactListModel::Clear()
 {
     beginResetModel();
     items_.clear();
-    found_ = ContactHits();
+    LetGo(std::exchange(found_, ContactHits()));
+    shown_ = 0;
     partOf_ = 0;
     Release();
     endResetModel();
@@ -39,7 +46,8 @@ void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Dat
 {
     beginResetModel();
     items_.clear();
-    found_ = ContactHits();
+    LetGo(std::exchange(found_, ContactHits()));
+    shown_ = 0;
     partOf_ = 0;
     records_ = std::move(Records);
     database_ = std::move(Database);
@@ -54,24 +62,52 @@ void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Dat
 
 void ContactListModel::Show(quint64 Ticket, const ContactHits& Hits, bool Complete)
 {
-    const qsizetype shown = found_.Count();
-    if (Complete && Ticket == partOf_ && items_.isEmpty() && shown <= Hits.Count()) {
+    // The whole result of the request whose screenful is shown: the rows
+    // shown stay (and with them the selection), the rest follows.
+    if (Complete && Ticket == partOf_ && items_.isEmpty() && found_.Count() <= Hits.Count()) {
         partOf_ = 0;
-        if (shown == Hits.Count()) {
-            found_ = Hits;
-            return;
-        }
-        beginInsertRows(QModelIndex(), int(shown), int(Hits.Count() - 1));
-        found_ = Hits;
-        endInsertRows();
+        LetGo(std::exchange(found_, Hits));
+        ShowUpTo(ShownAtOnce);
         return;
     }
     beginResetModel();
     items_.clear();
     Release();
-    found_ = Hits;
+    LetGo(std::exchange(found_, Hits));
+    shown_ = std::min(Hits.Count(), ShownAtOnce);
     partOf_ = Complete ? 0 : Ticket;
     endResetModel();
+}
+
+void ContactListModel::FetchAll()
+{
+    ShowUpTo(found_.Count());
+}
+
+void ContactListModel::ShowUpTo(qsizetype Rows)
+{
+    const qsizetype last = std::min(Rows, found_.Count());
+    if (last <= shown_)
+        return;
+    // Nothing more is fetched while these rows are being added.
+    const QScopedValueRollback adding(adding_, true);
+    beginInsertRows(QModelIndex(), int(items_.size() + shown_), int(items_.size() + last - 1));
+    shown_ = last;
+    endInsertRows();
+}
+
+// Handing back the memory of a million rows takes milliseconds, and even a
+// screenful's memory, made on the search's thread, may have the allocator
+// tidy that thread's heap first: time in which the window's thread would not
+// answer a key. A result is therefore freed on a thread of the model's own
+// (unless a copy is still held elsewhere); not on Qt's shared pool, whose
+// threads also paint large areas while the window's thread waits for them.
+// Nothing there can fail.
+void ContactListModel::LetGo(ContactHits Hits)
+{
+    if (Hits.Count() == 0)
+        return;
+    freeing_.start([hits = std::move(Hits)]() mutable { hits = ContactHits(); });
 }
 
 QList<ContactListModel::Item> ContactListModel::ReadBatch()
@@ -115,7 +151,7 @@ qint64 ContactListModel::ContactID(const QString& Key)
 
 int ContactListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(items_.size() + found_.Count());
+    return parent.isValid() ? 0 : int(items_.size() + shown_);
 }
 
 QVariant ContactListModel::data(const QModelIndex& index, int role) const
@@ -144,7 +180,7 @@ QVariant ContactListModel::headerData(int section, Qt::Orientation orientation, 
 
 bool ContactListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && records_.IsOpen();
+    return !parent.isValid() && (records_.IsOpen() || (shown_ < found_.Count() && !adding_));
 }
 
 void ContactListModel::fetchMore(const QModelIndex& parent)
@@ -152,18 +188,25 @@ void ContactListModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid())
         return;
     Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstNames_FetchMore(Sub)"));
-    QList<Item> batch;
-    bool read = false;
-    g(8, [&] {
-        batch = ReadBatch();
-        read = true;
-    });
-    // A failed read is reported once; the rest of the records is let go.
-    if (!read)
-        Release();
-    if (batch.isEmpty())
+    if (records_.IsOpen()) {
+        QList<Item> batch;
+        bool read = false;
+        g(8, [&] {
+            batch = ReadBatch();
+            read = true;
+        });
+        // A failed read is reported once; the rest of the records is let go.
+        if (!read)
+            Release();
+        if (batch.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), int(items_.size()), int(items_.size() + batch.size() - 1));
+        items_.append(std::move(batch));
+        endInsertRows();
         return;
-    beginInsertRows(QModelIndex(), int(items_.size()), int(items_.size() + batch.size() - 1));
-    items_.append(std::move(batch));
-    endInsertRows();
+    }
+    // Each step gives half as many rows again as the view holds, so that the
+    // view lays out a long result a few times only on the way to its end.
+    if (!adding_)
+        g(9, [&] { ShowUpTo(shown_ + std::max(ShownAtOnce, shown_ / 2)); });
 }

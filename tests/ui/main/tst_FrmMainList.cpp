@@ -96,6 +96,28 @@ private slots:
         QCOMPARE(f->Listed(), QStringList{QStringLiteral("مريم احمدي")});
     }
 
+    // A search that finds more contacts than the list is given at once: End
+    // in the list shows the last of them, and a click shows the one clicked.
+    void endAndClicksReachTheEndOfALongSearch()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        const int contacts = int(ContactListModel::ShownAtOnce) * 2 + 100;
+        const auto name = [](int i) { return QStringLiteral("تماس %1").arg(i, 5, 10, QLatin1Char('0')); };
+        f->Database->Execute("begin");
+        for (int i = 0; i < contacts; ++i)
+            f->Database->Execute("insert into tblPhones (Name, CatID) values (?, 1)", {name(i)});
+        f->Database->Execute("commit");
+        f->Load();
+        f->Shown();
+        f->TxtSearch()->setText(QStringLiteral("تماس"));
+        f->Click(name(1));
+        QCOMPARE(f->TxtName()->text(), name(1));
+        QTest::keyClick(f->LstNames(), Qt::Key_End);
+        QCOMPARE(f->TxtName()->text(), name(contacts - 1));
+        f->Click(name(contacts - 2));
+        QCOMPARE(f->TxtName()->text(), name(contacts - 2));
+    }
+
     void rightButtonOpensTheContactMenu()
     {
         f->Shown();
