@@ -1,4 +1,5 @@
 #include "ScriptedErrorDialog.h"
+#include "SearchResults.h"
 #include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
@@ -26,24 +27,6 @@ namespace {
 QString text(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-QList<qint64> ids(const ContactHits& hits)
-{
-    QList<qint64> found;
-    for (qsizetype row = 0; row < hits.Count(); ++row)
-        found << hits.ID(row);
-    return found;
-}
-
-// The whole result of the latest request of the search.
-ContactHits waitForResult(ContactSearch& search)
-{
-    QSignalSpy found(&search, &ContactSearch::Found);
-    while (found.isEmpty() || !found.last().at(2).toBool())
-        if (!found.wait(10000))
-            return {};
-    return found.last().at(1).value<ContactHits>();
 }
 
 // Contacts enough for several blocks of the search's index, with names and

@@ -1,6 +1,7 @@
 #include "KeeperRole.h"
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
+#include "SearchResults.h"
 #include "TestFolder.h"
 
 #include "base/Failure.h"
@@ -78,14 +79,6 @@ QList<qint64> ids(Recordset& rs)
         found << rs.Fields(QStringLiteral("ID")).toLongLong();
         rs.MoveNext();
     }
-    return found;
-}
-
-QList<qint64> ids(const ContactHits& hits)
-{
-    QList<qint64> found;
-    for (qsizetype row = 0; row < hits.Count(); ++row)
-        found << hits.ID(row);
     return found;
 }
 
@@ -200,16 +193,6 @@ QList<qint64> scanDatabase(ContactReader& reader, const QString& search, bool al
     reader.Search(
         search, all, [&](qint64 id, const char*, std::size_t) { found << id; }, [] { return true; });
     return found;
-}
-
-// The whole result of the latest request of the search.
-ContactHits waitForResult(ContactSearch& search)
-{
-    QSignalSpy found(&search, &ContactSearch::Found);
-    while (found.isEmpty() || !found.last().at(2).toBool())
-        if (!found.wait(10000))
-            return {};
-    return found.last().at(1).value<ContactHits>();
 }
 
 // The engines a phone book lives in, as the rows of a test's table: a file,
