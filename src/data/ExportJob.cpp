@@ -7,10 +7,10 @@
 #include "data/NameCollation.h"
 #include "data/Recordset.h"
 #include "data/Sql.h"
+#include "data/SqliteReadConnection.h"
 
 #include <QList>
 #include <QSaveFile>
-#include <QUrl>
 #include <QVariant>
 
 #include <malloc.h>
@@ -231,75 +231,7 @@ void appendLine(std::string& out, sqlite3_stmt* statement)
     appendLineEnd(out);
 }
 
-// A phone-book file, open read-only for the export alone.
-class BookFile
-{
-public:
-    explicit BookFile(const QString& path)
-    {
-        QUrl uri = QUrl::fromLocalFile(path);
-        uri.setQuery(QStringLiteral("mode=ro"));
-        const QByteArray name = uri.toString(QUrl::FullyEncoded).toUtf8();
-        if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-            != SQLITE_OK) {
-            // The engine gives a handle even when it cannot open: its message,
-            // then let it go.
-            try {
-                fail("open");
-            } catch (...) {
-                sqlite3_close_v2(db_);
-                throw;
-            }
-        }
-        sqlite3_busy_timeout(db_, 5000);
-    }
-    ~BookFile() { sqlite3_close_v2(db_); }
-    BookFile(const BookFile&) = delete;
-    BookFile& operator=(const BookFile&) = delete;
-
-    [[noreturn]] void fail(const char* what) const
-    {
-        const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
-        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        throw Failure(code == SQLITE_CANTOPEN ? DataErrors::FileNotFound : DataErrors::EngineFailed,
-                      QStringLiteral("The export could not %1 the phone book: %2").arg(QLatin1String(what), message));
-    }
-
-    sqlite3* db_ = nullptr;
-};
-
-// A prepared statement of a BookFile, finalised when it goes.
-class Statement
-{
-public:
-    Statement(const BookFile& book, const Sql& sql) : book_(book)
-    {
-        const QByteArray text = sql.Utf8();
-        if (sqlite3_prepare_v2(book.db_, text.constData(), int(text.size()), &statement_, nullptr) != SQLITE_OK)
-            book.fail("prepare");
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // True on a row, false at the end.
-    bool Step()
-    {
-        const int result = sqlite3_step(statement_);
-        if (result == SQLITE_ROW)
-            return true;
-        if (result != SQLITE_DONE)
-            book_.fail("read");
-        return false;
-    }
-
-    sqlite3_stmt* Get() const { return statement_; }
-
-private:
-    const BookFile& book_;
-    sqlite3_stmt* statement_ = nullptr;
-};
+using Statement = SqliteReadConnection::Statement;
 
 // "ID,Name,Field1,...,Field20,Description,CatID".
 Sql columnList()
@@ -492,7 +424,7 @@ bool ExportJob::Run()
 bool ExportJob::runOnFile()
 {
     ExportFile file(fileName_);
-    BookFile book(filePath_);
+    SqliteReadConnection book(filePath_, "export");
     const Sql where = all_ ? Sql("") : Sql(" WHERE CatID=?1");
     {
         Statement count(book, "SELECT count(*) FROM tblPhones" + where);
@@ -605,7 +537,7 @@ void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bo
 {
     if (part.to < part.from)
         return;
-    BookFile book(filePath_);
+    SqliteReadConnection book(filePath_, "export");
     Statement rows(book, "SELECT " + columnList() + " FROM tblPhones WHERE ID >= ?1 AND ID <= ?2");
     sqlite3_bind_int64(rows.Get(), 1, part.from);
     sqlite3_bind_int64(rows.Get(), 2, part.to);

@@ -1,13 +1,11 @@
 #include "data/SqliteContactReader.h"
 
 #include "base/Failure.h"
-#include "data/DataErrors.h"
 #include "data/Schema.h"
 #include "data/SearchFold.h"
 #include "data/Sql.h"
 
 #include <QList>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -60,87 +58,43 @@ private:
 
 } // namespace
 
-// A prepared statement, finalised (and its read ended) when it goes.
-struct SqliteContactReader::Statement
+using Statement = SqliteReadConnection::Statement;
+
+SqliteContactReader::SqliteContactReader(const QString& FilePath) : book_(FilePath, "search")
 {
-    Statement(const SqliteContactReader& reader, const Sql& sql) : reader_(reader)
-    {
-        const QByteArray text = sql.Utf8();
-        if (sqlite3_prepare_v2(reader.db_, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
-            reader.fail("prepare");
-    }
-    ~Statement() { sqlite3_finalize(statement); }
-
-    // True on a row, false at the end.
-    bool step()
-    {
-        const int result = sqlite3_step(statement);
-        if (result == SQLITE_ROW)
-            return true;
-        if (result != SQLITE_DONE)
-            reader_.fail("read");
-        return false;
-    }
-
-    // Column 0 is the ID, columns 1 to 22 the searched texts (Schema::SearchedColumns).
-    ContactText contact() const
-    {
-        ContactText contact;
-        contact.ID = sqlite3_column_int64(statement, 0);
-        for (int column = 1; column <= SearchedColumns; ++column) {
-            const bool null = sqlite3_column_type(statement, column) == SQLITE_NULL;
-            const auto* text = null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            AddColumn(contact, column == 1, text, null ? 0 : std::size_t(sqlite3_column_bytes(statement, column)));
-        }
-        return contact;
-    }
-
-    sqlite3_stmt* statement = nullptr;
-
-private:
-    const SqliteContactReader& reader_;
-};
-
-SqliteContactReader::SqliteContactReader(const QString& FilePath)
-{
-    QUrl uri = QUrl::fromLocalFile(FilePath);
-    uri.setQuery(QStringLiteral("mode=ro"));
-    const QByteArray name = uri.toString(QUrl::FullyEncoded).toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
-        fail("open");
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_create_function_v2(db_, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(book_.Handle(), "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
+                               nullptr, nullptr, nullptr);
 }
 
-SqliteContactReader::~SqliteContactReader()
-{
-    sqlite3_close_v2(db_);
-}
+SqliteContactReader::~SqliteContactReader() = default;
 
-void SqliteContactReader::fail(const char* what) const
+// Column 0 is the ID, columns 1 to 22 the searched texts (Schema::SearchedColumns).
+ContactText SqliteContactReader::contactOf(sqlite3_stmt* row)
 {
-    const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-    throw Failure(code == SQLITE_CANTOPEN ? DataErrors::FileNotFound : DataErrors::EngineFailed,
-                  QStringLiteral("The search could not %1 the phone book: %2").arg(QLatin1String(what), message));
+    ContactText contact;
+    contact.ID = sqlite3_column_int64(row, 0);
+    for (int column = 1; column <= SearchedColumns; ++column) {
+        const bool null = sqlite3_column_type(row, column) == SQLITE_NULL;
+        const auto* text = null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        AddColumn(contact, column == 1, text, null ? 0 : std::size_t(sqlite3_column_bytes(row, column)));
+    }
+    return contact;
 }
 
 qint64 SqliteContactReader::Count()
 {
-    Statement count(*this, "SELECT count(*) FROM tblPhones");
-    return count.step() ? sqlite3_column_int64(count.statement, 0) : 0;
+    Statement count(book_, "SELECT count(*) FROM tblPhones");
+    return count.Step() ? sqlite3_column_int64(count.Get(), 0) : 0;
 }
 
 qint64 SqliteContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
 {
-    Statement rows(*this, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2");
-    sqlite3_bind_int64(rows.statement, 1, AfterID);
-    sqlite3_bind_int(rows.statement, 2, Limit);
+    Statement rows(book_, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2");
+    sqlite3_bind_int64(rows.Get(), 1, AfterID);
+    sqlite3_bind_int(rows.Get(), 2, Limit);
     qint64 last = AfterID;
-    while (rows.step()) {
-        Out.push_back(rows.contact());
+    while (rows.Step()) {
+        Out.push_back(contactOf(rows.Get()));
         last = Out.back().ID;
     }
     return last;
@@ -148,12 +102,12 @@ qint64 SqliteContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<Con
 
 void SqliteContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out)
 {
-    Statement row(*this, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID = ?1");
+    Statement row(book_, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID = ?1");
     for (const qint64 id : IDs) {
-        sqlite3_reset(row.statement);
-        sqlite3_bind_int64(row.statement, 1, id);
-        if (row.step())
-            Out.push_back(row.contact());
+        sqlite3_reset(row.Get());
+        sqlite3_bind_int64(row.Get(), 1, id);
+        if (row.Step())
+            Out.push_back(contactOf(row.Get()));
     }
 }
 
@@ -177,38 +131,38 @@ bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& H
     // The contacts in windows of IDs, each read by a statement of its own:
     // from ?1 up to the next window's first ID ?2, and the last window to the end.
     Statement nextStart(
-        *this, "SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET " + Sql::Number(ContactsPerWindow));
-    Statement window(*this, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND " + tests);
-    Statement lastWindow(*this, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND " + tests);
+        book_, "SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET " + Sql::Number(ContactsPerWindow));
+    Statement window(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND " + tests);
+    Statement lastWindow(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND " + tests);
     std::vector<FoundContact> found;
-    const AskWhileRunning asking(db_, KeepGoing);
+    const AskWhileRunning asking(book_.Handle(), KeepGoing);
     try {
         qint64 from = std::numeric_limits<qint64>::min();
         bool last = false;
         while (!last && KeepGoing()) {
-            sqlite3_reset(nextStart.statement);
-            sqlite3_bind_int64(nextStart.statement, 1, from);
-            last = !nextStart.step();
-            const qint64 to = last ? 0 : sqlite3_column_int64(nextStart.statement, 0);
-            sqlite3_reset(nextStart.statement);
+            sqlite3_reset(nextStart.Get());
+            sqlite3_bind_int64(nextStart.Get(), 1, from);
+            last = !nextStart.Step();
+            const qint64 to = last ? 0 : sqlite3_column_int64(nextStart.Get(), 0);
+            sqlite3_reset(nextStart.Get());
             Statement& rows = last ? lastWindow : window;
-            sqlite3_reset(rows.statement);
-            sqlite3_bind_int64(rows.statement, 1, from);
+            sqlite3_reset(rows.Get());
+            sqlite3_bind_int64(rows.Get(), 1, from);
             if (!last)
-                sqlite3_bind_int64(rows.statement, 2, to);
+                sqlite3_bind_int64(rows.Get(), 2, to);
             if (!All)
-                sqlite3_bind_text(rows.statement, 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
-            while (rows.step()) {
-                const bool null = sqlite3_column_type(rows.statement, 1) == SQLITE_NULL;
+                sqlite3_bind_text(rows.Get(), 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+            while (rows.Step()) {
+                const bool null = sqlite3_column_type(rows.Get(), 1) == SQLITE_NULL;
                 found.push_back(
-                    Found(sqlite3_column_int64(rows.statement, 0),
-                          null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(rows.statement, 1)),
-                          null ? 0 : std::size_t(sqlite3_column_bytes(rows.statement, 1))));
+                    Found(sqlite3_column_int64(rows.Get(), 0),
+                          null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(rows.Get(), 1)),
+                          null ? 0 : std::size_t(sqlite3_column_bytes(rows.Get(), 1))));
             }
             from = to;
         }
     } catch (const Failure&) {
-        if (sqlite3_errcode(db_) != SQLITE_INTERRUPT)
+        if (sqlite3_errcode(book_.Handle()) != SQLITE_INTERRUPT)
             throw;
         return false;
     }

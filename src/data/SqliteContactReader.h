@@ -1,8 +1,7 @@
 #pragma once
 
 #include "data/ContactReader.h"
-
-struct sqlite3;
+#include "data/SqliteReadConnection.h"
 
 // The search's reader of a phone-book file, on SQLite's own interface rather
 // than QSqlQuery: the bytes come as UTF-8 and are folded where they lie, with
@@ -21,8 +20,7 @@ public:
     bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) override;
 
 private:
-    struct Statement;
-    void fail(const char* what) const;
+    static ContactText contactOf(sqlite3_stmt* row);
 
-    sqlite3* db_ = nullptr;
+    SqliteReadConnection book_;
 };
