@@ -43,13 +43,13 @@ void ContactSearchWorker::Open(const QString& ConnectionText, const QString& Boo
             index_.Reserve(std::size_t(cache_.Contacts()));
         // The first block now, for the full list's first screenful.
         if (readingCache_ && !cache_.ReadBlocks(index_, 1))
-            dropCache();
+            useDatabaseInstead();
     }
     QMetaObject::invokeMethod(this, &ContactSearchWorker::loadMore, Qt::QueuedConnection);
 }
 
 // The cache file is of no use: the texts are read from the database.
-void ContactSearchWorker::dropCache()
+void ContactSearchWorker::useDatabaseInstead()
 {
     cache_.Close();
     readingCache_ = false;
@@ -63,7 +63,7 @@ void ContactSearchWorker::dropCache()
 bool ContactSearchWorker::readCache()
 {
     if (!cache_.ReadBlocks(index_, CacheBlocksPerStep)) {
-        dropCache();
+        useDatabaseInstead();
         return false;
     }
     if (!cache_.AllRead())
@@ -73,7 +73,7 @@ bool ContactSearchWorker::readCache()
     // The stamp matched; the count of contacts is asked too, in case the
     // file was written without its stamp changing.
     if (reader_->Count() != index_.Count()) {
-        dropCache();
+        useDatabaseInstead();
         return false;
     }
     savedChanges_ = changes_;

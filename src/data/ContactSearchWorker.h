@@ -72,7 +72,7 @@ private:
     void applyPatches(const std::vector<qint64>& ids);
     void changed();
     bool readCache();
-    void dropCache();
+    void useDatabaseInstead();
     void finishLoading(bool fromCache);
 
     std::shared_ptr<std::atomic<quint64>> latest_;

@@ -34,21 +34,24 @@ void ContactListModel::SetColumnTitle(const QString& Title)
 void ContactListModel::Clear()
 {
     beginResetModel();
+    Forget();
+    endResetModel();
+}
+
+// Drops every row, of records and of a search's result.
+void ContactListModel::Forget()
+{
     items_.clear();
     LetGo(std::exchange(found_, ContactHits()));
     shown_ = 0;
     partOf_ = 0;
     Release();
-    endResetModel();
 }
 
 void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Database)
 {
     beginResetModel();
-    items_.clear();
-    LetGo(std::exchange(found_, ContactHits()));
-    shown_ = 0;
-    partOf_ = 0;
+    Forget();
     records_ = std::move(Records);
     database_ = std::move(Database);
     try {
@@ -71,9 +74,8 @@ void ContactListModel::Show(quint64 Ticket, const ContactHits& Hits, bool Comple
         return;
     }
     beginResetModel();
-    items_.clear();
-    Release();
-    LetGo(std::exchange(found_, Hits));
+    Forget();
+    found_ = Hits;
     shown_ = std::min(Hits.Count(), ShownAtOnce);
     partOf_ = Complete ? 0 : Ticket;
     endResetModel();

@@ -79,6 +79,7 @@ private:
     // Reads up to BatchSize further records into Items.
     QList<Item> ReadBatch();
     void Release();
+    void Forget();
     // Gives the view the search's rows up to Rows (all when there are fewer).
     void ShowUpTo(qsizetype Rows);
     // Frees a result no longer shown on another thread.
