@@ -51,8 +51,14 @@ Failure cannotWrite(const QString& path, const QString& reason)
     return Failure(FileAccessError, QStringLiteral("The export file \"%1\" cannot be written: %2").arg(path, reason));
 }
 
-// The file being written: a temporary file beside its final place, which
-// Commit renames into place. Dropped without Commit, it leaves nothing behind.
+void appendLineEnd(std::string& out)
+{
+    out.append("\r\n", 2);
+}
+
+// The file being written, from its header line on: a temporary file beside
+// its final place, which CommitUnless renames into place. Dropped without
+// that, it leaves nothing behind.
 class ExportFile
 {
 public:
@@ -66,6 +72,9 @@ public:
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw cannotWrite(path, file_.errorString());
         block_.reserve(BlockSize + BlockSize / 4);
+        const QByteArray header = ContactExport::Header.toUtf8();
+        block_.append(header.constData(), std::size_t(header.size()));
+        appendLineEnd(block_);
     }
     ~ExportFile()
     {
@@ -84,12 +93,16 @@ public:
             Flush();
     }
 
-    void Commit()
+    // Puts the file in place, unless the export was cancelled: true when it is.
+    bool CommitUnless(bool cancelled)
     {
+        if (cancelled)
+            return false;
         Flush();
         if (!file_.commit())
             throw cannotWrite(file_.fileName(), file_.errorString());
         committed_ = true;
+        return true;
     }
 
 private:
@@ -104,11 +117,6 @@ private:
     std::string block_;
     bool committed_ = false;
 };
-
-void appendLineEnd(std::string& out)
-{
-    out.append("\r\n", 2);
-}
 
 // What a byte asks of the value it is in: 1 quotes (a comma, a double quote,
 // CR or LF), 2 is part of a character beyond ASCII.
@@ -434,9 +442,6 @@ bool ExportJob::runOnFile()
         total_ = all_ ? 2 * rows : rows;
     }
     std::string& block = file.Block();
-    const QByteArray header = ContactExport::Header.toUtf8();
-    block.append(header.constData(), std::size_t(header.size()));
-    appendLineEnd(block);
 
     if (!all_) {
         // A category's contacts in the engine's own order.
@@ -449,10 +454,7 @@ bool ExportJob::runOnFile()
             file.FlushIfFull();
             ++done_;
         }
-        if (cancelled_)
-            return false;
-        file.Commit();
-        return true;
+        return file.CommitUnless(cancelled_);
     }
 
     // Two halves of the IDs, each read and put in order on a core of its own.
@@ -527,10 +529,7 @@ bool ExportJob::runOnFile()
         if (!write(merge.Top()))
             return false;
     done_ += written;
-    if (cancelled_)
-        return false;
-    file.Commit();
-    return true;
+    return file.CommitUnless(cancelled_);
 }
 
 void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bool>& stopped)
@@ -600,9 +599,6 @@ bool ExportJob::runOnServer()
             throw Failure(DataErrors::ColumnNotFound, QStringLiteral("The contacts have no column \"%1\".").arg(name));
     }
     std::string& block = file.Block();
-    const QByteArray header = ContactExport::Header.toUtf8();
-    block.append(header.constData(), std::size_t(header.size()));
-    appendLineEnd(block);
     for (; !records.EOF(); records.MoveNext()) {
         if (cancelled_)
             return false;
@@ -617,8 +613,5 @@ bool ExportJob::runOnServer()
         file.FlushIfFull();
         ++done_;
     }
-    if (cancelled_)
-        return false;
-    file.Commit();
-    return true;
+    return file.CommitUnless(cancelled_);
 }
