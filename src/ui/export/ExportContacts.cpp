@@ -2,10 +2,9 @@
 
 #include "data/ContactExport.h"
 #include "errors/Guard.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/export/FrmExportProgress.h"
-
-#include <QFileDialog>
 
 namespace {
 
@@ -14,30 +13,7 @@ const QString DialogTitle = QStringLiteral("مسير فايل صادر شده");
 const QString Filter = QStringLiteral("Text files (*.txt)");
 const QString ProposedName = QStringLiteral("Export.txt");
 
-ExportContactsDialog::Chooser& chooser()
-{
-    static ExportContactsDialog::Chooser current;
-    return current;
-}
-
-QString chooseFile(QWidget* parent)
-{
-    if (chooser())
-        return chooser()(parent);
-    QFileDialog dialog(parent, DialogTitle, QString(), Filter);
-    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
-    dialog.setAccessibleName(DialogTitle);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(ProposedName);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
 } // namespace
-
-void ExportContactsDialog::SetChooser(Chooser c)
-{
-    chooser() = std::move(c);
-}
 
 void ExportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
 {
@@ -55,7 +31,11 @@ void ExportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
     });
     if (!g.test(9, [&] { return confirmed; }))
         return;
-    g(10, [&] { fileName = chooseFile(parent); });
+    g(10, [&] {
+        fileName = FileDialog::Ask(
+                       parent, {.Title = DialogTitle, .Filters = {Filter}, .Save = true, .ProposedName = ProposedName})
+                       .Path;
+    });
     if (g.test(11, [&] { return !fileName.isEmpty(); }))
         g(12, [&] {
             LstExport(fileName, Category, Xcon, [parent](ExportJob& job) { FrmExportProgress::Run(job, parent); });

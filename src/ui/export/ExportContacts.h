@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class Connection;
 class QWidget;
 
@@ -14,14 +12,3 @@ class QWidget;
 // (FrmExportProgress). Nothing is shown once the file is written; No, or a
 // cancelled dialog, writes nothing.
 void ExportContacts(QWidget* parent, const QString& Category, Connection& Xcon);
-
-namespace ExportContactsDialog {
-
-// The save dialog: returns the chosen path, empty when cancelled.
-using Chooser = std::function<QString(QWidget* parent)>;
-
-// Answers the save dialog in place of the user while set; an empty function
-// brings the real dialog back.
-void SetChooser(Chooser chooser);
-
-} // namespace ExportContactsDialog

@@ -1,40 +1,26 @@
 #include "ui/import/ImportContacts.h"
 
 #include "data/ContactImport.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/vcard/VCardContacts.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
 
 const QString Title = QStringLiteral("وارد کردن مخاطبين");
 
-ImportContactsDialog::Chooser& chooser()
-{
-    static ImportContactsDialog::Chooser current;
-    return current;
-}
-
+// The open dialog's choice, empty when cancelled.
 QString chooseFile(QWidget* parent)
 {
-    if (chooser())
-        return chooser()(parent);
-    const QStringList filters{
-        QStringLiteral("همه فايل هاي قابل ورود (*.txt *.csv *.mdb *.vcf)"),
-        QStringLiteral("فايل صادر شده (*.txt *.csv)"),
-        QStringLiteral("دفترچه تلفن نسخه قبلي - Access (*.mdb)"),
-        QStringLiteral("vCard (*.vcf)"),
-    };
-    QFileDialog dialog(parent, Title, QString(), filters.join(QStringLiteral(";;")));
-    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
-    dialog.setAccessibleName(Title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+    return FileDialog::Ask(
+               parent,
+               {.Title = Title,
+                .Filters = {QStringLiteral("همه فايل هاي قابل ورود (*.txt *.csv *.mdb *.vcf)"),
+                            QStringLiteral("فايل صادر شده (*.txt *.csv)"),
+                            QStringLiteral("دفترچه تلفن نسخه قبلي - Access (*.mdb)"), QStringLiteral("vCard (*.vcf)")}})
+        .Path;
 }
 
 QString outcomeText(const ContactImport::Result& outcome)
@@ -47,11 +33,6 @@ QString outcomeText(const ContactImport::Result& outcome)
 }
 
 } // namespace
-
-void ImportContactsDialog::SetChooser(Chooser c)
-{
-    chooser() = std::move(c);
-}
 
 bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
 {

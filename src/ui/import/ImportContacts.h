@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class Connection;
 class QWidget;
 
@@ -15,14 +13,3 @@ class QWidget;
 // refused. Category is the category box's text, for the vCard import.
 // True when the file was read, so the window's lists are read again.
 bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon);
-
-namespace ImportContactsDialog {
-
-// The open dialog: returns the chosen path, empty when cancelled.
-using Chooser = std::function<QString(QWidget* parent)>;
-
-// Answers the open dialog in place of the user while set; an empty function
-// brings the real dialog back.
-void SetChooser(Chooser chooser);
-
-} // namespace ImportContactsDialog

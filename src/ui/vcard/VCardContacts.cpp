@@ -5,11 +5,11 @@
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
 #include "errors/Guard.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/vcard/FrmVCardImport.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QMenu>
 
 namespace {
@@ -17,13 +17,6 @@ namespace {
 const QString Module = QStringLiteral("FrmMain");
 const QString Filter3 = QStringLiteral("vCard 3.0 (*.vcf)");
 const QString Filter4 = QStringLiteral("vCard 4.0 (*.vcf)");
-const QString OpenFilter = QStringLiteral("vCard (*.vcf *.vcard);;همه فايل ها (*)");
-
-VCardContacts::Chooser& chooser()
-{
-    static VCardContacts::Chooser current;
-    return current;
-}
 
 VCardContacts::DialogAnswer& dialogAnswer()
 {
@@ -31,25 +24,13 @@ VCardContacts::DialogAnswer& dialogAnswer()
     return current;
 }
 
-VCardContacts::Choice chooseFile(QWidget* parent, bool save)
+// The open dialog's choice, empty when cancelled.
+QString chooseFileToRead(QWidget* parent)
 {
-    if (chooser())
-        return chooser()(parent, save);
-    const QString title = save ? QStringLiteral("مسير فايل vCard صادر شده") : QStringLiteral("فايل vCard");
-    QFileDialog dialog(parent, title, QString(), save ? Filter3 + QStringLiteral(";;") + Filter4 : OpenFilter);
-    dialog.setObjectName(QStringLiteral("ObjCommonDialog"));
-    dialog.setAccessibleName(title);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (save) {
-        dialog.setDefaultSuffix(QStringLiteral("vcf"));
-        dialog.selectFile(QStringLiteral("Contacts.vcf"));
-    } else {
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return {dialog.selectedFiles().value(0),
-            dialog.selectedNameFilter() == Filter4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30};
+    return FileDialog::Ask(parent,
+                           {.Title = QStringLiteral("فايل vCard"),
+                            .Filters = {QStringLiteral("vCard (*.vcf *.vcard)"), QStringLiteral("همه فايل ها (*)")}})
+        .Path;
 }
 
 QStringList categories(Connection& xcon)
@@ -73,11 +54,6 @@ QString outcomeText(const VCardImport::Outcome& outcome)
 }
 
 } // namespace
-
-void VCardContacts::SetChooser(Chooser c)
-{
-    chooser() = std::move(c);
-}
 
 void VCardContacts::SetDialogAnswer(DialogAnswer answer)
 {
@@ -117,9 +93,9 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
 
 void VCardContacts::Import(QWidget* parent, const QString& Category, Connection& Xcon)
 {
-    const Choice choice = chooseFile(parent, false);
-    if (!choice.Path.isEmpty())
-        ImportFile(parent, choice.Path, Category, Xcon);
+    const QString path = chooseFileToRead(parent);
+    if (!path.isEmpty())
+        ImportFile(parent, path, Category, Xcon);
 }
 
 void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QString& Category, Connection& Xcon)
@@ -146,11 +122,19 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
 
 void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)
 {
-    const Choice choice = chooseFile(parent, true);
+    // vCard 3.0, or 4.0 by the save dialog's type.
+    const FileDialog::Choice choice = FileDialog::Ask(parent,
+                                                      {.Title = QStringLiteral("مسير فايل vCard صادر شده"),
+                                                       .Filters = {Filter3, Filter4},
+                                                       .Save = true,
+                                                       .ProposedName = QStringLiteral("Contacts.vcf"),
+                                                       .DefaultSuffix = QStringLiteral("vcf")});
     if (choice.Path.isEmpty())
         return;
+    const VCardWriter::Version version =
+        choice.Filter == Filter4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30;
     if (SelectedID != 0)
-        VCardExport::WriteContact(choice.Path, SelectedID, choice.Version, Xcon);
+        VCardExport::WriteContact(choice.Path, SelectedID, version, Xcon);
     else
-        VCardExport::WriteCategory(choice.Path, Category, choice.Version, Xcon);
+        VCardExport::WriteCategory(choice.Path, Category, version, Xcon);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/VCardWriter.h"
-
 #include <QString>
 
 #include <functional>
@@ -28,17 +26,6 @@ void ImportFile(QWidget* parent, const QString& Path, const QString& Category, C
 // the contacts of Category, or the contact SelectedID when it is not 0.
 void Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon);
 
-// The file dialogs: the chosen path, empty when cancelled; the save dialog
-// also tells the version chosen.
-struct Choice
-{
-    QString Path;
-    VCardWriter::Version Version = VCardWriter::Version::V30;
-};
-using Chooser = std::function<Choice(QWidget* parent, bool Save)>;
-// Answers the file dialogs in place of the user while set; an empty function
-// brings the real dialogs back.
-void SetChooser(Chooser chooser);
 // Answers the mapping dialog in place of the user while set: called with the
 // dialog before it would be shown, returns whether it is accepted.
 using DialogAnswer = std::function<bool(FrmVCardImport* Dialog)>;

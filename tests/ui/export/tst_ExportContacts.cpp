@@ -5,6 +5,7 @@
 
 #include "data/ClsDataBase.h"
 #include "data/ContactExport.h"
+#include "ui/common/FileDialog.h"
 #include "ui/export/ExportContacts.h"
 
 #include <QApplication>
@@ -26,14 +27,14 @@ private slots:
         db_ = folder_->OpenShippedDatabase();
         dialog_ = std::make_unique<ScriptedErrorDialog>();
         asked_ = 0;
-        ExportContactsDialog::SetChooser([this](QWidget*) {
+        FileDialog::SetResponder([this](const FileDialog::Request&) {
             ++asked_;
-            return chosen_;
+            return FileDialog::Choice{chosen_};
         });
     }
     void cleanup()
     {
-        ExportContactsDialog::SetChooser({});
+        FileDialog::SetResponder({});
         const QString unexpected = dialog_->Unexpected();
         dialog_.reset();
         db_.reset();
@@ -89,7 +90,7 @@ private slots:
     // The save dialog proposes Export.txt among text files.
     void saveDialogProposesExportTxt()
     {
-        ExportContactsDialog::SetChooser({});
+        FileDialog::SetResponder({});
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
         QString title;
         QStringList filters;

@@ -5,6 +5,7 @@
 
 #include "data/ClsDataBase.h"
 #include "data/ContactExport.h"
+#include "ui/common/FileDialog.h"
 #include "ui/export/ExportContacts.h"
 #include "ui/export/FrmExportProgress.h"
 
@@ -43,7 +44,7 @@ private slots:
         data.AddContact(data.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("علي"), QString(), {}, *db_);
         data.AddContact(data.GetCatID(QStringLiteral("خانواده"), *db_), QStringLiteral("بابک"), QString(), {}, *db_);
         path_ = folder_->File(QStringLiteral("Export.txt"));
-        ExportContactsDialog::SetChooser([this](QWidget*) { return path_; });
+        FileDialog::SetResponder([this](const FileDialog::Request&) { return FileDialog::Choice{path_}; });
         shown_ = 0;
         FrmExportProgress::SetWatcher([this](FrmExportProgress* progress) {
             ++shown_;
@@ -56,7 +57,7 @@ private slots:
         gate_.release(10);
         FrmExportProgress::SetJobStarting({});
         FrmExportProgress::SetWatcher({});
-        ExportContactsDialog::SetChooser({});
+        FileDialog::SetResponder({});
         whenShown_ = {};
         const QString unexpected = errors_->Unexpected();
         errors_.reset();

@@ -6,6 +6,7 @@
 #include "ScriptedMsgBox.h"
 
 #include "data/ContactExport.h"
+#include "ui/common/FileDialog.h"
 #include "ui/import/ImportContacts.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
@@ -68,7 +69,7 @@ private slots:
     }
     void cleanup()
     {
-        ImportContactsDialog::SetChooser({});
+        FileDialog::SetResponder({});
         VCardContacts::SetDialogAnswer({});
         f.reset();
     }
@@ -124,7 +125,7 @@ private slots:
                 file(QStringLiteral("phone.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مينا\r\nTEL:0912\r\nEND:VCARD\r\n");
         else if (kind == u"txt")
             path = file(QStringLiteral("notes.txt"), "nothing to import here\r\n");
-        ImportContactsDialog::SetChooser([&](QWidget*) { return path; });
+        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
         bool mapped = false;
         VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return mapped = true; });
         f->Load();

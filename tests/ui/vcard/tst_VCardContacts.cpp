@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
+#include "ui/common/FileDialog.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
 
@@ -28,11 +29,11 @@ private slots:
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
         errors_ = std::make_unique<ScriptedErrorDialog>();
-        VCardContacts::SetChooser([this](QWidget*, bool) { return chosen_; });
+        FileDialog::SetResponder([this](const FileDialog::Request&) { return chosen_; });
     }
     void cleanup()
     {
-        VCardContacts::SetChooser({});
+        FileDialog::SetResponder({});
         VCardContacts::SetDialogAnswer({});
         const QString unexpected = errors_->Unexpected();
         errors_.reset();
@@ -110,7 +111,7 @@ private slots:
         data.AddContact(friends, QStringLiteral("ليلا"), {}, {}, *db_);
         Recordset rows;
         data.CheckFoundName(QStringLiteral("سينا"), rows, *db_);
-        chosen_ = {folder_->File(QStringLiteral("one.vcf")), VCardWriter::Version::V40};
+        chosen_ = {folder_->File(QStringLiteral("one.vcf")), QStringLiteral("vCard 4.0 (*.vcf)")};
         VCardContacts::Export(nullptr, QStringLiteral("دوستان"), rows.Fields(QStringLiteral("ID")).toLongLong(), *db_);
         QFile file(chosen_.Path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -124,7 +125,7 @@ private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
     std::unique_ptr<ScriptedErrorDialog> errors_;
-    VCardContacts::Choice chosen_;
+    FileDialog::Choice chosen_;
 };
 
 QTEST_MAIN(TstVCardContacts)
