@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -180,6 +181,8 @@ private slots:
     // letters; Jet 4's compressed Unicode comes back whole.
     void readsRealFiles()
     {
+        for (const char* name : {"/testIndexCodesV1997.mdb", "/testUnicodeCompV2003.mdb"})
+            QVERIFY2(QFileInfo::exists(TestData + QLatin1String(name)), qPrintable(TestData + QLatin1String(name)));
         const QList<QStringList> jet3 =
             AccessBook::TableRows(TestData + QStringLiteral("/testIndexCodesV1997.mdb"), QStringLiteral("Table1"));
         QMap<QString, QString> byName;

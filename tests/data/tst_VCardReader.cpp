@@ -8,13 +8,19 @@
 
 namespace {
 
-// Real files written by phones and mail programs, kept outside the repository.
+// Real files written by phones and mail programs (tests/data/real/vcard).
 const QString RealFiles = QStringLiteral(PHONEBOOK_VCARD_TESTDATA);
 
+// The file's bytes; a file that cannot be read fails the test with its path.
 QByteArray readFile(const QString& name)
 {
     QFile file(QDir(RealFiles).filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return file.readAll();
 }
 
 // The first property of that name in the card.
@@ -48,8 +54,7 @@ class TstVCardReader : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QDir(RealFiles).exists())
-            QSKIP("The real vCard files are not there");
+        QVERIFY2(QDir(RealFiles).exists(), qPrintable(RealFiles));
     }
 
     // Every real file gives its contacts, each with a name, and counts its pictures.
