@@ -50,6 +50,16 @@ bool taken(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// The first name of Stem + Suffix, Stem-2 + Suffix, Stem-3 + Suffix... in
+// Folder that nothing has.
+QString freeName(const QDir& folder, const QString& stem, const QString& suffix)
+{
+    QString path = folder.filePath(stem + suffix);
+    for (int n = 2; taken(path); ++n)
+        path = folder.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+    return path;
+}
+
 // The new phone-book file while it is written: a temporary file beside its
 // place, which Commit renames into it; dropped before that, it is removed.
 class NewBook
@@ -170,21 +180,14 @@ void writeReport(const QString& path, const QString& mdbPath, const QString& boo
 QString BookPathFor(const QString& MdbPath)
 {
     const QFileInfo mdb(MdbPath);
-    const QDir folder = mdb.absoluteDir();
-    QString path = folder.filePath(mdb.completeBaseName() + QStringLiteral(".db"));
-    for (int n = 2; taken(path); ++n)
-        path = folder.filePath(mdb.completeBaseName() + QStringLiteral("-%1.db").arg(n));
-    return path;
+    return freeName(mdb.absoluteDir(), mdb.completeBaseName(), QStringLiteral(".db"));
 }
 
 QString ReportPathFor(const QString& BookPath)
 {
     const QFileInfo book(BookPath);
-    const QDir folder = book.absoluteDir();
-    QString path = folder.filePath(book.completeBaseName() + QStringLiteral("-conversion.txt"));
-    for (int n = 2; taken(path); ++n)
-        path = folder.filePath(book.completeBaseName() + QStringLiteral("-conversion-%1.txt").arg(n));
-    return path;
+    return freeName(book.absoluteDir(), book.completeBaseName() + QStringLiteral("-conversion"),
+                    QStringLiteral(".txt"));
 }
 
 Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& Report)

@@ -104,16 +104,18 @@ private slots:
                  QStringList{QStringLiteral("contacts.vcf")});
 
         QVERIFY(QDir(shared_->path()).mkdir(QStringLiteral("folder")));
-        for (const QString& path : {shared_->filePath(QStringLiteral("folder")), shared_->filePath(QStringLiteral("folder/")),
-                                    shared_->filePath(QStringLiteral("missing/Export.txt")),
-                                    shared_->filePath(QStringLiteral("contacts.vcf/Export.txt"))}) {
+        for (const QString& path :
+             {shared_->filePath(QStringLiteral("folder")), shared_->filePath(QStringLiteral("folder/")),
+              shared_->filePath(QStringLiteral("missing/Export.txt")),
+              shared_->filePath(QStringLiteral("contacts.vcf/Export.txt"))}) {
             ReplacedFile file(path);
             QVERIFY2(!file.Open(), qPrintable(path));
             QVERIFY2(!file.ErrorString().isEmpty(), qPrintable(path));
         }
         QCOMPARE(QDir(shared_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("contacts.vcf"), QStringLiteral("folder")}));
-        QVERIFY(QDir(shared_->filePath(QStringLiteral("folder"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QVERIFY(QDir(shared_->filePath(QStringLiteral("folder")))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
 private:

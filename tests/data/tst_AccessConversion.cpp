@@ -273,11 +273,11 @@ private slots:
         QCOMPARE(readAll(unfinished), QByteArray("not the program's"));
         QCOMPARE(readAll(victim), QByteArray("another user's file"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(QDir(folder_->Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 (QStringList{QStringLiteral("conv2-conversion-2.txt"), QStringLiteral("conv2-conversion-3.txt"),
-                              QStringLiteral("conv2-conversion.txt"), QStringLiteral("conv2.db"),
-                              QStringLiteral("conv2.db.new"), QStringLiteral("conv2.mdb"),
-                              QStringLiteral("victim.txt")}));
+        QCOMPARE(
+            QDir(folder_->Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{QStringLiteral("conv2-conversion-2.txt"), QStringLiteral("conv2-conversion-3.txt"),
+                         QStringLiteral("conv2-conversion.txt"), QStringLiteral("conv2.db"),
+                         QStringLiteral("conv2.db.new"), QStringLiteral("conv2.mdb"), QStringLiteral("victim.txt")}));
 
         // A link planted under the book's own name is a name taken: refused,
         // and what it points to stays as it was.

@@ -74,8 +74,9 @@ void FrmPrintProgress::TmrPrint_Timer()
         g(20, [&] { painter_.Finish(); });
         g(21, [&] {
             if (file_ && !file_->Commit())
-                throw Failure(FileAccessError, QStringLiteral("The PDF file \"%1\" cannot be written: %2")
-                                                   .arg(file_->Path(), file_->ErrorString()));
+                throw Failure(FileAccessError,
+                              QStringLiteral("The PDF file \"%1\" cannot be written: %2")
+                                  .arg(file_->Path(), file_->ErrorString()));
         });
         g(22, [&] { accept(); });
     }
