@@ -242,7 +242,11 @@ private slots:
             } catch (const Failure& failure) {
                 ++failed;
                 QVERIFY2(!failure.Description().isEmpty(), qPrintable(damaged[i].first));
-                QVERIFY2(!QFile::exists(target + QStringLiteral(".new")), qPrintable(damaged[i].first));
+                QVERIFY2(
+                    QDir(folder_->Path())
+                        .entryList({QFileInfo(target).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty(),
+                    qPrintable(damaged[i].first));
             }
         }
         QVERIFY(failed >= 6); // at least every file cut short
