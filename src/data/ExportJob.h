@@ -15,7 +15,8 @@ class Connection;
 // which are then put in order by name and written in large blocks; a phone
 // book on a server is read through a connection opened with the same
 // connection text (its password from ServerPasswords). The file is written
-// beside its final place and renamed over it only when complete.
+// beside its final place and renamed over it only when complete (a
+// ReplacedFile: a symbolic link in its place is replaced, not followed).
 class ExportJob
 {
 public:

@@ -8,7 +8,9 @@
 #include "ui/print/FrmPrintProgress.h"
 #include "ui/print/PrintPhoneList.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPrinter>
 #include <QProgressBar>
@@ -146,6 +148,51 @@ private slots:
         PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY(done > 0 && done < 10000);
         QVERIFY(!QFile::exists(pdf_));
+    }
+
+    // A PDF chosen over a symbolic link replaces the link, and the file it
+    // points to stays as it was; a print cancelled keeps the file it would
+    // have replaced, and leaves nothing beside it.
+    void aPdfReplacesALinkAndACancelKeepsTheOldFile()
+    {
+        ClsDataBase data;
+        const qint64 family = data.GetCatID(QStringLiteral("خانواده"), *db_);
+        db_->Execute("BEGIN");
+        for (int i = 0; i < 400; ++i)
+            data.AddContact(family, QStringLiteral("مخاطب %1").arg(i), {}, {{1, QStringLiteral("021%1").arg(i)}}, *db_);
+        db_->Execute("COMMIT");
+        const QString victim = folder_->File(QStringLiteral("important.conf"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the victim's settings");
+        }
+        QVERIFY(QFile::link(victim, pdf_));
+        const auto contents = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
+        QCOMPARE(contents(victim), QByteArray("the victim's settings"));
+        QVERIFY(!QFileInfo(pdf_).isSymLink());
+        const QByteArray printed = contents(pdf_);
+        QVERIFY(printed.startsWith("%PDF"));
+
+        bool cancelled = false;
+        PrintPhoneListDialogs::SetProgressWatcher([&](FrmPrintProgress* progress) {
+            connect(progress, &FrmPrintProgress::Progressed, progress, [&, progress] {
+                if (!cancelled) {
+                    cancelled = true;
+                    progress->findChild<QPushButton*>(QStringLiteral("CmdCancel"))->click();
+                }
+            });
+        });
+        PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
+        QVERIFY(cancelled);
+        QCOMPARE(contents(pdf_), printed);
+        QCOMPARE(QDir(folder_->Path()).entryList({QStringLiteral("list.pdf*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("list.pdf")});
     }
 
 private:
