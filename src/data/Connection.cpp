@@ -126,6 +126,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
     connectionText_ = ConnectionText;
     ConnectionParts parts = ParseConnectionText(ConnectionText);
     if (parts.IsServer()) {
+        parts.RefuseWrittenPassword();
         if (!UserID.isEmpty())
             parts.UserID = UserID;
         openServer(parts, Password, true);
@@ -136,6 +137,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
                       QStringLiteral("The database provider \"%1\" is not supported; the phone book opens SQLite "
                                      "databases (Provider=SQLite) and PostgreSQL servers (Provider=PostgreSQL).")
                           .arg(parts.Provider));
+    parts.RefuseWrittenPassword();
     openFile(parts.DataSource);
 }
 
@@ -190,6 +192,7 @@ void Connection::OpenServerDatabase(const QString& ConnectionText, const QString
     if (!parts.IsServer())
         throw Failure(DataErrors::ProviderNotFound,
                       QStringLiteral("The connection text names no PostgreSQL server (Provider=PostgreSQL)."));
+    parts.RefuseWrittenPassword();
     openServer(parts, Password, false);
 }
 
