@@ -39,6 +39,7 @@ bool ImportJob::Run()
                                if (!elsewhere)
                                    added << id;
                            },
+                       .Definitions = {},
                        // Made again, the connection would go on outside the
                        // transaction, with the contacts before lost.
                        .Reconnected =

@@ -75,6 +75,9 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
                                              : QStringLiteral("صادر کردن مخاطبين دسته «%1» به vCard...").arg(Category));
     QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
     exportOne->setEnabled(SelectedID != 0);
+    // Nothing comes into a phone book that cannot be changed.
+    import->setEnabled(!Xcon.ReadOnly());
+    import->setToolTip(Xcon.ReadOnlyReason());
     import->setObjectName(QStringLiteral("MnuVCardImport"));
     exportAll->setObjectName(QStringLiteral("MnuVCardExport"));
     exportOne->setObjectName(QStringLiteral("MnuVCardExportContact"));
