@@ -1,3 +1,4 @@
+#include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 #include <unicode/ucnv.h>
 
@@ -287,27 +289,51 @@ private slots:
         QCOMPARE(contactsOf(*db).keys(), (QStringList{QStringLiteral("سارا"), QStringLiteral("علي")}));
     }
 
-    // A book nobody may write is refused before anything is read, in
-    // Persian, as a known condition: no error report, the file untouched.
+    // A book that cannot be changed (a write-protected file, a server role
+    // granted only SELECT) is refused before anything is read, in Persian,
+    // as a known condition: no error report, the book untouched.
+    void readOnlyBookIsRefused_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("write-protected file") << false;
+        QTest::newRow("reader role") << true;
+    }
     void readOnlyBookIsRefused()
     {
+        QFETCH(bool, server);
         const QString file = folder_->File(QStringLiteral("few.txt"));
         writeFile(file, exportFile(5));
         const QString path = folder_->CopyShippedDatabase();
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString text = ConnectionTextFor(path);
+        if (server) {
+            const QString owner = PgTestServer::NewPhoneBook();
+            const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            PgTestServer::Administer(
+                owner,
+                {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                 QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
+            ConnectionParts parts = ParseConnectionText(owner);
+            parts.UserID = role;
+            text = ServerConnectionTextFor(parts);
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         const QByteArray before = hashOf(path);
         Connection db;
-        db.Open(ConnectionTextFor(path));
+        db.Open(text);
+        const QMap<QString, QStringList> contacts = contactsOf(db);
         FileImport import(file, db);
         try {
             import.job.Run();
             QFAIL("imported into a read-only book");
         } catch (const Failure& failure) {
             QCOMPARE(failure.Number(), DataErrors::ReadOnlyBook);
-            QCOMPARE(failure.Description(), db.ReadOnlyReason());
+            QVERIFY2(failure.Description().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")),
+                     qPrintable(failure.Description()));
         }
         QCOMPARE(import.result.Read, 0);
         QCOMPARE(hashOf(path), before);
+        QCOMPARE(contactsOf(db), contacts);
     }
 
     // A process killed in the middle of an import leaves the book as it was
