@@ -32,6 +32,28 @@ bool writeProtected(const QFileInfo& file)
     return !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }
 
+// The engine cannot change the file: it is write-protected, this user may not
+// write it, or the engine cannot write its journal in the file's folder.
+bool cannotWrite(const QFileInfo& file)
+{
+    return writeProtected(file) || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+}
+
+const QString ReadOnlyFile =
+    QStringLiteral("اين دفترچه تلفن فقط خواندني است: اجازه نوشتن در فايل يا پوشه آن را نداريد.");
+const QString ReadOnlyServer =
+    QStringLiteral("اين دفترچه تلفن فقط خواندني است: کاربر شما در سرور اجازه تغيير آن را ندارد.");
+
+// The engine refused a change because the book cannot be written: SQLite's
+// SQLITE_READONLY (and its extended codes), PostgreSQL's
+// insufficient_privilege (42501) and read_only_sql_transaction (25006).
+bool refusedAsReadOnly(qint32 number, bool server)
+{
+    if (server)
+        return number == 42501 || number == 25006;
+    return (number & 0xff) == SQLITE_READONLY;
+}
+
 // The engine's own handle of an open database.
 sqlite3* engineHandle(const QSqlDatabase& db)
 {
@@ -110,6 +132,7 @@ Connection::~Connection()
 void Connection::Drop()
 {
     server_ = false;
+    readOnlyReason_.clear();
     if (!QSqlDatabase::contains(name_))
         return;
     db_.close();
@@ -154,7 +177,7 @@ void Connection::openFile(const QString& DataSource)
         throw Failure(DataErrors::FileNotFound,
                       QStringLiteral("\"%1\" is not a database file.").arg(file.absoluteFilePath()));
 
-    const bool readOnly = writeProtected(file);
+    const bool readOnly = cannotWrite(file);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                                    : QStringLiteral("QSQLITE_OPEN_URI"));
@@ -174,6 +197,8 @@ void Connection::openFile(const QString& DataSource)
         // search little (make bench).
         RunStatement(db_, "PRAGMA cache_size = -65536", {});
         filePath_ = file.absoluteFilePath();
+        if (readOnly)
+            readOnlyReason_ = ReadOnlyFile;
     } catch (const Failure& failure) {
         Drop();
         throw Failure(failure.Number(), QStringLiteral("The file \"%1\" could not be opened as a phone-book "
@@ -235,12 +260,27 @@ void Connection::openServer(const ConnectionParts& Parts, const QString& Passwor
                               .arg(Parts.ServerAccount(), failure.Description()));
         }
         server_ = true;
+        if (PhoneBookNeeded && serverReadOnly())
+            readOnlyReason_ = ReadOnlyServer;
         listen();
     } catch (const Failure&) {
         Drop();
         password_.clear();
         throw;
     }
+}
+
+// The role may not add, change or delete contacts, or the server (a standby,
+// or default_transaction_read_only) runs only read-only transactions.
+bool Connection::serverReadOnly() const
+{
+    QSqlQuery writable = RunStatement(db_,
+                                      "select has_table_privilege('tblPhones', 'INSERT') and "
+                                      "has_table_privilege('tblPhones', 'UPDATE') and "
+                                      "has_table_privilege('tblPhones', 'DELETE') and "
+                                      "current_setting('transaction_read_only') = 'off'",
+                                      {});
+    return !writable.next() || !writable.value(0).toBool();
 }
 
 // Changes made at other desks arrive as notifications on the phone book's
@@ -304,26 +344,42 @@ QStringList Connection::Tables() const
     return db_.tables();
 }
 
+Failure Connection::writeFailure(const Failure& Engine)
+{
+    if (!refusedAsReadOnly(Engine.Number(), server_))
+        return Engine;
+    const QString reason = readOnlyReason_.isEmpty() ? (server_ ? ReadOnlyServer : ReadOnlyFile) : readOnlyReason_;
+    return Failure(DataErrors::ReadOnlyBook, reason + QLatin1Char(' ') + Engine.Description());
+}
+
 void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
-    const QSqlQuery query = RunStatement(Database(), Statement, Values);
-    // A server would be asked once more (lastval()) for an ID that its inserts
-    // give back themselves (Insert).
-    lastInsertId_ = server_ ? 0 : query.lastInsertId().toLongLong();
-    rowsAffected_ = query.numRowsAffected();
+    try {
+        const QSqlQuery query = RunStatement(Database(), Statement, Values);
+        // A server would be asked once more (lastval()) for an ID that its
+        // inserts give back themselves (Insert).
+        lastInsertId_ = server_ ? 0 : query.lastInsertId().toLongLong();
+        rowsAffected_ = query.numRowsAffected();
+    } catch (const Failure& failure) {
+        throw writeFailure(failure);
+    }
 }
 
 void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 {
-    QSqlQuery query = RunStatement(Database(), Statement, Values);
-    lastInsertId_ = 0;
-    rowsAffected_ = 0;
-    while (query.next()) {
-        lastInsertId_ = query.value(0).toLongLong();
-        ++rowsAffected_;
+    try {
+        QSqlQuery query = RunStatement(Database(), Statement, Values);
+        lastInsertId_ = 0;
+        rowsAffected_ = 0;
+        while (query.next()) {
+            lastInsertId_ = query.value(0).toLongLong();
+            ++rowsAffected_;
+        }
+        if (query.lastError().isValid())
+            throw EngineFailure(query.lastError());
+    } catch (const Failure& failure) {
+        throw writeFailure(failure);
     }
-    if (query.lastError().isValid())
-        throw EngineFailure(query.lastError());
 }
 
 void Connection::NoteContactChange(qint64 ID)

@@ -7,6 +7,7 @@
 namespace DataErrors {
 inline constexpr qint32 NoCurrentRow = 3021;     // read or move past the end of a result
 inline constexpr qint32 FileNotFound = 3024;     // the database file does not exist
+inline constexpr qint32 ReadOnlyBook = 3027;     // the phone book may be read but not changed
 inline constexpr qint32 ColumnNotFound = 3265;   // no column of that name in the result
 inline constexpr qint32 ObjectClosed = 3704;     // connection or result set not open
 inline constexpr qint32 ProviderNotFound = 3706; // the connection text names an unknown engine

@@ -265,6 +265,9 @@ void ContactEditor::TellFieldsAction(const QString& ActKey)
 void ContactEditor::MnuNew_Click()
 {
     Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
+    // A phone book that cannot be changed is only shown.
+    if (Book_->Xcon().ReadOnly())
+        return;
     g(8, [&] { ContactAction_ = New; });
     g(9, [&] { TellFieldsAction(New); });
 }
@@ -272,6 +275,8 @@ void ContactEditor::MnuNew_Click()
 void ContactEditor::MnuEdit_Click()
 {
     Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
+    if (Book_->Xcon().ReadOnly())
+        return;
     g(8, [&] { ContactAction_ = Edit; });
     g(9, [&] { TellFieldsAction(Edit); });
 }

@@ -264,6 +264,10 @@ void FrmMain::ConnectEvents()
     connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
     connect(OtherDesks_, &OtherDesks::ContactsStale, this, &FrmMain::OtherDesks_ContactsStale);
     connect(OtherDesks_, &OtherDesks::DefinitionsStale, this, &FrmMain::SettingsClosed);
+    connect(&Book_, &PhoneBook::Reopened, this, [this] {
+        Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
+        g(8, [&] { ShowReadOnly(); });
+    });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));
         if (g.test(8, [&] { return manager.allowsInteraction(); }) && g.test(9, [&] { return !close(); }))
@@ -283,6 +287,21 @@ void FrmMain::Form_Load()
     g(13, [&] { TrayIcon_->setToolTip(productTitle()); });
     g(14, [&] { setWindowTitle(productTitle()); });
     g(15, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+    g(16, [&] { ShowReadOnly(); });
+}
+
+void FrmMain::ShowReadOnly()
+{
+    readOnly_ = Book_.IsOpen() && Book_.Xcon().ReadOnly();
+    const QString reason = readOnly_ ? Book_.Xcon().ReadOnlyReason() : QString();
+    ui_->LblReadOnly->setText(reason);
+    ui_->LblReadOnly->setAccessibleName(reason);
+    ui_->LblReadOnly->setVisible(readOnly_);
+    ui_->LblImport->setEnabled(!readOnly_);
+    ui_->LblImport->setToolTip(reason);
+    setWindowTitle(readOnly_ ? productTitle() + QStringLiteral(" (فقط خواندني)") : productTitle());
+    if (ContactAction().isEmpty())
+        ui_->Editor->TellFieldsAction(None);
 }
 
 // ---- the list and the category box -------------------------------------
@@ -406,7 +425,7 @@ QString FrmMain::CategoryText() const
 
 void FrmMain::SetContactEntries(bool New, bool Edit, bool Delete)
 {
-    Menus_.SetContactEntries(New, Edit, Delete);
+    Menus_.SetContactEntries(New && !readOnly_, Edit && !readOnly_, Delete && !readOnly_);
 }
 
 void FrmMain::SetListEnabled(bool Enabled)
@@ -423,6 +442,8 @@ void FrmMain::MnuDelete_Click()
 {
     Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
     ClsDataBase db;
+    if (readOnly_)
+        return;
     if (g.test(8, [&] { return Contacts_->rowCount() == 0 || !HasSelection(); }))
         return;
     qint64 id = 0;

@@ -136,6 +136,9 @@ private:
     void SetCategoryEnabled(bool Enabled) override;
 
     void HideWindow();
+    // A phone book that cannot be changed: no new contact, no edit, no
+    // delete and no import, and the window says why.
+    void ShowReadOnly();
 
     std::unique_ptr<Ui::FrmMain> ui_;
     FrmMnu& Menus_;
@@ -150,4 +153,5 @@ private:
     QImage Background_;
     int BannerX_ = 0;
     bool closing_ = false; // the exit is confirmed: every further close goes through
+    bool readOnly_ = false; // the phone book cannot be changed
 };

@@ -3,9 +3,13 @@
 #include "MainWindowFixture.h"
 #include "ScriptedMsgBox.h"
 
+#include "data/ConnectionParts.h"
+
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -96,6 +100,40 @@ private slots:
 
     // A click shows the contact, read-only, in the fields now shown; a field
     // without a stored value shows empty.
+    // A phone book nobody may write opens read-only: the window says why,
+    // and neither the menus, the keys nor the import link change anything.
+    void readOnlyBookOpensReadOnly()
+    {
+        f.reset();
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(QStringLiteral("بهرام رضايي"));
+        const QString path = f->Database->FilePath();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        f->Database->Open(ConnectionTextFor(path));
+        f->Load();
+        f->Shown();
+        ScriptedMsgBox boxes;
+
+        const auto* reason = f->Child<QLabel>(QStringLiteral("LblReadOnly"));
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), f->Database->ReadOnlyReason());
+        QCOMPARE(reason->accessibleName(), reason->text());
+        QVERIFY(reason->text().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")));
+        QVERIFY(f->Window->windowTitle().endsWith(QStringLiteral("(فقط خواندني)")));
+        QVERIFY(!f->Child<QLabel>(QStringLiteral("LblImport"))->isEnabled());
+
+        f->Click(QStringLiteral("بهرام رضايي"));
+        for (const QAction* entry : f->Menus->MnuContact()->actions())
+            QVERIFY2(!entry->isEnabled() || entry->isSeparator(), qPrintable(entry->text()));
+        QTest::keyClick(f->Window.get(), Qt::Key_Insert, Qt::ControlModifier);
+        QTest::keyClick(f->Window.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(f->Window->ContactAction().isEmpty());
+        QVERIFY(f->TxtName()->isReadOnly());
+        QTest::keyClick(f->Window.get(), Qt::Key_Delete);
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(!f->Stored(QStringLiteral("بهرام رضايي")).EOF());
+    }
+
     void clickShowsTheContact()
     {
         f->Click(QStringLiteral("آرش کريمي"));
