@@ -5,6 +5,7 @@
 #include "data/ClsDataBase.h"
 #include "data/DataErrors.h"
 #include "data/ExportFileReader.h"
+#include "data/Statement.h"
 
 #include <QFile>
 
@@ -15,6 +16,15 @@ namespace {
 constexpr qint64 ProgressEvery = 200;
 
 const QString NameTaken = QStringLiteral("اين نام در ليست وجود دارد");
+
+// The texts of a contact the phone book would keep.
+QVariantList valuesOf(const ImportedContact& contact)
+{
+    QVariantList values{contact.Name, contact.Description};
+    for (const QString& field : contact.Fields)
+        values << field;
+    return values;
+}
 
 } // namespace
 
@@ -80,6 +90,8 @@ void Adder::Add(const ImportedContact& Contact)
         refused = QStringLiteral("نام ندارد");
     else if (!Contact.CatID)
         refused = QStringLiteral("گروه ندارد");
+    else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
+        refused = kept;
     else if (data.CheckFoundName(Contact.Name, records, xcon_))
         refused = NameTaken;
     if (refused.isEmpty()) {
