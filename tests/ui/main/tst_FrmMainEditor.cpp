@@ -116,11 +116,11 @@ private slots:
     void clickOnAContactDeletedMeanwhile()
     {
         ScriptedMsgBox boxes;
+        const qint64 arash = f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("ID")).toLongLong();
         f->Click(QStringLiteral("بهرام رضايي"));
         Connection other;
         other.Open(ConnectionTextFor(f->Database->FilePath()));
-        ClsDataBase().DeletePhone(f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("ID")).toLongLong(),
-                                  other);
+        ClsDataBase().DeletePhone(arash, other);
         f->Click(QStringLiteral("آرش کريمي"));
         QCOMPARE(boxes.Texts(), QStringList{Gone});
         QCOMPARE(f->TxtName()->text(), QString());
