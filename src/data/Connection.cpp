@@ -291,8 +291,8 @@ bool Connection::Dropped() const
     if (!server_)
         return false;
     const bool closed = ServerSocketClosed(serverHandle(db_));
-    // Notifications read meanwhile are passed on by the driver, which is
-    // asked as it asks itself after each statement.
+    // Notifications read meanwhile are passed on by the driver: its own slot
+    // is asked, as the driver asks it itself after each statement.
     QMetaObject::invokeMethod(db_.driver(), "_q_handleNotification", Qt::QueuedConnection);
     return closed;
 }

@@ -94,8 +94,8 @@ public:
     // fails with DataErrors::ServerNotReached while the server does not
     // answer.
     void Reconnect();
-    // Whether the server a connection text names takes connections. Waits
-    // up to two seconds for its answer: for a watch off the window's thread.
+    // Whether the server of Parts takes connections. Waits up to two seconds
+    // for its answer: for a watch off the window's thread.
     static bool ServerAnswers(const ConnectionParts& Parts);
 
     // SQLite's data version of a phone-book file: it changes when another
