@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
@@ -27,8 +28,9 @@
 //
 // On a server, the connection listens for the changes other desks make and
 // passes them to its listeners; a connection the server dropped (restarted,
-// or its process killed) is made again before the next statement, so the
-// statement that failed succeeds when tried again.
+// or its process killed) is made again before the next statement, or by
+// Reconnect, listening again, and its listeners hear that changes may have
+// been missed meanwhile.
 class Connection
 {
 public:
@@ -58,6 +60,8 @@ public:
     // The connection text the connection was last opened with.
     QString ConnectionText() const { return connectionText_; }
     QStringList Tables() const;
+    // The user the connection logged in as; empty for a file.
+    QString UserID() const { return db_.userName(); }
 
     // Runs a statement that changes data, with Values bound in order. A
     // change the book refuses because it cannot be written fails with
@@ -94,6 +98,22 @@ public:
     // dropped is made again first.
     const QSqlDatabase& Database() const;
 
+    // A server connection the server dropped and that is not made again yet;
+    // asks nothing of the server.
+    bool Dropped() const;
+    // Makes a dropped server connection again, as the next statement would;
+    // fails with DataErrors::ServerNotReached while the server does not
+    // answer.
+    void Reconnect();
+    // Whether the server of Parts takes connections. Waits up to two seconds
+    // for its answer: for a watch off the window's thread.
+    static bool ServerAnswers(const ConnectionParts& Parts);
+
+    // SQLite's data version of a phone-book file: it changes when another
+    // connection (another program) wrote to the file. Never waits for a
+    // lock: none while another connection writes, or on a server.
+    std::optional<qint64> DataVersion() const;
+
 private:
     void Drop();
     void openFile(const QString& DataSource);
@@ -103,6 +123,7 @@ private:
     void reconnectIfDropped() const;
     bool serverReadOnly() const;
     Failure writeFailure(const Failure& Engine);
+    void reconnect() const;
 
     QString name_;
     mutable QSqlDatabase db_;

@@ -6,6 +6,7 @@
 #include "data/DataErrors.h"
 #include "data/ExportFileReader.h"
 #include "data/Recordset.h"
+#include "data/Statement.h"
 
 #include <QFile>
 
@@ -16,6 +17,15 @@ namespace {
 constexpr qint64 ProgressEvery = 200;
 
 const QString NameTakenText = QStringLiteral("اين نام در ليست وجود دارد");
+
+// The texts of a contact the phone book would keep.
+QVariantList valuesOf(const ImportedContact& contact)
+{
+    QVariantList values{contact.Name, contact.Description};
+    for (const QString& field : contact.Fields)
+        values << field;
+    return values;
+}
 
 } // namespace
 
@@ -103,6 +113,8 @@ void Adder::Add(const ImportedContact& Contact)
         refused = QStringLiteral("نام ندارد");
     else if (!Contact.CatID)
         refused = QStringLiteral("گروه ندارد");
+    else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
+        refused = kept;
     else if (NameTaken(Contact.Name, xcon_))
         refused = NameTakenText;
     if (refused.isEmpty()) {

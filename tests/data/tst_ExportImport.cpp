@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(contacts.value(QStringLiteral("يک گروه ديگر")).value(0), QStringLiteral("گروه 7"));
     }
 
+    // A NUL character in a value (no phone book on a server can keep one) is
+    // refused for that contact, with the reason, in any phone book.
+    void refusesAContactWithANul()
+    {
+        const QStringList lines{
+            ContactExport::Header,
+            oldLine(1, QStringLiteral("علي کريمي"), QStringLiteral("0912"), QString(), 1),
+            oldLine(2, QStringLiteral("رضا"), QStringLiteral("021") + QChar(0) + QStringLiteral("88"), QString(), 1),
+        };
+        const QString file = folder_->File(QStringLiteral("nul.txt"));
+        writeFile(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const ContactImport::Result result = ContactImport::ImportFile(file, *db);
+        QCOMPARE(result.Added, 1);
+        QCOMPARE(result.Refused, 1);
+        QVERIFY2(result.Refusals.join(QLatin1Char('\n')).contains(QStringLiteral("NUL")),
+                 qPrintable(result.Refusals.join(QLatin1Char('\n'))));
+        QCOMPARE(contactsOf(*db).keys(), QStringList{QStringLiteral("علي کريمي")});
+    }
+
     // A file that is neither kind is refused and the book left as it was.
     void refusesOtherFiles_data()
     {

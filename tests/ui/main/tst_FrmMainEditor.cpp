@@ -24,6 +24,7 @@ const QString Deleted = QStringLiteral("اطلاعات تماس با موفقي�
 const QString ChangedElsewhere = QStringLiteral(
     "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است. اطلاعات جديد آن نمايش داده شد، براي ادامه تغييرات خود را دوباره وارد نماييد.");
 const QString DeletedElsewhere = QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و تغييرات ذخيره نشد.");
+const QString Gone = QStringLiteral("اين تماس در اين فاصله از دفترچه تلفن حذف شده است.");
 
 } // namespace
 
@@ -146,6 +147,24 @@ private slots:
         QVERIFY(f->TxtDesc()->isReadOnly());
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
+    }
+
+    // A click on a contact another program deleted before the list followed
+    // says so, empties the editor and reads the list again.
+    void clickOnAContactDeletedMeanwhile()
+    {
+        ScriptedMsgBox boxes;
+        const qint64 arash = f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("ID")).toLongLong();
+        f->Click(QStringLiteral("بهرام رضايي"));
+        Connection other;
+        other.Open(ConnectionTextFor(f->Database->FilePath()));
+        ClsDataBase().DeletePhone(arash, other);
+        f->Click(QStringLiteral("آرش کريمي"));
+        QCOMPARE(boxes.Texts(), QStringList{Gone});
+        QCOMPARE(f->TxtName()->text(), QString());
+        QCOMPARE(f->Field(1)->text(), QString());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("بهرام رضايي")});
     }
 
     void editKeepsItsOwnNameAndRefusesAnothers()
