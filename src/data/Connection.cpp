@@ -449,3 +449,9 @@ void Connection::NoteContactChange(qint64 ID)
     if (listeners_.Contact)
         listeners_.Contact(ID, false);
 }
+
+void Connection::NoteOwnWrite(bool Starting)
+{
+    if (listeners_.OwnWrite)
+        listeners_.OwnWrite(Starting);
+}

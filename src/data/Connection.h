@@ -84,15 +84,19 @@ public:
     // NoteContactChange) or, Elsewhere, at another desk; Definitions when another desk
     // changed the categories or the field titles; Reconnected when the
     // connection was made again after the server dropped it, so that changes
-    // may have been missed.
+    // may have been missed; OwnWrite when this program starts (true) and ends
+    // (false) a write to the same book over a connection of its own, whose
+    // commit a read left open on this one would hold up.
     struct Listeners
     {
         std::function<void(qint64 ID, bool Elsewhere)> Contact;
         std::function<void()> Definitions;
         std::function<void()> Reconnected;
+        std::function<void(bool Starting)> OwnWrite;
     };
     void SetListeners(Listeners Heard) { listeners_ = std::move(Heard); }
     void NoteContactChange(qint64 ID);
+    void NoteOwnWrite(bool Starting);
 
     // The open database, for result sets. A server connection the server
     // dropped is made again first.

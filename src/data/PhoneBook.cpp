@@ -42,6 +42,13 @@ void PhoneBook::follow()
                                    [this] {
                                        QMetaObject::invokeMethod(this, &PhoneBook::Reopened, Qt::QueuedConnection);
                                        QMetaObject::invokeMethod(this, &PhoneBook::Reconnected, Qt::QueuedConnection);
+                                   },
+                               .OwnWrite =
+                                   [this](bool starting) {
+                                       if (starting)
+                                           emit OwnWriteStarting();
+                                       else
+                                           emit OwnWriteEnded();
                                    }});
     dataVersion_ = connection_->DataVersion();
 }

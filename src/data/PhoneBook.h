@@ -60,6 +60,11 @@ signals:
     // A shared phone book's connection was made again after the server
     // dropped it: what other desks changed meanwhile was not heard.
     void Reconnected();
+    // This program starts, and ends, a write to the book over a connection of
+    // its own (an import): a read left open on Xcon() would hold up its
+    // commit until then.
+    void OwnWriteStarting();
+    void OwnWriteEnded();
 
 private:
     void follow();

@@ -2,6 +2,7 @@
 
 #include "data/ContactImport.h"
 #include "data/FieldTitleRules.h"
+#include "data/Statement.h"
 #include "data/VCardWriter.h"
 
 #include <QSet>
@@ -226,7 +227,12 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
         FieldValues fields;
         QString description;
         Place(person, Map, sources_, fields, description);
-        if (!ContactImport::Adder::NameTaken(person.Name, Xcon)
+        // A NUL, which no phone book on a server keeps, refuses the contact
+        // as the other imports do, instead of failing the whole import.
+        QVariantList texts{person.Name, description};
+        for (const auto& field : fields)
+            texts << field.second;
+        if (RefusedText(texts).isEmpty() && !ContactImport::Adder::NameTaken(person.Name, Xcon)
             && ContactImport::Adder::AddContact(CatID, person.Name, description, fields, Xcon))
             ++outcome.Added;
         else

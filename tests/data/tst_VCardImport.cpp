@@ -206,6 +206,25 @@ private slots:
         QCOMPARE(again.Refused, 2);
     }
 
+    // A NUL, which a phone book on a server cannot keep, refuses its contact
+    // alone, on any book, as the other imports do.
+    void refusesAContactWithANul()
+    {
+        TestFolder to;
+        const std::shared_ptr<Connection> target = to.OpenShippedDatabase();
+        const VCardImport import(VCardReader::Read("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Karimi;Ali\r\n"
+                                                   "NOTE;ENCODING=QUOTED-PRINTABLE:a=00b\r\nEND:VCARD\r\n"
+                                                   "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ahmadi;Sara\r\nEND:VCARD\r\n"));
+        QCOMPARE(import.Contacts().size(), 2);
+        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(*target));
+        ClsDataBase data;
+        const VCardImport::Outcome outcome =
+            import.Write(data.GetCatID(QStringLiteral("همکاران"), *target), map, *target);
+        QCOMPARE(outcome.Added, 1);
+        QCOMPARE(outcome.Refused, 1);
+        QCOMPARE(contactsOf(*target).keys(), QStringList{QStringLiteral("Sara Ahmadi")});
+    }
+
 private:
     std::unique_ptr<ScriptedErrorDialog> dialog_;
 };

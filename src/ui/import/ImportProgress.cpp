@@ -7,11 +7,15 @@
 #include "ui/common/MsgBox.h"
 #include "ui/export/FrmExportProgress.h"
 
+#include <QScopeGuard>
+
 bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon)
 {
     static const FrmExportProgress::Texts Says{.Title = QStringLiteral("وارد کردن مخاطبين"),
                                                .Working = QStringLiteral("در حال وارد کردن مخاطبين ..."),
                                                .Bar = QStringLiteral("پيشرفت وارد کردن")};
+    Xcon.NoteOwnWrite(true);
+    const auto ended = qScopeGuard([&] { Xcon.NoteOwnWrite(false); });
     try {
         if (!FrmExportProgress::Run(Job, parent, Says))
             return false;

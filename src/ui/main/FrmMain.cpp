@@ -43,6 +43,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 const QString Module = QStringLiteral("FrmMain");
@@ -270,6 +272,20 @@ void FrmMain::ConnectEvents()
     connect(&Book_, &PhoneBook::Reopened, this, [this] {
         Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
         g(8, [&] { ShowReadOnly(); });
+    });
+    // A category's rows not all read yet keep a read open on the book, which
+    // would hold up an import's commit: the list lets it go meanwhile.
+    connect(&Book_, &PhoneBook::OwnWriteStarting, this, [this] {
+        Guard g(Module, QStringLiteral("Book_OwnWriteStarting(Sub)"));
+        if (g.test(8, [&] { return Contacts_->canFetchMore(QModelIndex()); })) {
+            g(9, [&] { Contacts_->Clear(); });
+            g(10, [&] { listLetGo_ = true; });
+        }
+    });
+    connect(&Book_, &PhoneBook::OwnWriteEnded, this, [this] {
+        Guard g(Module, QStringLiteral("Book_OwnWriteEnded(Sub)"));
+        if (g.test(8, [&] { return std::exchange(listLetGo_, false); }))
+            g(9, [&] { LstNameload(); });
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));

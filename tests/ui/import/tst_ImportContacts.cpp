@@ -193,6 +193,41 @@ private slots:
         Recordset category;
         QVERIFY(!ClsDataBase().CheckFoundCategory(QStringLiteral("باشگاه"), category, *f->Database));
     }
+
+    // A category longer than the list's first batch keeps a read open on the
+    // window's connection; the import commits on a connection of its own all
+    // the same, and the category is listed again, whole, after it.
+    void importCommitsWhileALongCategoryIsListed()
+    {
+        const QString path = exportFile();
+        {
+            ClsDataBase data;
+            const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *f->Database);
+            f->Database->Execute("BEGIN");
+            for (int i = 0; i < 300; ++i)
+                data.AddContact(friends, QStringLiteral("دوست %1").arg(i), QString(), {}, *f->Database);
+            f->Database->Execute("COMMIT");
+        }
+        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
+        f->Load();
+        f->Shown();
+        f->ChooseCategory(QStringLiteral("دوستان"));
+        QVERIFY(f->LstNames()->model()->canFetchMore(QModelIndex()));
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+
+        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().constFirst().startsWith(QStringLiteral("1 مخاطب به دفترچه تلفن اضافه شد.")),
+                 qPrintable(boxes.Texts().constFirst()));
+        Recordset added;
+        QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("سارا نيکي"), added, *f->Database));
+        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("دوستان"));
+        QVERIFY(f->Listed().size() >= 256);
+    }
 };
 
 QTEST_MAIN(TstImportContacts)
