@@ -16,5 +16,6 @@ inline constexpr qint32 NoPhoneBook = -2147217865;     // the database holds no 
 inline constexpr qint32 ContactGone = -2147217887;     // the contact was deleted at another desk
 inline constexpr qint32 CategoryGone = -2147217873;    // the category was deleted at another desk
 inline constexpr qint32 NotImportable = 3343;  // a file to import is neither an Access phone book nor an export file
+inline constexpr qint32 DamagedFile = 3049;    // the file is of the right kind but damaged: it cannot be read
 inline constexpr qint32 EngineFailed = -2147467259; // the engine failed without a number of its own
 } // namespace DataErrors

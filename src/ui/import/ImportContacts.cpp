@@ -1,10 +1,13 @@
 #include "ui/import/ImportContacts.h"
 
+#include "base/Failure.h"
+#include "data/AccessBook.h"
 #include "data/ContactImport.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/vcard/VCardContacts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -43,11 +46,25 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         VCardContacts::ImportFile(parent, path, Category, Xcon);
         return true;
     }
-    if (ContactImport::KindOf(path) == ContactImport::Kind::Neither) {
+    const ContactImport::Kind kind = ContactImport::KindOf(path);
+    if (kind == ContactImport::Kind::Neither) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return false;
     }
-    const ContactImport::Result outcome = ContactImport::ImportFile(path, Xcon);
+    ContactImport::Result outcome;
+    try {
+        outcome = ContactImport::ImportFile(path, Xcon);
+    } catch (const Failure& failure) {
+        // An Access file that is not a phone book of the old program, or is
+        // damaged, is told as such.
+        const std::optional<QString> refusal = kind == ContactImport::Kind::Access
+            ? AccessBook::Refusal(failure, QDir::toNativeSeparators(path))
+            : std::nullopt;
+        if (!refusal)
+            throw;
+        MsgBox::Show(MsgBox::Refusal(*refusal));
+        return false;
+    }
     MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
     return true;
 }
