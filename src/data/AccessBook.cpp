@@ -161,10 +161,17 @@ constexpr int AnswerWithinMs = 30000;
 // A crafted file may make libmdb ask for ever more memory, or go round in
 // circles for ever: the child may take this much memory beyond what it was
 // born with (its parent's, shared until written), and CPU time by the
-// file's size. A child stopped by its limits is a damaged file.
+// file's size, some ten times what reading takes, and more in a build under
+// AddressSanitizer, which holds freed memory back (up to 256 MB) and reads
+// some thirty times slower. A child stopped by its limits is a damaged file.
+#ifdef PHONEBOOK_SANITIZED
+constexpr rlim_t MemoryAllowance = 1024 * 1024 * 1024;
+constexpr rlim_t CpuSecondsPerMegabyte = 60;
+#else
 constexpr rlim_t MemoryAllowance = 256 * 1024 * 1024;
-constexpr rlim_t CpuSeconds = 30;
-constexpr rlim_t CpuSecondsPerMegabyte = 1;
+constexpr rlim_t CpuSecondsPerMegabyte = 2;
+#endif
+constexpr rlim_t CpuSeconds = 60;
 
 // The data memory of this process now, in bytes (the sixth number of
 // /proc/self/statm: data and stack, in pages); 0 when it cannot be read.
