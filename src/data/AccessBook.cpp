@@ -6,16 +6,19 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mdbtools.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -24,9 +27,23 @@ namespace {
 // Room for one value; a memo that fills it is reported as cut short.
 constexpr int BindSize = 256 * 1024;
 
+// Access's own limit of a table's columns. Each column takes BindSize of
+// memory: a table that declares more was not written by Access.
+constexpr unsigned MaxColumns = 255;
+
 Failure notImportable(const QString& why)
 {
     return Failure(DataErrors::NotImportable, why);
+}
+
+Failure notPhoneBook(const QString& why)
+{
+    return Failure(DataErrors::NoPhoneBook, why);
+}
+
+Failure damaged(const QString& why)
+{
+    return Failure(DataErrors::DamagedFile, why);
 }
 
 // The columns every phone book's table has.
@@ -73,10 +90,16 @@ struct BoundTable
                 found = entry;
         }
         if (!found)
-            throw notImportable(QStringLiteral("The Access file has no table %1: it is not a phone book.").arg(table));
+            throw notPhoneBook(QStringLiteral("The Access file has no table %1: it is not a phone book.").arg(table));
         Def = mdb_read_table(found);
+        if (Def && Def->num_cols > MaxColumns)
+            throw damaged(
+                QStringLiteral("The table %1 of the Access file declares %2 columns, more than Access allows: "
+                               "the file is damaged.")
+                    .arg(table)
+                    .arg(Def->num_cols));
         if (!Def || !mdb_read_columns(Def))
-            throw notImportable(QStringLiteral("The table %1 of the Access file cannot be read.").arg(table));
+            throw damaged(QStringLiteral("The table %1 of the Access file cannot be read.").arg(table));
         const int count = int(Def->num_cols);
         Buffers.assign(size_t(count), std::vector<char>(BindSize, '\0'));
         Lengths.assign(size_t(count), 0);
@@ -90,9 +113,9 @@ struct BoundTable
             if (!Index.contains(name.toLower()))
                 missing << name;
         if (!missing.isEmpty())
-            throw notImportable(QStringLiteral("The table %1 of the Access file has no column %2: it is not a phone "
-                                               "book.")
-                                    .arg(table, missing.join(QStringLiteral(", "))));
+            throw notPhoneBook(QStringLiteral("The table %1 of the Access file has no column %2: it is not a phone "
+                                              "book.")
+                                   .arg(table, missing.join(QStringLiteral(", "))));
         mdb_rewind_table(Def);
     }
 
@@ -135,6 +158,58 @@ namespace {
 // file is damaged from there on; the program goes on.
 constexpr int AnswerWithinMs = 30000;
 
+// A crafted file may make libmdb ask for ever more memory, or go round in
+// circles for ever: the child may take this much memory beyond what it was
+// born with (its parent's, shared until written), and CPU time by the
+// file's size, some ten times what reading takes, and more in a build under
+// AddressSanitizer, which holds freed memory back (up to 256 MB) and reads
+// some thirty times slower. A child stopped by its limits is a damaged file.
+#ifdef PHONEBOOK_SANITIZED
+constexpr rlim_t MemoryAllowance = 1024 * 1024 * 1024;
+constexpr rlim_t CpuSecondsPerMegabyte = 60;
+#else
+constexpr rlim_t MemoryAllowance = 256 * 1024 * 1024;
+constexpr rlim_t CpuSecondsPerMegabyte = 2;
+#endif
+constexpr rlim_t CpuSeconds = 60;
+
+// The data memory of this process now, in bytes (the sixth number of
+// /proc/self/statm: data and stack, in pages); 0 when it cannot be read.
+rlim_t dataNow()
+{
+    char text[256] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    char* at = text;
+    unsigned long long pages = 0;
+    for (int field = 0; field < 6; ++field)
+        pages = std::strtoull(at, &at, 10);
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+void limit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit wanted{soft, hard};
+    ::setrlimit(resource, &wanted);
+}
+
+// Bounds the child reading the file at path; without /proc its memory is
+// bounded only by the column limit.
+void limitChild(const QString& path)
+{
+    if (const rlim_t data = dataNow())
+        limit(RLIMIT_DATA, data + MemoryAllowance, data + MemoryAllowance);
+    const rlim_t cpu = CpuSeconds + CpuSecondsPerMegabyte * rlim_t(QFileInfo(path).size() >> 20);
+    limit(RLIMIT_CPU, cpu, cpu + 1);
+    // Nor does a child its limits end leave a core dump.
+    limit(RLIMIT_CORE, 0, 0);
+}
+
 // Opens the Access file at path for reading, its catalog read.
 MdbHandle* openAccessFile(const QString& path)
 {
@@ -148,7 +223,7 @@ MdbHandle* openAccessFile(const QString& path)
         mdb = nullptr;
     }
     if (!mdb)
-        throw notImportable(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(path));
+        throw damaged(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(path));
     mdb_set_bind_size(mdb, BindSize);
     mdb_set_boolean_fmt_numbers(mdb);
     return mdb;
@@ -185,12 +260,13 @@ private:
 // it, then ends without running anything of its parent's.
 [[noreturn]] void readInChild(int fd, const QString& path, const QString& table)
 {
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGPIPE})
         ::signal(sig, SIG_DFL);
     // libmdb's warnings about a damaged file say nothing to the person.
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0)
         ::dup2(quiet, STDERR_FILENO);
+    limitChild(path);
     Sender out(fd);
     try {
         std::unique_ptr<MdbHandle, MdbCloser> mdb(openAccessFile(path));
@@ -236,9 +312,10 @@ private:
         }
         out.Send({QStringLiteral("end")});
     } catch (const Failure& failure) {
-        out.Send({QStringLiteral("error"), failure.Description()});
+        out.Send({QStringLiteral("error"), QString::number(failure.Number()), failure.Description()});
     } catch (...) {
-        out.Send({QStringLiteral("error"), QStringLiteral("The Access file cannot be read.")});
+        out.Send({QStringLiteral("error"), QString::number(DataErrors::DamagedFile),
+                  QStringLiteral("The Access file cannot be read: it is damaged.")});
     }
     _exit(0);
 }
@@ -258,7 +335,7 @@ struct AccessBook::Handle
     {
         int fds[2];
         if (::pipe(fds) != 0)
-            throw Failure(DataErrors::NotImportable, QStringLiteral("No pipe for reading the Access file."));
+            throw Failure(DataErrors::EngineFailed, QStringLiteral("No pipe for reading the Access file."));
         const QByteArray name = QFile::encodeName(path);
         Child = ::fork();
         if (Child == 0) {
@@ -269,7 +346,7 @@ struct AccessBook::Handle
         Fd = fds[0];
         if (Child < 0) {
             ::close(Fd);
-            throw Failure(DataErrors::NotImportable, QStringLiteral("No process for reading the Access file."));
+            throw Failure(DataErrors::EngineFailed, QStringLiteral("No process for reading the Access file."));
         }
     }
 
@@ -338,6 +415,22 @@ bool AccessBook::IsAccessFile(const QByteArray& Head)
         && (Head.mid(4, 16) == QByteArray("Standard Jet DB", 16) || Head.mid(4, 16) == QByteArray("Standard ACE DB", 16));
 }
 
+std::optional<QString> AccessBook::Refusal(const Failure& Reason, const QString& Path)
+{
+    QString what;
+    switch (Reason.Number()) {
+    case DataErrors::NotImportable: what = QStringLiteral("اين فايل بانک اطلاعات Access نيست:"); break;
+    case DataErrors::NoPhoneBook:
+        what = QStringLiteral("اين فايل بانک اطلاعات Access است، ولي دفترچه تلفن نسخه قبلي برنامه نيست:");
+        break;
+    case DataErrors::DamagedFile:
+        what = QStringLiteral("اين فايل آسيب ديده است و دفترچه تلفن از آن خوانده نمي شود:");
+        break;
+    default: return std::nullopt;
+    }
+    return what + QStringLiteral("\r\n") + Path;
+}
+
 namespace {
 
 void checkAccessFile(const QString& path)
@@ -354,9 +447,9 @@ void checkAccessFile(const QString& path)
 QStringList firstMessage(std::optional<QStringList> message, const QString& path)
 {
     if (!message)
-        throw notImportable(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(path));
+        throw damaged(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(path));
     if (message->front() == QLatin1String("error"))
-        throw notImportable(message->value(1));
+        throw Failure(message->value(1).toInt(), message->value(2));
     return *message;
 }
 
@@ -368,7 +461,7 @@ AccessBook::AccessBook(const QString& Path)
     handle_ = std::make_unique<Handle>(Path, QString());
     const QStringList book = firstMessage(handle_->Next(), Path);
     if (book.front() != QLatin1String("book") || book.size() != 3)
-        throw notImportable(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(Path));
+        throw damaged(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(Path));
     jetVersion_ = book[1].toInt();
     contactCount_ = book[2].toLongLong();
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Failure;
+
 // A phone book kept in an Access (Jet 3 or Jet 4) file by the old program,
 // read through libmdb (mdbtools) and never changed: tblPhones (ID, Name,
 // Field1 to Field20, Description, CatID), tblCategory (ID, CatName) and the
@@ -19,11 +21,13 @@
 // (CP1256) unless MDB_JET3_CHARSET names another; Jet 4 text is Unicode,
 // compressed or not.
 //
-// Opening fails with DataErrors::NotImportable, in words a person
-// understands, when the file is not an Access database or lacks a table or
-// a column of the phone book. libmdb reads in a child process of its own, so
-// a damaged file that leads it astray ends the reading there (the contacts
-// stop early, fewer than ContactCount), never the program.
+// Opening fails with DataErrors::NotImportable when the file is not an
+// Access database, with DataErrors::NoPhoneBook when it lacks a table or a
+// column of the phone book, and with DataErrors::DamagedFile when it cannot
+// be read; Refusal tells a person which. libmdb reads in a child process of
+// its own, bounded in memory and time, so a damaged file that leads it astray
+// ends the reading there (the contacts stop early, fewer than ContactCount),
+// never the program.
 class AccessBook
 {
 public:
@@ -34,6 +38,12 @@ public:
 
     // The first bytes of an Access database (Jet 3, Jet 4 or later).
     static bool IsAccessFile(const QByteArray& Head);
+
+    // What a person is told, in Persian, of a failure of reading the file at
+    // Path as a phone book of the old program when the file itself is the
+    // reason: it is not an Access database, it is one but not a phone book,
+    // or it is damaged. Nothing for any other failure.
+    static std::optional<QString> Refusal(const Failure& Reason, const QString& Path);
 
     // Every row of any table of an Access file, each value as text, in the
     // table's column order: for looking into a file that is not a phone book.

@@ -38,8 +38,9 @@ QString BookPathFor(const QString& MdbPath);
 // DataB-conversion-2.txt, DataB-conversion-3.txt... when that name is taken.
 QString ReportPathFor(const QString& BookPath);
 
-// Fails with DataErrors::NotImportable when MdbPath is not an Access phone
-// book, and with the file's reason when the new book cannot be written.
+// Fails as AccessBook does when MdbPath is not an Access phone book or is
+// damaged (AccessBook::Refusal tells a person which), and with the file's
+// reason when the new book cannot be written.
 Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& Report = {});
 
 } // namespace AccessConversion

@@ -19,5 +19,6 @@ inline constexpr qint32 CategoryGone = -2147217873;    // the category was delet
 inline constexpr qint32 PasswordInText = 3001;         // the connection text holds a password
 inline constexpr qint32 NulInText = -2147217913;       // a text holds a NUL character, which no phone book keeps
 inline constexpr qint32 NotImportable = 3343;  // a file to import is neither an Access phone book nor an export file
+inline constexpr qint32 DamagedFile = 3049;    // the file is of the right kind but damaged: it cannot be read
 inline constexpr qint32 EngineFailed = -2147467259; // the engine failed without a number of its own
 } // namespace DataErrors

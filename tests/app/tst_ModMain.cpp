@@ -470,6 +470,49 @@ private slots:
         QVERIFY(!ModMain::MainWindow());
     }
 
+    // A Jet text naming a file that is not a phone book of the old program:
+    // after Yes the person is told in Persian what the file is not, and the
+    // start goes on as for a book that moved; no error dialog, no new book.
+    void accessFileOfTheWrongKindIsToldAtStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("Access without tblPhones")
+            << QByteArray("tblPhones") << QByteArray("tblOthers")
+            << QStringLiteral("اين فايل بانک اطلاعات Access است، ولي دفترچه تلفن نسخه قبلي برنامه نيست:");
+        QTest::newRow("not an Access database") << QByteArray("Standard Jet DB") << QByteArray("Standard Txt DB")
+                                                << QStringLiteral("اين فايل بانک اطلاعات Access نيست:");
+    }
+    void accessFileOfTheWrongKindIsToldAtStartUp()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, says);
+        const QString mdb = placeAccessBook(3);
+        QFile file(mdb);
+        QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(mdb));
+        const QByteArray bytes = file.readAll().replace(from, to);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        storeLocation(JetText);
+        FrmDataLink::SetPromptForTests([] { return QString(); });
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes, MsgBox::Answer::No});
+        ScriptedErrorDialog errors;
+
+        ModMain::Main({});
+
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Reports.value(0).Description));
+        QCOMPARE(boxes.Texts().size(), 4);
+        QCOMPARE(boxes.Asked[1].icon, MsgBox::Icon::Error);
+        QCOMPARE(boxes.Asked[1].text, says + QStringLiteral("\r\n") + QDir::toNativeSeparators(mdb));
+        QCOMPARE(boxes.Texts().mid(2), (QStringList{MovedQuestion, NotFound}));
+        QCOMPARE(storedLocation(), JetText);
+        QCOMPARE(QDir(folder_->File(QStringLiteral("DataBase"))).entryList(QDir::Files), QStringList{"DATAB.MDB"});
+        QVERIFY(!ModMain::MainWindow());
+    }
+
     void fileExists_data()
     {
         QTest::addColumn<QString>("name");

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace AccessBookWriter;
 
 namespace {
@@ -54,6 +56,26 @@ Book sampleBook()
 QString text(const AccessBookWriter::Text& value)
 {
     return value.value_or(QString());
+}
+
+QByteArray utf16(const QString& value)
+{
+    return QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+}
+
+// The most memory any child that read for this process took, in KB.
+long childrenPeak()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+long ownPeak()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -293,6 +315,55 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, AccessConversion::Convert(mdb, planted));
         QVERIFY(QFileInfo(planted).isSymLink());
         QVERIFY(!QFileInfo::exists(folder_->File(QStringLiteral("nowhere.db"))));
+    }
+
+    // A file of the wrong kind or a damaged one fails with the number that
+    // tells which, and a person is told which in Persian. A file that
+    // declares more columns than Access allows is damaged and refused before
+    // the reader takes memory for each: the reading process stays within a
+    // bound however many it declares.
+    void namesWhatTheFileIsNot_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint32>("number");
+        QTest::addColumn<QString>("says");
+        const QString notAccess = QStringLiteral("اين فايل بانک اطلاعات Access نيست:");
+        const QString notBook =
+            QStringLiteral("اين فايل بانک اطلاعات Access است، ولي دفترچه تلفن نسخه قبلي برنامه نيست:");
+        const QString damaged = QStringLiteral("اين فايل آسيب ديده است و دفترچه تلفن از آن خوانده نمي شود:");
+        const QByteArray book = Write(sampleBook());
+        QTest::newRow("a text file") << QByteArray("Provider=SQLite;\r\n") << DataErrors::NotImportable << notAccess;
+        QTest::newRow("no table tblPhones")
+            << QByteArray(book).replace("tblPhones", "tblOthers") << DataErrors::NoPhoneBook << notBook;
+        QTest::newRow("tblPhones without CatID")
+            << QByteArray(book).replace(utf16(QStringLiteral("CatID")), utf16(QStringLiteral("CatXX")))
+            << DataErrors::NoPhoneBook << notBook;
+        QTest::newRow("no catalog") << book.left(2 * 4096) << DataErrors::DamagedFile << damaged;
+        QTest::newRow("256 columns") << WriteDeclaringColumns(sampleBook(), 256) << DataErrors::DamagedFile << damaged;
+        QTest::newRow("65535 columns") << WriteDeclaringColumns(sampleBook(), 65535) << DataErrors::DamagedFile
+                                       << damaged;
+    }
+    void namesWhatTheFileIsNot()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint32, number);
+        QFETCH(QString, says);
+        const QString mdb = folder_->File(QStringLiteral("DataB.mdb"));
+        writeFile(mdb, bytes);
+        const QString target = folder_->File(QStringLiteral("DataB.db"));
+        try {
+            AccessConversion::Convert(mdb, target);
+            QFAIL("converted");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.Number() == number, qPrintable(failure.Description()));
+            QCOMPARE(AccessBook::Refusal(failure, mdb), says + QStringLiteral("\r\n") + mdb);
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".new")));
+        // Beyond what it shares with this process, a child takes a few
+        // buffers of a quarter megabyte for each column of the three tables.
+        QVERIFY2(childrenPeak() < ownPeak() + 100 * 1024,
+                 qPrintable(QStringLiteral("%1 KB, this process %2 KB").arg(childrenPeak()).arg(ownPeak())));
     }
 
 private:

@@ -530,6 +530,22 @@ void WriteFile(const QString& Path, const Book& Content)
         throw std::runtime_error("cannot write " + Path.toStdString());
 }
 
+QByteArray WriteDeclaringColumns(const Book& Content, int Count)
+{
+    QByteArray bytes = Write(Content);
+    // The tables are defined in the order tblCategory, tblFieldName,
+    // tblPhones: tblPhones's definition is the last definition page.
+    int phones = -1;
+    for (int page = 0; page < bytes.size() / PageSize; ++page)
+        if (bytes[page * PageSize] == 0x02)
+            phones = page;
+    const int at = phones * PageSize;
+    put32(bytes, at + 4, quint32(phones));
+    put16(bytes, at + 41, quint32(Count));
+    put16(bytes, at + 45, quint32(Count));
+    return bytes;
+}
+
 QList<FieldDefinition> SeedFields()
 {
     const QStringList titles = {

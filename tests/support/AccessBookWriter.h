@@ -57,6 +57,11 @@ QByteArray Write(const Book& Content);
 // Writes the file; fails with std::runtime_error when it cannot be written.
 void WriteFile(const QString& Path, const Book& Content);
 
+// A crafted file: Content with tblPhones declaring Count columns, its
+// definition page continuing into itself, so that a reader finds as many
+// column entries as it looks for however few the file holds.
+QByteArray WriteDeclaringColumns(const Book& Content, int Count);
+
 // The field titles of a new phone book, as the shipped seed holds them.
 QList<FieldDefinition> SeedFields();
 

@@ -1,5 +1,7 @@
 #include "ui/convert/FrmConvert.h"
 
+#include "base/Failure.h"
+#include "data/AccessBook.h"
 #include "data/ConnectionParts.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
@@ -120,7 +122,18 @@ QString FrmConvert::Offer(const QString& MdbPath, QWidget* parent)
     if (!MsgBox::Ask(offerFor(MdbPath)))
         return {};
     FrmConvert window(MdbPath, AccessConversion::BookPathFor(MdbPath), parent);
-    const AccessConversion::Counts counts = window.Run();
+    AccessConversion::Counts counts;
+    try {
+        counts = window.Run();
+    } catch (const Failure& failure) {
+        // A file that is not a phone book of the old program, or is damaged,
+        // is told as such; any other failure is the caller's.
+        const std::optional<QString> refusal = AccessBook::Refusal(failure, QDir::toNativeSeparators(MdbPath));
+        if (!refusal)
+            throw;
+        MsgBox::Show(MsgBox::Refusal(*refusal));
+        return {};
+    }
     MsgBox::Show({.text = countsText(counts), .title = Title, .icon = MsgBox::Icon::Information});
     return ConnectionTextFor(counts.BookPath);
 }

@@ -39,7 +39,8 @@ public:
 
     // Offers to convert the Access phone book MdbPath into a new phone book
     // beside it; on Yes converts it and tells the counts. The new book's
-    // connection text, or an empty text when the user said No.
+    // connection text, or an empty text when the user said No or the file
+    // turned out not to be a phone book of the old program (which is told).
     static QString Offer(const QString& MdbPath, QWidget* parent = nullptr);
 
 private:

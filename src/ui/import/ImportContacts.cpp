@@ -1,5 +1,7 @@
 #include "ui/import/ImportContacts.h"
 
+#include "base/Failure.h"
+#include "data/AccessBook.h"
 #include "data/ContactImport.h"
 #include "data/ImportJob.h"
 #include "ui/common/FileDialog.h"
@@ -7,6 +9,7 @@
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/VCardContacts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -45,7 +48,8 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         VCardContacts::ImportFile(parent, path, Category, Xcon);
         return true;
     }
-    if (ContactImport::KindOf(path) == ContactImport::Kind::Neither) {
+    const ContactImport::Kind kind = ContactImport::KindOf(path);
+    if (kind == ContactImport::Kind::Neither) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return false;
     }
@@ -53,8 +57,20 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
     ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
         outcome = ContactImport::ImportFile(path, book, report);
     });
-    if (!RunImport(job, parent, Xcon))
+    try {
+        if (!RunImport(job, parent, Xcon))
+            return false;
+    } catch (const Failure& failure) {
+        // An Access file that is not a phone book of the old program, or is
+        // damaged, is told as such.
+        const std::optional<QString> refusal = kind == ContactImport::Kind::Access
+            ? AccessBook::Refusal(failure, QDir::toNativeSeparators(path))
+            : std::nullopt;
+        if (!refusal)
+            throw;
+        MsgBox::Show(MsgBox::Refusal(*refusal));
         return false;
+    }
     MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
     return true;
 }

@@ -1,11 +1,13 @@
 // The conversion window: it answers while the book is converted, and a
 // conversion that fails says so to the caller.
 #include "AccessBookWriter.h"
+#include "ScriptedMsgBox.h"
 
 #include "base/Failure.h"
 #include "data/DataErrors.h"
 #include "ui/convert/FrmConvert.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,35 @@ private slots:
         QFile kept(taken);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("mine"));
+    }
+
+    // An Access file that is not a phone book of the old program is told as
+    // such after Yes, in Persian, and leaves nothing to connect to; it is no
+    // failure of the caller's.
+    void offerTellsWhatTheFileIsNot()
+    {
+        const QString mdb = accessBook(3);
+        QFile file(mdb);
+        QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(mdb));
+        const QByteArray bytes = file.readAll().replace("tblPhones", "tblOthers");
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        QString chosen;
+        try {
+            chosen = FrmConvert::Offer(mdb);
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(failure.Description()));
+        }
+        QCOMPARE(chosen, QString());
+        QCOMPARE(boxes.Asked.size(), 2);
+        QCOMPARE(boxes.Asked[1].icon, MsgBox::Icon::Error);
+        QVERIFY2(boxes.Asked[1].text.startsWith(QStringLiteral("اين فايل بانک اطلاعات Access است، ولي دفترچه تلفن نسخه "
+                                                               "قبلي برنامه نيست:")),
+                 qPrintable(boxes.Asked[1].text));
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);
     }
 };
 

@@ -228,6 +228,43 @@ private slots:
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("دوستان"));
         QVERIFY(f->Listed().size() >= 256);
     }
+
+    // An Access file that is not a phone book of the old program, or is
+    // damaged, is refused in Persian words that say so, not with the error
+    // dialog, and nothing is added.
+    void accessFileOfTheWrongKindIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        using namespace AccessBookWriter;
+        Book book;
+        book.Fields = SeedFields();
+        book.Categories = {{3, QStringLiteral("باشگاه")}};
+        book.Contacts = {{1, QStringLiteral("سارا نيکي"), {}, QString(), 3}};
+        const QByteArray noPhones = Write(book).replace("tblPhones", "tblOthers");
+        QTest::newRow("no tblPhones")
+            << noPhones << QStringLiteral("اين فايل بانک اطلاعات Access است، ولي دفترچه تلفن نسخه قبلي برنامه نيست:");
+        QTest::newRow("damaged") << WriteDeclaringColumns(book, 65535)
+                                 << QStringLiteral("اين فايل آسيب ديده است و دفترچه تلفن از آن خوانده نمي شود:");
+    }
+    void accessFileOfTheWrongKindIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        const QString path = file(QStringLiteral("Other.mdb"), bytes);
+        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
+        f->Load();
+        f->Shown();
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+
+        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Reports.value(0).Description));
+        QCOMPARE(boxes.Texts(), QStringList{says + QStringLiteral("\r\n") + path});
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("علي")});
+    }
 };
 
 QTEST_MAIN(TstImportContacts)
