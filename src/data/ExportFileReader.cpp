@@ -5,6 +5,7 @@
 #include "data/DataErrors.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 
 #include <unicode/ucnv.h>
 
@@ -107,6 +108,15 @@ Encoding encodingOf(QByteArrayView bytes)
         return Encoding::Utf8;
     const Utf8Evidence evidence = utf8Evidence(bytes);
     return evidence.Invalid == 0 || evidence.Characters > evidence.Invalid ? Encoding::Utf8 : Encoding::Windows1256;
+}
+
+// A value's UTF-8 text; a U+FEFF that starts it is part of it (only the
+// file's start holds a byte-order mark).
+QString fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 // One record of the file: its values as bytes, the lines it takes, and
@@ -302,7 +312,7 @@ Result Read(const QByteArray& Bytes)
             continue;
         }
         const auto value = [&](int at) {
-            return utf8 ? QString::fromUtf8(record.Values[at]) : windows1256->Decode(record.Values[at]);
+            return utf8 ? fromUtf8(record.Values[at]) : windows1256->Decode(record.Values[at]);
         };
         ImportedContact contact;
         contact.Where = where;

@@ -2,10 +2,13 @@
 // program itself, without a display.
 #include "PgTestServer.h"
 #include "RunWithoutDisplay.h"
+#include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ContactExport.h"
 
+#include <QFile>
 #include <QTest>
 
 class TstCommandLine : public QObject
@@ -36,6 +39,26 @@ private slots:
                      .status,
                  2);
         QCOMPARE(RunWithoutDisplay({QStringLiteral("--create-shared")}).status, 2);
+    }
+
+    // A refused contact's line on standard error is whole: a NUL or another
+    // control character of its name is shown by its picture.
+    void refusalShowsControlCharacters()
+    {
+        TestFolder folder;
+        const QString book = folder.CopyShippedDatabase();
+        const QString file = folder.File(QStringLiteral("names.txt"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write((ContactExport::Header + QStringLiteral("\r\n1,علي")).toUtf8());
+            out.write(QByteArray("\0\x1B", 2) + QStringLiteral("رضا").toUtf8() + QByteArray(22, ',') + "1\r\n");
+        }
+        QCOMPARE(RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book}).status, 0);
+        const ProgramOutcome again =
+            RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
+        QVERIFY2(again.err.contains(QStringLiteral("سطر 2 (علي\u2400\u241Bرضا): اين نام در ليست وجود دارد.")),
+                 qPrintable(again.err));
     }
 
     // A server that does not answer is said so, and the status is not 0.

@@ -1,6 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "data/ClsDataBase.h"
 #include "ui/common/FileDialog.h"
@@ -100,6 +101,22 @@ private slots:
         VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY(!shown);
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")});
+    }
+
+    // A FIFO chosen as the file is refused at once, and nothing is asked.
+    void refusesAFifoAtOnce()
+    {
+        const QString path = folder_->File(QStringLiteral("fifo.vcf"));
+        const WatchedFifo fifo(path);
+        QVERIFY(fifo.Made());
+        chosen_ = {path};
+        bool shown = false;
+        VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return shown = true; });
+        ScriptedMsgBox boxes;
+        VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
+        QVERIFY(!shown);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")});
+        QVERIFY(!fifo.Unblocked());
     }
 
     // The selected contact alone, as vCard 4.0 when that type was chosen.
