@@ -321,7 +321,8 @@ Result Read(const QByteArray& Bytes)
         contact.ID = value(idAt).trimmed().toLongLong(&idNumber);
         const qint64 catId = value(catIdAt).trimmed().toLongLong(&catNumber);
         if (!idNumber || !catNumber) {
-            refuse(QStringLiteral("%1 عدد نيست").arg(!idNumber ? QStringLiteral("شناسه") : QStringLiteral("شناسه گروه")));
+            refuse(
+                QStringLiteral("%1 عدد نيست").arg(!idNumber ? QStringLiteral("شناسه") : QStringLiteral("شناسه گروه")));
             continue;
         }
         contact.CatID = catId;

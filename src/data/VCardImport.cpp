@@ -132,8 +132,7 @@ void VCardImport::add(const VCardCard& card)
             continue;
         const bool structured = property.Name == QLatin1String("ADR") || property.Name == QLatin1String("ORG")
             || property.Name == QLatin1String("N");
-        const QString text = structured ? joinedComponents(property, QStringLiteral("، "))
-                                        : property.Value.trimmed();
+        const QString text = structured ? joinedComponents(property, QStringLiteral("، ")) : property.Value.trimmed();
         if (text.isEmpty())
             continue;
         const QString label = property.Group.isEmpty() ? QString() : labels.value(property.Group.toLower());
@@ -142,8 +141,8 @@ void VCardImport::add(const VCardCard& card)
         for (const QString& type : types)
             key += QLatin1Char(';') + type;
         if (!label.isEmpty())
-            key += (key.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("«") + label
-                + QStringLiteral("»");
+            key +=
+                (key.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("«") + label + QStringLiteral("»");
         if (key.isEmpty())
             key = property.Name;
         // Every value of a kind shares its key's text.

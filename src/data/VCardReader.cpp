@@ -252,8 +252,7 @@ bool VCardReader::logicalLine(Line& line)
     for (;;) {
         if (line.Colon < 0) {
             findColon(line);
-            quotedPrintable =
-                line.Colon > 0 && line.Bytes.first(line.Colon).toUpper().contains("QUOTED-PRINTABLE");
+            quotedPrintable = line.Colon > 0 && line.Bytes.first(line.Colon).toUpper().contains("QUOTED-PRINTABLE");
         }
         if (line.Cut || !available())
             break;
@@ -339,13 +338,14 @@ bool VCardReader::Next(VCardCard& Card)
         if (encoding == QLatin1String("B") || encoding == QLatin1String("BASE64"))
             continue;
         if (rawValue.size() > MaxValue) {
-            cardProblem_ = QStringLiteral("مقدار %1 آن بلندتر از %2 مگابايت است").arg(property.Name, megabytes(MaxValue));
+            cardProblem_ =
+                QStringLiteral("مقدار %1 آن بلندتر از %2 مگابايت است").arg(property.Name, megabytes(MaxValue));
             card_ = VCardCard();
             continue;
         }
-        QString text = decodeText(
-            encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(rawValue) : rawValue.toByteArray(),
-            charset);
+        QString text = decodeText(encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(rawValue)
+                                                                                : rawValue.toByteArray(),
+                                  charset);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         property.Components = components(text);

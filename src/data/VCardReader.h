@@ -60,9 +60,9 @@ private:
     struct Line
     {
         QByteArray Bytes;
-        qint64 Number = 0;   // of its first physical line
-        qsizetype Size = 0;  // in the file, dropped bytes included
-        bool Cut = false;    // longer than MaxLine; Bytes holds its start
+        qint64 Number = 0;    // of its first physical line
+        qsizetype Size = 0;   // in the file, dropped bytes included
+        bool Cut = false;     // longer than MaxLine; Bytes holds its start
         qsizetype Colon = -1; // the first colon outside double quotes
         qsizetype scanned = 0;
         bool quoted = false;

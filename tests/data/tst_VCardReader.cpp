@@ -16,10 +16,10 @@ namespace {
 // Real files written by phones and mail programs, kept outside the repository.
 const QString RealFiles = QStringLiteral(PHONEBOOK_VCARD_TESTDATA);
 
-#define skipWithoutRealFiles()                                                                                     \
-    do {                                                                                                           \
-        if (!QDir(RealFiles).exists())                                                                             \
-            QSKIP("The real vCard files are not there");                                                          \
+#define skipWithoutRealFiles()                                                                                         \
+    do {                                                                                                               \
+        if (!QDir(RealFiles).exists())                                                                                 \
+            QSKIP("The real vCard files are not there");                                                               \
     } while (false)
 
 QByteArray readFile(const QString& name)
@@ -236,8 +236,8 @@ private slots:
         QTest::newRow("a value of 2 MB") << start + "NOTE:" << QByteArray(1 << 20, 'a') << qint64(2) << next
                                          << QStringLiteral("مقدار NOTE آن بلندتر از 1 مگابايت است");
         QTest::newRow("five pictures of 8 MB")
-            << start << "PHOTO;ENCODING=b:" + QByteArray(8 << 20, 'A') + "\r\n" << qint64(5) << next.mid(2)
-            << QStringLiteral("بزرگ تر از 32 مگابايت است");
+            << start << "PHOTO;ENCODING=b:" + QByteArray(8 << 20, 'A') + "\r\n"
+            << qint64(5) << next.mid(2) << QStringLiteral("بزرگ تر از 32 مگابايت است");
         QTest::newRow("100,000 numbers") << start << QByteArray("TEL:1\r\n") << qint64(100000) << next.mid(2)
                                          << QStringLiteral("بيش از 2000 ويژگي دارد");
         QTest::newRow("zeros to the file's end") << start + "NOTE:" << QByteArray(1 << 20, '\0') << qint64(256)
@@ -288,7 +288,9 @@ private slots:
     // starts a value, in UTF-8 or quoted-printable, is part of it.
     void byteOrderMarkOnlyAtTheFileStart()
     {
-        const QByteArray file = "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:\xEF\xBB\xBF" + QStringLiteral("علي").toUtf8()
+        const QByteArray file = "\xEF\xBB\xBF"
+                                "BEGIN:VCARD\r\nFN:\xEF\xBB\xBF"
+            + QStringLiteral("علي").toUtf8()
             + "\r\nNOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=EF=BB=BFx\r\nEND:VCARD\r\n";
         const VCardReader::Result read = VCardReader::Read(file);
         QCOMPARE(read.Cards.size(), 1);

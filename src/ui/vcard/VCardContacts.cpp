@@ -110,8 +110,9 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
     VCardReader reader(file);
     const VCardImport import(reader);
     if (import.Contacts().isEmpty()) {
-        MsgBox::Show(MsgBox::Refusal(
-            (QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")} + import.Refused()).join(QLatin1Char('\n'))));
+        MsgBox::Show(
+            MsgBox::Refusal((QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")} + import.Refused())
+                                .join(QLatin1Char('\n'))));
         return;
     }
     const QStringList names = categories(Xcon);

@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <optional>
+
 // QVERIFY inside a function that returns a value.
 #define QVERIFY_RETURN(condition) \
     do { \
@@ -86,37 +88,37 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("CatID")).toLongLong(), data.GetCatID(QStringLiteral("همکاران"), *db_));
     }
 
-    // A file without contacts is refused with a message, and nothing is asked.
-    void refusesAFileWithoutContacts()
+    // A file without contacts, or a FIFO, is refused at once with a message,
+    // and nothing is asked.
+    void refusesWhatItCannotRead_data()
     {
-        const QString path = folder_->File(QStringLiteral("empty.vcf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("hello");
-        file.close();
-        chosen_ = {path};
-        bool shown = false;
-        VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return shown = true; });
-        ScriptedMsgBox boxes;
-        VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
-        QVERIFY(!shown);
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")});
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no contacts") << false << QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.");
+        QTest::newRow("FIFO") << true << QStringLiteral("فايل انتخاب شده قابل خواندن نيست.");
     }
-
-    // A FIFO chosen as the file is refused at once, and nothing is asked.
-    void refusesAFifoAtOnce()
+    void refusesWhatItCannotRead()
     {
-        const QString path = folder_->File(QStringLiteral("fifo.vcf"));
-        const WatchedFifo fifo(path);
-        QVERIFY(fifo.Made());
+        QFETCH(bool, fifo);
+        QFETCH(QString, message);
+        const QString path = folder_->File(QStringLiteral("file.vcf"));
+        std::optional<WatchedFifo> watched;
+        if (fifo) {
+            watched.emplace(path);
+            QVERIFY(watched->Made());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("hello");
+        }
         chosen_ = {path};
         bool shown = false;
         VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return shown = true; });
         ScriptedMsgBox boxes;
         VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY(!shown);
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")});
-        QVERIFY(!fifo.Unblocked());
+        QCOMPARE(boxes.Texts(), QStringList{message});
+        QVERIFY(!watched || !watched->Unblocked());
     }
 
     // The selected contact alone, as vCard 4.0 when that type was chosen.
