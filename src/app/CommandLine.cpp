@@ -7,6 +7,7 @@
 #include "data/ConnectionParts.h"
 #include "data/ContactImport.h"
 #include "data/DataErrors.h"
+#include "data/ImportJob.h"
 #include "data/Settings.h"
 #include "data/SharedBook.h"
 
@@ -117,7 +118,16 @@ int importFile(const QString& file, const QString& into)
         const QString text = into.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(into);
         Connection book;
         book.Open(text);
-        const ContactImport::Result result = ContactImport::ImportFile(file, book, progress);
+        // All or nothing: a book that cannot be changed is refused, and an
+        // import interrupted leaves the book as it was.
+        ContactImport::Result result;
+        ImportJob job(book, [&](Connection& into, const ImportJob::Progress& report) {
+            result = ContactImport::ImportFile(file, into, [&](qint64 done, qint64 total) {
+                report(done, total);
+                progress(done, total);
+            });
+        });
+        job.Run();
         std::fputc('\n', stderr);
         for (const QString& refusal : result.Refusals)
             say(stderr, printable(refusal));

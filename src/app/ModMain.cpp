@@ -109,8 +109,9 @@ QString ServerAccount(const QString& ConnectionText)
 
 // Brings the password of a server phone book from the keyring into memory,
 // where every connection to the server finds it. True when a password is
-// known for the account; a file, a desktop without a keyring or a keyring
-// without the password give false.
+// known for the account; a file, a desktop without a keyring, a keyring
+// without the password or one that does not answer within a few seconds give
+// false, and the user is asked when the server wants a password.
 bool FetchServerPassword(const QString& ConnectionText)
 {
     if (!IsServerText(ConnectionText))

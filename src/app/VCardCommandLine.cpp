@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
+#include "data/ImportJob.h"
 #include "data/Settings.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
@@ -68,6 +69,14 @@ QString bookText(const Request& request)
     return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
 }
 
+// The rows it reads are let go at once: no read of this connection may stand
+// in the way of the import's commit on its own.
+bool hasCategory(const QString& category, Connection& book)
+{
+    Recordset found;
+    return ClsDataBase().CheckFoundCategory(category, found, book);
+}
+
 QString firstCategory(Connection& book)
 {
     Recordset rows;
@@ -88,14 +97,19 @@ int importFile(const Request& request, Connection& book)
     for (const QString& refusal : import.Refused())
         say(stderr, refusal);
     const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
-    Recordset found;
-    if (category.isEmpty() || !ClsDataBase().CheckFoundCategory(category, found, book)) {
+    if (category.isEmpty() || !hasCategory(category, book)) {
         say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
         return Refused;
     }
     const qint64 catId = ClsDataBase().GetCatID(category, book);
-    const VCardImport::Outcome outcome =
-        import.Write(catId, VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(book)), book);
+    const VCardImport::Mapping mapping = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(book));
+    // All or nothing: a book that cannot be changed is refused, and an
+    // import interrupted leaves the book as it was.
+    VCardImport::Outcome outcome;
+    ImportJob job(book, [&](Connection& into, const ImportJob::Progress& report) {
+        outcome = import.Write(catId, mapping, into, report);
+    });
+    job.Run();
     say(stdout, QStringLiteral("%1 contacts added to \"%2\", %3 refused (the name is in the phone book already), "
                                "%4 without a name, %5 pictures skipped")
                     .arg(outcome.Added)

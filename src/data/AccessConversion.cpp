@@ -1,6 +1,7 @@
 #include "data/AccessConversion.h"
 
 #include "base/Failure.h"
+#include "base/ReplacedFile.h"
 #include "data/AccessBook.h"
 #include "data/DataErrors.h"
 #include "data/Sql.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -43,25 +43,41 @@ struct StatementCloser
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-// The new phone-book file while it is written.
+// True when something, a dangling symbolic link included, has the name Path.
+bool taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The first name of Stem + Suffix, Stem-2 + Suffix, Stem-3 + Suffix... in
+// Folder that nothing has.
+QString freeName(const QDir& folder, const QString& stem, const QString& suffix)
+{
+    QString path = folder.filePath(stem + suffix);
+    for (int n = 2; taken(path); ++n)
+        path = folder.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+    return path;
+}
+
+// The new phone-book file while it is written: a temporary file beside its
+// place, which Commit renames into it; dropped before that, it is removed.
 class NewBook
 {
 public:
-    explicit NewBook(QString path) : path_(std::move(path))
+    explicit NewBook(const QString& path) : file_(path)
     {
-        QFile::remove(path_);
-        if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr)
+        if (!file_.Open())
+            throw cannotWrite(path, file_.ErrorString());
+        if (sqlite3_open_v2(QFile::encodeName(file_.TemporaryPath()).constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
             != SQLITE_OK)
             fail();
     }
 
-    ~NewBook()
-    {
-        sqlite3_close(db_);
-        if (!kept_)
-            QFile::remove(path_);
-    }
+    ~NewBook() { sqlite3_close(db_); }
+    NewBook(const NewBook&) = delete;
+    NewBook& operator=(const NewBook&) = delete;
 
     void Run(const QString& text)
     {
@@ -101,21 +117,24 @@ public:
         return QString::fromUtf8(sqlite3_errmsg(db_));
     }
 
-    void Close()
+    // Closes the book and puts it in place, unless a file of its name has
+    // come meanwhile.
+    void Commit()
     {
         if (sqlite3_close(db_) != SQLITE_OK)
             fail();
         db_ = nullptr;
+        if (taken(file_.Path()))
+            throw cannotWrite(file_.Path(), QStringLiteral("a file of that name exists already"));
+        if (!file_.Commit())
+            throw cannotWrite(file_.Path(), file_.ErrorString());
     }
 
-    void Keep() { kept_ = true; }
-
 private:
-    [[noreturn]] void fail() { throw cannotWrite(path_, QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void fail() { throw cannotWrite(file_.Path(), QString::fromUtf8(sqlite3_errmsg(db_))); }
 
-    QString path_;
+    ReplacedFile file_;
     sqlite3* db_ = nullptr;
-    bool kept_ = false;
 };
 
 Sql contactInsert()
@@ -140,9 +159,9 @@ Sql fieldsInsert()
 void writeReport(const QString& path, const QString& mdbPath, const QString& bookPath, const Counts& counts,
                  const QStringList& problems)
 {
-    QSaveFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw cannotWrite(path, report.errorString());
+    ReplacedFile report(path);
+    if (!report.Open())
+        throw cannotWrite(path, report.ErrorString());
     QStringList lines{QStringLiteral("گزارش تبديل دفترچه تلفن «%1» به «%2»").arg(mdbPath, bookPath),
                       QDateTime::currentDateTime().toString(Qt::ISODate),
                       QStringLiteral("مخاطبين خوانده شده: %1، نوشته شده: %2، رد شده: %3")
@@ -151,9 +170,9 @@ void writeReport(const QString& path, const QString& mdbPath, const QString& boo
                           .arg(counts.Refused),
                       QString()};
     lines << (problems.isEmpty() ? QStringList{QStringLiteral("همه رديف ها بدون مشکل خوانده شد.")} : problems);
-    report.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!report.commit())
-        throw cannotWrite(path, report.errorString());
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!report.Write(text.constData(), text.size()) || !report.Commit())
+        throw cannotWrite(path, report.ErrorString());
 }
 
 } // namespace
@@ -161,31 +180,27 @@ void writeReport(const QString& path, const QString& mdbPath, const QString& boo
 QString BookPathFor(const QString& MdbPath)
 {
     const QFileInfo mdb(MdbPath);
-    const QDir folder = mdb.absoluteDir();
-    QString path = folder.filePath(mdb.completeBaseName() + QStringLiteral(".db"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(mdb.completeBaseName() + QStringLiteral("-%1.db").arg(n));
-    return path;
+    return freeName(mdb.absoluteDir(), mdb.completeBaseName(), QStringLiteral(".db"));
 }
 
 QString ReportPathFor(const QString& BookPath)
 {
     const QFileInfo book(BookPath);
-    return book.absoluteDir().filePath(book.completeBaseName() + QStringLiteral("-conversion.txt"));
+    return freeName(book.absoluteDir(), book.completeBaseName() + QStringLiteral("-conversion"),
+                    QStringLiteral(".txt"));
 }
 
 Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& Report)
 {
     AccessBook access(MdbPath);
-    if (QFileInfo::exists(BookPath))
+    if (taken(BookPath))
         throw cannotWrite(BookPath, QStringLiteral("a file of that name exists already"));
     Counts counts;
     counts.BookPath = BookPath;
-    counts.ReportPath = ReportPathFor(BookPath);
     QStringList problems;
     const qint64 total = access.ContactCount();
 
-    auto book = std::make_unique<NewBook>(BookPath + QStringLiteral(".new"));
+    auto book = std::make_unique<NewBook>(BookPath);
     book->Run(script(QStringLiteral(":/sql/schema.sql")));
     book->Run(script(QStringLiteral(":/sql/seed.sql")));
     book->Run(QStringLiteral("BEGIN"));
@@ -243,10 +258,8 @@ Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& 
     category.reset();
     insert.reset();
     book->Run(QStringLiteral("COMMIT"));
-    book->Close();
-    if (!QFile::rename(BookPath + QStringLiteral(".new"), BookPath))
-        throw cannotWrite(BookPath, QStringLiteral("the finished book cannot be renamed into place"));
-    book->Keep();
+    book->Commit();
+    counts.ReportPath = ReportPathFor(BookPath);
     writeReport(counts.ReportPath, QFileInfo(MdbPath).absoluteFilePath(), QFileInfo(BookPath).absoluteFilePath(), counts,
                 problems);
     if (Report)

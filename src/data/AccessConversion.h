@@ -11,7 +11,8 @@
 // their IDs and the field titles, alignments and active flags. The Access
 // file is only read. The new book is written beside its final place and
 // renamed into it when complete, so a failed conversion leaves no book
-// behind; an existing file is never replaced.
+// behind; an existing file is never replaced, and no file the conversion did
+// not make is removed.
 //
 // What could not be read is written, row by row, to the conversion's report
 // beside the new book, with the counts of contacts read, written and refused.
@@ -23,7 +24,7 @@ struct Counts
     qint64 Written = 0; // contacts in the new book
     qint64 Refused = 0; // contacts the file names that are not in the new book
     QString BookPath;
-    QString ReportPath;
+    QString ReportPath; // the name the report was given (ReportPathFor)
 };
 
 // Called now and then with the contacts done and the contacts the file holds.
@@ -33,7 +34,8 @@ using Progress = std::function<void(qint64 Done, qint64 Total)>;
 // DataB.mdb, or DataB-2.db, DataB-3.db... when that name is taken.
 QString BookPathFor(const QString& MdbPath);
 
-// The report's path for the book BookPath: DataB-conversion.txt.
+// The report's path for the book BookPath: DataB-conversion.txt, or
+// DataB-conversion-2.txt, DataB-conversion-3.txt... when that name is taken.
 QString ReportPathFor(const QString& BookPath);
 
 // Fails with DataErrors::NotImportable when MdbPath is not an Access phone

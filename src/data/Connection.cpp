@@ -4,6 +4,7 @@
 #include "data/DataErrors.h"
 #include "data/EngineFailure.h"
 #include "data/NameCollation.h"
+#include "data/ServerSocket.h"
 #include "data/Statement.h"
 
 #include "data/ServerPasswords.h"
@@ -32,6 +33,28 @@ bool writeProtected(const QFileInfo& file)
     return !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }
 
+// The engine cannot change the file: it is write-protected, this user may not
+// write it, or the engine cannot write its journal in the file's folder.
+bool cannotWrite(const QFileInfo& file)
+{
+    return writeProtected(file) || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+}
+
+const QString ReadOnlyFile =
+    QStringLiteral("اين دفترچه تلفن فقط خواندني است: اجازه نوشتن در فايل يا پوشه آن را نداريد.");
+const QString ReadOnlyServer =
+    QStringLiteral("اين دفترچه تلفن فقط خواندني است: کاربر شما در سرور اجازه تغيير آن را ندارد.");
+
+// The engine refused a change because the book cannot be written: SQLite's
+// SQLITE_READONLY (and its extended codes), PostgreSQL's
+// insufficient_privilege (42501) and read_only_sql_transaction (25006).
+bool refusedAsReadOnly(qint32 number, bool server)
+{
+    if (server)
+        return number == 42501 || number == 25006;
+    return (number & 0xff) == SQLITE_READONLY;
+}
+
 // The engine's own handle of an open database.
 sqlite3* engineHandle(const QSqlDatabase& db)
 {
@@ -40,6 +63,10 @@ sqlite3* engineHandle(const QSqlDatabase& db)
         throw Failure(DataErrors::EngineFailed, QStringLiteral("The database engine gave no handle of its own."));
     return *static_cast<sqlite3* const*>(handle.data());
 }
+
+// How long a statement on a phone-book file waits for another program's
+// write to end before it fails.
+constexpr int BusyTimeoutMs = 5000;
 
 // An SQLite URI whose mode never lets the engine create the file.
 QString databaseUri(const QFileInfo& file, bool readOnly)
@@ -67,21 +94,29 @@ PGconn* serverHandle(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(handle.data());
 }
 
+// libpq's answer to a ping of the server of parts, waiting up to Timeout
+// seconds.
+PGPing pingServer(const ConnectionParts& parts, const char* timeout)
+{
+    const QByteArray host = parts.Host.toUtf8(), port = parts.Port.toUtf8(), database = parts.Database.toUtf8(),
+                     user = parts.UserID.toUtf8(), sslMode = parts.SslMode.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "sslmode", "connect_timeout", nullptr};
+    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
+                            port.isEmpty() ? nullptr : port.constData(),
+                            database.isEmpty() ? nullptr : database.constData(),
+                            user.isEmpty() ? nullptr : user.constData(),
+                            sslMode.isEmpty() ? nullptr : sslMode.constData(),
+                            timeout,
+                            nullptr};
+    return PQpingParams(keys, values, 0);
+}
+
 // Why a server connection could not be made: the server does not answer, it
 // refused the login, or the database is not there. libpq's own answer to a
 // ping tells the first apart; its message the others.
 Failure serverRefusal(const ConnectionParts& parts, const QString& message)
 {
-    const QByteArray host = parts.Host.toUtf8(), port = parts.Port.toUtf8(), database = parts.Database.toUtf8(),
-                     user = parts.UserID.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
-                            port.isEmpty() ? nullptr : port.constData(),
-                            database.isEmpty() ? nullptr : database.constData(),
-                            user.isEmpty() ? nullptr : user.constData(),
-                            "5",
-                            nullptr};
-    const PGPing ping = PQpingParams(keys, values, 0);
+    const PGPing ping = pingServer(parts, "5");
     const QString where = parts.ServerAccount();
     if (ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT)
         return Failure(DataErrors::ServerNotReached,
@@ -110,6 +145,7 @@ Connection::~Connection()
 void Connection::Drop()
 {
     server_ = false;
+    readOnlyReason_.clear();
     if (!QSqlDatabase::contains(name_))
         return;
     db_.close();
@@ -126,6 +162,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
     connectionText_ = ConnectionText;
     ConnectionParts parts = ParseConnectionText(ConnectionText);
     if (parts.IsServer()) {
+        parts.RefuseWrittenPassword();
         if (!UserID.isEmpty())
             parts.UserID = UserID;
         openServer(parts, Password, true);
@@ -136,6 +173,7 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
                       QStringLiteral("The database provider \"%1\" is not supported; the phone book opens SQLite "
                                      "databases (Provider=SQLite) and PostgreSQL servers (Provider=PostgreSQL).")
                           .arg(parts.Provider));
+    parts.RefuseWrittenPassword();
     openFile(parts.DataSource);
 }
 
@@ -152,10 +190,10 @@ void Connection::openFile(const QString& DataSource)
         throw Failure(DataErrors::FileNotFound,
                       QStringLiteral("\"%1\" is not a database file.").arg(file.absoluteFilePath()));
 
-    const bool readOnly = writeProtected(file);
+    const bool readOnly = cannotWrite(file);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
-                                   : QStringLiteral("QSQLITE_OPEN_URI"));
+    const QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    db_.setConnectOptions(readOnly ? options + QStringLiteral(";QSQLITE_OPEN_READONLY") : options);
     db_.setDatabaseName(databaseUri(file, readOnly));
     try {
         if (!db_.open())
@@ -172,6 +210,8 @@ void Connection::openFile(const QString& DataSource)
         // search little (make bench).
         RunStatement(db_, "PRAGMA cache_size = -65536", {});
         filePath_ = file.absoluteFilePath();
+        if (readOnly)
+            readOnlyReason_ = ReadOnlyFile;
     } catch (const Failure& failure) {
         Drop();
         throw Failure(failure.Number(), QStringLiteral("The file \"%1\" could not be opened as a phone-book "
@@ -190,6 +230,7 @@ void Connection::OpenServerDatabase(const QString& ConnectionText, const QString
     if (!parts.IsServer())
         throw Failure(DataErrors::ProviderNotFound,
                       QStringLiteral("The connection text names no PostgreSQL server (Provider=PostgreSQL)."));
+    parts.RefuseWrittenPassword();
     openServer(parts, Password, false);
 }
 
@@ -232,6 +273,14 @@ void Connection::openServer(const ConnectionParts& Parts, const QString& Passwor
                               .arg(Parts.ServerAccount(), failure.Description()));
         }
         server_ = true;
+        if (PhoneBookNeeded && serverReadOnly())
+            readOnlyReason_ = ReadOnlyServer;
+        QObject::connect(
+            db_.driver(), &QSqlDriver::notification, db_.driver(),
+            [this](const QString& channel, QSqlDriver::NotificationSource source, const QVariant& payload) {
+                if (channel == ChangesChannel && source == QSqlDriver::OtherSource)
+                    heard(payload.toString());
+            });
         listen();
     } catch (const Failure&) {
         Drop();
@@ -240,17 +289,25 @@ void Connection::openServer(const ConnectionParts& Parts, const QString& Passwor
     }
 }
 
+// The role may not add, change or delete contacts, or the server (a standby,
+// or default_transaction_read_only) runs only read-only transactions.
+bool Connection::serverReadOnly() const
+{
+    QSqlQuery writable = RunStatement(db_,
+                                      "select has_table_privilege('tblPhones', 'INSERT') and "
+                                      "has_table_privilege('tblPhones', 'UPDATE') and "
+                                      "has_table_privilege('tblPhones', 'DELETE') and "
+                                      "current_setting('transaction_read_only') = 'off'",
+                                      {});
+    return !writable.next() || !writable.value(0).toBool();
+}
+
 // Changes made at other desks arrive as notifications on the phone book's
-// channel; this desk's own are noted by the data store as it makes them.
+// channel (heard), on each making of the connection; this desk's own are
+// noted by the data store as it makes them.
 void Connection::listen() const
 {
-    QSqlDriver* driver = db_.driver();
-    driver->subscribeToNotification(ChangesChannel);
-    QObject::connect(driver, &QSqlDriver::notification, driver,
-                     [this](const QString& channel, QSqlDriver::NotificationSource source, const QVariant& payload) {
-                         if (channel == ChangesChannel && source == QSqlDriver::OtherSource)
-                             heard(payload.toString());
-                     });
+    db_.driver()->subscribeToNotification(ChangesChannel);
 }
 
 void Connection::heard(const QString& Notice) const
@@ -272,28 +329,76 @@ const QSqlDatabase& Connection::Database() const
     return db_;
 }
 
-// A connection the server dropped stays broken; it is made again with the
-// same login, and the listeners are told that changes may have been missed.
-// While the server is still away, the making fails, and the next statement
-// tries again.
-void Connection::reconnectIfDropped() const
+bool Connection::Dropped() const
 {
     if (!server_)
-        return;
-    PGconn* handle = serverHandle(db_);
-    if (handle && PQstatus(handle) == CONNECTION_OK)
-        return;
+        return false;
+    const bool closed = ServerSocketClosed(serverHandle(db_));
+    // Notifications read meanwhile are passed on by the driver: its own slot
+    // is asked, as the driver asks it itself after each statement.
+    QMetaObject::invokeMethod(db_.driver(), "_q_handleNotification", Qt::QueuedConnection);
+    return closed;
+}
+
+// A connection the server dropped stays broken; it is made again before a
+// statement is sent over it, so that a restart of the server costs the
+// statement nothing.
+void Connection::reconnectIfDropped() const
+{
+    if (Dropped())
+        reconnect();
+}
+
+void Connection::Reconnect()
+{
+    reconnect();
+}
+
+// The connection is made again with the same login, listens again, and the
+// listeners are told that changes may have been missed. While the server is
+// still away, the making fails, and the next statement tries again.
+void Connection::reconnect() const
+{
     db_.close();
-    if (!db_.open(db_.userName(), password_))
-        throw EngineFailure(db_.lastError());
+    if (!db_.open(db_.userName(), password_)) {
+        ConnectionParts parts = ParseConnectionText(connectionText_);
+        parts.UserID = db_.userName();
+        throw Failure(DataErrors::ServerNotReached,
+                      QStringLiteral("The PostgreSQL server of %1 does not answer: %2")
+                          .arg(parts.ServerAccount(), db_.lastError().text()));
+    }
     listen();
     if (listeners_.Reconnected)
         listeners_.Reconnected();
 }
 
+bool Connection::ServerAnswers(const ConnectionParts& Parts)
+{
+    return pingServer(Parts, "2") == PQPING_OK;
+}
+
+std::optional<qint64> Connection::DataVersion() const
+{
+    if (server_ || !db_.isOpen())
+        return std::nullopt;
+    sqlite3* engine = engineHandle(db_);
+    sqlite3_stmt* statement = nullptr;
+    std::optional<qint64> version;
+    // A file another program is writing is not waited for.
+    sqlite3_busy_timeout(engine, 0);
+    if (sqlite3_prepare_v2(engine, Sql("PRAGMA data_version").Utf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_busy_timeout(engine, BusyTimeoutMs);
+    return version;
+}
+
+// A server connection the server dropped stays open: it is made again at the
+// next statement.
 bool Connection::IsOpen() const
 {
-    return db_.isOpen();
+    return server_ || db_.isOpen();
 }
 
 QStringList Connection::Tables() const
@@ -301,26 +406,42 @@ QStringList Connection::Tables() const
     return db_.tables();
 }
 
+Failure Connection::writeFailure(const Failure& Engine)
+{
+    if (!refusedAsReadOnly(Engine.Number(), server_))
+        return Engine;
+    const QString reason = readOnlyReason_.isEmpty() ? (server_ ? ReadOnlyServer : ReadOnlyFile) : readOnlyReason_;
+    return Failure(DataErrors::ReadOnlyBook, reason + QLatin1Char(' ') + Engine.Description());
+}
+
 void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
-    const QSqlQuery query = RunStatement(Database(), Statement, Values);
-    // A server would be asked once more (lastval()) for an ID that its inserts
-    // give back themselves (Insert).
-    lastInsertId_ = server_ ? 0 : query.lastInsertId().toLongLong();
-    rowsAffected_ = query.numRowsAffected();
+    try {
+        const QSqlQuery query = RunStatement(Database(), Statement, Values);
+        // A server would be asked once more (lastval()) for an ID that its
+        // inserts give back themselves (Insert).
+        lastInsertId_ = server_ ? 0 : query.lastInsertId().toLongLong();
+        rowsAffected_ = query.numRowsAffected();
+    } catch (const Failure& failure) {
+        throw writeFailure(failure);
+    }
 }
 
 void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 {
-    QSqlQuery query = RunStatement(Database(), Statement, Values);
-    lastInsertId_ = 0;
-    rowsAffected_ = 0;
-    while (query.next()) {
-        lastInsertId_ = query.value(0).toLongLong();
-        ++rowsAffected_;
+    try {
+        QSqlQuery query = RunStatement(Database(), Statement, Values);
+        lastInsertId_ = 0;
+        rowsAffected_ = 0;
+        while (query.next()) {
+            lastInsertId_ = query.value(0).toLongLong();
+            ++rowsAffected_;
+        }
+        if (query.lastError().isValid())
+            throw EngineFailure(query.lastError());
+    } catch (const Failure& failure) {
+        throw writeFailure(failure);
     }
-    if (query.lastError().isValid())
-        throw EngineFailure(query.lastError());
 }
 
 void Connection::NoteContactChange(qint64 ID)

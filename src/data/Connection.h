@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Failure.h"
 #include "data/ConnectionParts.h"
 #include "data/Sql.h"
 
@@ -10,20 +11,26 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
 // "Provider=PostgreSQL;Host=...;Database=...;User ID=..." for a phone book
 // shared on a server (see ConnectionParts). Opening never creates a phone
 // book: the file must exist and be an SQLite database, the server's database
-// must hold the phone book's tables. A file that nobody may write is opened
-// read-only: reads work, writes fail. Every change is committed when its
-// statement returns.
+// must hold the phone book's tables. A phone book that cannot be changed (a
+// file nobody may write, or that this user may not write, or in a folder
+// where the engine cannot write its journal; a server role that may only read
+// the contacts, or a server that only reads) is opened read-only: reads work,
+// and a write fails with DataErrors::ReadOnlyBook, in the user's words. Every
+// change is committed when its statement returns, unless the statements run
+// in a transaction begun with Execute("BEGIN ...").
 //
 // On a server, the connection listens for the changes other desks make and
 // passes them to its listeners; a connection the server dropped (restarted,
-// or its process killed) is made again before the next statement, so the
-// statement that failed succeeds when tried again.
+// or its process killed) is made again before the next statement, or by
+// Reconnect, listening again, and its listeners hear that changes may have
+// been missed meanwhile.
 class Connection
 {
 public:
@@ -46,11 +53,19 @@ public:
     bool IsOpen() const;
     // The phone book is shared on a PostgreSQL server.
     bool IsServer() const { return server_; }
+    // Nothing may be changed in the phone book: ReadOnlyReason says why, in
+    // Persian; empty when it may be changed.
+    bool ReadOnly() const { return !readOnlyReason_.isEmpty(); }
+    QString ReadOnlyReason() const { return readOnlyReason_; }
     // The connection text the connection was last opened with.
     QString ConnectionText() const { return connectionText_; }
     QStringList Tables() const;
+    // The user the connection logged in as; empty for a file.
+    QString UserID() const { return db_.userName(); }
 
-    // Runs a statement that changes data, with Values bound in order.
+    // Runs a statement that changes data, with Values bound in order. A
+    // change the book refuses because it cannot be written fails with
+    // DataErrors::ReadOnlyBook (ReadOnlyReason and the engine's words).
     void Execute(const Sql& Statement, const QVariantList& Values = {});
     // Runs an INSERT that ends in "RETURNING ID" (which both engines read
     // back), with Values bound in order: LastInsertID and RowsAffected then
@@ -83,6 +98,22 @@ public:
     // dropped is made again first.
     const QSqlDatabase& Database() const;
 
+    // A server connection the server dropped and that is not made again yet;
+    // asks nothing of the server.
+    bool Dropped() const;
+    // Makes a dropped server connection again, as the next statement would;
+    // fails with DataErrors::ServerNotReached while the server does not
+    // answer.
+    void Reconnect();
+    // Whether the server of Parts takes connections. Waits up to two seconds
+    // for its answer: for a watch off the window's thread.
+    static bool ServerAnswers(const ConnectionParts& Parts);
+
+    // SQLite's data version of a phone-book file: it changes when another
+    // connection (another program) wrote to the file. Never waits for a
+    // lock: none while another connection writes, or on a server.
+    std::optional<qint64> DataVersion() const;
+
 private:
     void Drop();
     void openFile(const QString& DataSource);
@@ -90,6 +121,9 @@ private:
     void listen() const;
     void heard(const QString& Notice) const;
     void reconnectIfDropped() const;
+    bool serverReadOnly() const;
+    Failure writeFailure(const Failure& Engine);
+    void reconnect() const;
 
     QString name_;
     mutable QSqlDatabase db_;
@@ -97,6 +131,7 @@ private:
     QString connectionText_;
     bool server_ = false;
     QString password_;
+    QString readOnlyReason_;
     qint64 lastInsertId_ = 0;
     qint64 rowsAffected_ = 0;
     Listeners listeners_;

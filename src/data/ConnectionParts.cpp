@@ -1,5 +1,8 @@
 #include "data/ConnectionParts.h"
 
+#include "base/Failure.h"
+#include "data/DataErrors.h"
+
 #include <QStringList>
 
 #include <array>
@@ -69,6 +72,12 @@ std::array<std::pair<QLatin1StringView, QString*>, 7> keys(ConnectionParts& part
              {QLatin1StringView("SSL Mode"), &parts.SslMode}}};
 }
 
+bool isPasswordKey(const QString& key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 bool ConnectionParts::IsServer() const
@@ -83,6 +92,15 @@ QString ConnectionParts::ServerAccount() const
     if (!Port.isEmpty())
         account += QLatin1Char(':') + Port;
     return account + QLatin1Char('/') + Database;
+}
+
+void ConnectionParts::RefuseWrittenPassword() const
+{
+    if (PasswordWritten)
+        throw Failure(DataErrors::PasswordInText,
+                      QStringLiteral("متن اتصال کلمه عبور (Password) دارد و پذيرفته نمي شود: کلمه عبور دفترچه روي "
+                                     "سرور در جاکليدي ميز کار نگهداري مي شود يا هنگام شروع برنامه پرسيده مي شود، و "
+                                     "فايل دفترچه تلفن کلمه عبور ندارد. مورد Password را از متن اتصال برداريد."));
 }
 
 ConnectionParts ParseConnectionText(const QString& Text)
@@ -101,6 +119,7 @@ ConnectionParts ParseConnectionText(const QString& Text)
         const QString key = Text.mid(at, equals - at).trimmed();
         at = equals + 1;
         const QString value = readValue(Text, at);
+        parts.PasswordWritten = parts.PasswordWritten || isPasswordKey(key);
         for (const auto& [name, part] : keys(parts))
             if (key.compare(name, Qt::CaseInsensitive) == 0)
                 *part = value;

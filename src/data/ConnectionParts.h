@@ -8,7 +8,10 @@
 // Database=phonebook;User ID=reception;SSL Mode=prefer" (a Unix socket folder
 // as Host works too). The one reader of connection texts: start-up, the
 // connection, the search's reader and the connection dialog all read them
-// here. A connection text never holds a password.
+// here. A connection text never holds a password: a text with a Password or
+// Pwd item is read without its value and refused where it is opened
+// (RefuseWrittenPassword), since Settings.ini and the command line show it
+// to anyone who looks.
 //
 // Items are separated by ";", keys match without regard to case and blanks
 // around keys and values are dropped; a missing key reads as empty text. A
@@ -25,12 +28,17 @@ struct ConnectionParts
     QString Database;
     QString UserID;
     QString SslMode;
+    // The text holds a Password or Pwd item, whose value is not kept.
+    bool PasswordWritten = false;
 
     // The text names the PostgreSQL provider.
     bool IsServer() const;
     // "reception@db.office:5432/phonebook": the server, database and user a
     // password belongs to, as the keyring and the messages name them.
     QString ServerAccount() const;
+    // Throws a failure that says, in Persian, where a password belongs (the
+    // desktop's keyring, or asked at start), when the text holds one.
+    void RefuseWrittenPassword() const;
 };
 
 ConnectionParts ParseConnectionText(const QString& Text);

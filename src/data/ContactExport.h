@@ -57,7 +57,8 @@ using Runner = std::function<void(ExportJob& Job)>;
 // contact ordered by name for "همه", else the category's contacts in the
 // database's order. The file is written beside its final place and renamed
 // over it at the end, so an earlier file stays whole until the new one is
-// complete. A file that cannot be written is reported, with its path and
+// complete; a symbolic link in its place is replaced by the file, and what
+// it points to stays as it was. A file that cannot be written is reported, with its path and
 // the system's reason, to the guard of this procedure. The job is run by Run,
 // or here without one; a job cancelled leaves the earlier file as it was.
 void LstExport(const QString& FileName, const QString& Category, Connection& Xcon,

@@ -3,9 +3,11 @@
 #include "base/Failure.h"
 #include "base/RegularFile.h"
 #include "data/AccessBook.h"
-#include "data/ClsDataBase.h"
+#include "data/Connection.h"
 #include "data/DataErrors.h"
 #include "data/ExportFileReader.h"
+#include "data/Recordset.h"
+#include "data/Statement.h"
 
 #include <QFile>
 
@@ -15,7 +17,16 @@ namespace {
 
 constexpr qint64 ProgressEvery = 200;
 
-const QString NameTaken = QStringLiteral("اين نام در ليست وجود دارد");
+const QString NameTakenText = QStringLiteral("اين نام در ليست وجود دارد");
+
+// The texts of a contact the phone book would keep.
+QVariantList valuesOf(const ImportedContact& contact)
+{
+    QVariantList values{contact.Name, contact.Description};
+    for (const QString& field : contact.Fields)
+        values << field;
+    return values;
+}
 
 } // namespace
 
@@ -36,13 +47,34 @@ Kind KindOf(const QString& Path)
 Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
     : xcon_(Xcon), sourceNames_(std::move(CategoryNames))
 {
-    ClsDataBase data;
     Recordset records;
-    data.GetAllCats(records, xcon_);
-    while (records.IsOpen() && !records.EOF()) {
+    for (records.Open("select ID, CatName from tblCategory", xcon_); !records.EOF(); records.MoveNext())
         bookCategories_.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
-        records.MoveNext();
+}
+
+bool Adder::NameTaken(const QString& Name, const Connection& Xcon)
+{
+    Recordset records;
+    records.Open("select ID from tblPhones where Name = ?", Xcon, {Name});
+    return !records.EOF();
+}
+
+bool Adder::AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
+                       Connection& Xcon)
+{
+    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
+    QVariantList values{Name, Description, CatID};
+    for (const auto& [field, text] : Fields) {
+        columns << Schema::Field(field);
+        values << text;
     }
+    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
+                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
+                values);
+    if (Xcon.RowsAffected() == 0)
+        return false;
+    Xcon.NoteContactChange(Xcon.LastInsertID());
+    return true;
 }
 
 qint64 Adder::categoryFor(qint64 sourceId)
@@ -58,13 +90,16 @@ qint64 Adder::categoryFor(qint64 sourceId)
     } else {
         name = QStringLiteral("گروه %1").arg(sourceId);
     }
-    ClsDataBase data;
     Recordset records;
-    if (!data.CheckFoundCategory(name, records, xcon_)) {
-        data.AddCategory(name, xcon_);
-        bookCategories_.insert(data.GetCatID(name, xcon_), name);
+    records.Open("select ID from tblCategory where CatName = ?", xcon_, {name});
+    qint64 id = 0;
+    if (!records.EOF()) {
+        id = records.Fields(Schema::ID).toLongLong();
+    } else {
+        xcon_.Insert("INSERT INTO tblCategory (CatName) VALUES(?) RETURNING ID", {name});
+        id = xcon_.LastInsertID();
+        bookCategories_.insert(id, name);
     }
-    const qint64 id = data.GetCatID(name, xcon_);
     chosen_.insert(sourceId, id);
     return id;
 }
@@ -74,22 +109,22 @@ void Adder::Add(const ImportedContact& Contact)
     ++result_.Read;
     const QString who = QStringLiteral("%1 (%2)").arg(Contact.Where, Contact.Name);
     QString refused;
-    ClsDataBase data;
-    Recordset records;
     if (Contact.ID == 0 && !Contact.Problem.isEmpty())
         refused = Contact.Problem;
     else if (Contact.Name.trimmed().isEmpty())
         refused = QStringLiteral("نام ندارد");
     else if (!Contact.CatID)
         refused = QStringLiteral("گروه ندارد");
-    else if (data.CheckFoundName(Contact.Name, records, xcon_))
-        refused = NameTaken;
+    else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
+        refused = kept;
+    else if (NameTaken(Contact.Name, xcon_))
+        refused = NameTakenText;
     if (refused.isEmpty()) {
         FieldValues fields;
         for (int n = 1; n <= Schema::FieldCount; ++n)
             fields << qMakePair(n, Contact.Fields[size_t(n - 1)]);
-        if (!data.AddContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
-            refused = NameTaken;
+        if (!AddContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
+            refused = NameTakenText;
     }
     if (refused.isEmpty()) {
         ++result_.Added;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ClsDataBase.h"
+#include "data/ImportJob.h"
 #include "data/ImportedContact.h"
 
 #include <QHash>
@@ -7,15 +9,16 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <functional>
-
 class Connection;
 
 // Brings contacts from a file into an open phone book: an export file (ours
 // or the old program's) or an Access phone book of the old program, told
 // apart by their content. Each contact is added as the contact editor adds
-// one: a name the book holds already is refused, like a contact without a
-// name. The book gives the contacts new IDs. Categories: an Access book's
+// one: a name the book holds already, or that the file gave before, is
+// refused, like a contact without a name. The book gives the contacts new
+// IDs. The statements are the import's own, unguarded: the import runs as an
+// ImportJob, in one transaction on a connection of its own, off the window's
+// thread, and a failure ends it. Categories: an Access book's
 // contacts go into the book's category of the same name (made when
 // missing); an export file names categories by ID only, so its contacts go
 // into the book's category of that ID, or into a category made for it,
@@ -35,7 +38,7 @@ struct Result
     QStringList Refusals; // one text for each refused contact or line
 };
 
-using Progress = std::function<void(qint64 Done, qint64 Total)>;
+using Progress = ImportJob::Progress;
 
 // Fails with DataErrors::NotImportable for a file that is neither kind, and
 // changes nothing then.
@@ -51,6 +54,14 @@ public:
     // A line or row that never became a contact.
     void Refuse(const QString& Why);
     const Result& Outcome() const { return result_; }
+
+    // The same statements for any import: a contact of that name is in the
+    // book (also one added earlier in the same transaction); adds a contact
+    // to category CatID, false when the book's unique names refused it (a
+    // name another desk saved meanwhile).
+    static bool NameTaken(const QString& Name, const Connection& Xcon);
+    static bool AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
+                           Connection& Xcon);
 
 private:
     qint64 categoryFor(qint64 sourceId);

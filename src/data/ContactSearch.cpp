@@ -5,8 +5,8 @@
 #include "data/ConnectionParts.h"
 #include "data/ContactCache.h"
 #include "data/ContactSearchWorker.h"
+#include "data/DataErrors.h"
 #include "data/PhoneBook.h"
-#include "data/Statement.h"
 #include "errors/Guard.h"
 
 #include <QMetaObject>
@@ -47,6 +47,7 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
         g(8, [&] {
             inMemory_ = true;
             fromCache_ = fromCache;
+            serverLost_ = false;
         });
         g(9, [&] { cacheTimer_.start(0); });
         g(10, [&] { emit Loaded(contacts); });
@@ -55,9 +56,30 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
         Guard g(Module, QStringLiteral("Worker_CacheSaved(Sub)"));
         g(8, [&] { emit CacheSaved(); });
     });
-    connect(worker_, &ContactSearchWorker::Failed, this, [](int number, const QString& description) {
+    connect(worker_, &ContactSearchWorker::Failed, this, [this](int number, const QString& description) {
         Guard g(Module, QStringLiteral("Worker_Failed(Sub)"));
-        g(8, [&] { throw Failure(number, description); });
+        // The reader is opened again at the next request.
+        g(8, [&] { reopened_ = true; });
+        // A server that does not answer is said once, until the search
+        // reads the phone book again, however many requests fail meanwhile.
+        if (g.test(9, [&] { return number == DataErrors::ServerNotReached; })) {
+            if (g.test(10, [&] { return !serverLost_; }))
+                g(11, [&] {
+                    serverLost_ = true;
+                    emit ServerLost();
+                });
+            return;
+        }
+        // The failure is reported; Retry reads the phone book again and asks
+        // the latest request once more.
+        bool reported = false;
+        g(12, [&] {
+            if (!std::exchange(reported, true))
+                throw Failure(number, description);
+            readAgain();
+            if (last_.Ticket == latest_->load())
+                ask(last_);
+        });
     });
     connect(&book_, &PhoneBook::Reopened, this, [this] {
         Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
@@ -107,22 +129,24 @@ Connection& ContactSearch::connection() const
 }
 
 // Another program's change to a phone-book file is seen in the file's data
-// version; on a server, other desks' changes arrive as ContactsChanged.
-qint64 ContactSearch::dataVersion() const
+// version; on a server, other desks' changes arrive as ContactsChanged. A
+// version not known (another program is writing) differs from any.
+bool ContactSearch::changedElsewhere() const
 {
     if (connection().IsServer())
-        return 0;
-    QSqlQuery version = RunStatement(connection().Database(), "PRAGMA data_version", {});
-    version.next();
-    return version.value(0).toLongLong();
+        return false;
+    const std::optional<qint64> version = connection().DataVersion();
+    return !version || version != dataVersion_;
 }
 
 void ContactSearch::readAgain()
 {
+    if (!book_.IsOpen())
+        throw Failure(DataErrors::ObjectClosed, QStringLiteral("The phone book is not open for the search."));
     reopened_ = false;
     changed_.clear();
     tooManyChanged_ = false;
-    dataVersion_ = dataVersion();
+    dataVersion_ = connection().DataVersion();
     inMemory_ = false;
     fromCache_ = false;
     const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();
@@ -141,7 +165,7 @@ void ContactSearch::saveCache()
     // connection's write before the stamp shows in the version, one after it
     // in the stamp, which then never matches the file again.
     const ContactCache::Stamp stamp = ContactCache::StampOf(connection().FilePath());
-    if (dataVersion() != dataVersion_)
+    if (changedElsewhere())
         return;
     if (!changed_.isEmpty())
         QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
@@ -158,7 +182,7 @@ QString ContactSearch::readerText() const
     if (!book.IsServer())
         return ConnectionTextFor(book.FilePath());
     ConnectionParts parts = ParseConnectionText(book.ConnectionText());
-    const QString user = book.Database().userName();
+    const QString user = book.UserID();
     if (!user.isEmpty())
         parts.UserID = user;
     return ServerConnectionTextFor(parts);
@@ -166,7 +190,7 @@ QString ContactSearch::readerText() const
 
 void ContactSearch::follow()
 {
-    if (reopened_ || tooManyChanged_ || dataVersion() != dataVersion_) {
+    if (reopened_ || tooManyChanged_ || changedElsewhere()) {
         readAgain();
         return;
     }
@@ -178,11 +202,16 @@ void ContactSearch::follow()
 quint64 ContactSearch::request(const QString& text, bool all)
 {
     follow();
-    const quint64 ticket = ++tickets_;
-    latest_->store(ticket);
-    QMetaObject::invokeMethod(worker_, "Search", Qt::QueuedConnection, Q_ARG(quint64, ticket), Q_ARG(QString, text),
-                              Q_ARG(bool, all));
-    return ticket;
+    last_ = {++tickets_, text, all};
+    latest_->store(last_.Ticket);
+    ask(last_);
+    return last_.Ticket;
+}
+
+void ContactSearch::ask(const Request& request)
+{
+    QMetaObject::invokeMethod(worker_, "Search", Qt::QueuedConnection, Q_ARG(quint64, request.Ticket),
+                              Q_ARG(QString, request.Text), Q_ARG(bool, request.All));
 }
 
 quint64 ContactSearch::Search(const QString& Text)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class Connection;
 class PhoneBook;
@@ -29,7 +30,10 @@ class ContactSearchWorker;
 // connection replaced or opened again (Reopened); a change made through
 // another connection to a phone-book file is noticed at the next request
 // (the file is read again). The search reads over a connection of its own
-// (ContactReader), to the file or to the server.
+// (ContactReader), to the file or to the server. When its reading fails the
+// next request reads again; a server that does not answer is told once
+// (ServerLost), any other failure through the guard, whose Retry reads again
+// and asks the latest request once more.
 // Until every contact's texts are read (a second or so at a million
 // contacts) requests are answered from the database.
 //
@@ -76,13 +80,24 @@ signals:
     void Loaded(qint64 Contacts);
     // The cache file holds every contact's texts as they are in memory.
     void CacheSaved();
+    // The search could not reach the shared phone book's server; not again
+    // until it has read the phone book since.
+    void ServerLost();
 
 private:
+    struct Request
+    {
+        quint64 Ticket = 0;
+        QString Text;
+        bool All = false;
+    };
+
     quint64 request(const QString& text, bool all);
+    void ask(const Request& request);
     void follow();
     void readAgain();
     void saveCache();
-    qint64 dataVersion() const;
+    bool changedElsewhere() const;
     QString readerText() const;
     Connection& connection() const;
 
@@ -91,9 +106,11 @@ private:
     ContactSearchWorker* worker_;
     std::shared_ptr<std::atomic<quint64>> latest_;
     quint64 tickets_ = 0;
-    qint64 dataVersion_ = 0;
+    Request last_;
+    std::optional<qint64> dataVersion_;
     bool inMemory_ = false;
     bool fromCache_ = false;
+    bool serverLost_ = false;
     // The worker was told to drop the cache file since it was last asked to write it.
     bool cacheDropped_ = false;
     // What the phone book announced since the last request.

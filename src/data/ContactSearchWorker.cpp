@@ -1,7 +1,6 @@
 #include "data/ContactSearchWorker.h"
 
 #include "base/Failure.h"
-#include "data/DataErrors.h"
 #include "data/LikePattern.h"
 
 #include <QMetaObject>
@@ -214,10 +213,10 @@ void ContactSearchWorker::Search(quint64 Ticket, const QString& Text, bool All)
     const auto current = [&] { return latest_->load(std::memory_order_relaxed) == Ticket; };
     if (!current())
         return;
-    if (!reader_) {
-        emit Failed(DataErrors::ObjectClosed, QStringLiteral("The phone book could not be opened for the search."));
+    // The reading failed and said so; the search reads again at its next
+    // request.
+    if (!reader_)
         return;
-    }
     ContactHits hits;
     bool firstSent = false;
     const auto hit = [&](qint64 id, const char* name, std::size_t size) {

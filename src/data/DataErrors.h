@@ -7,6 +7,7 @@
 namespace DataErrors {
 inline constexpr qint32 NoCurrentRow = 3021;     // read or move past the end of a result
 inline constexpr qint32 FileNotFound = 3024;     // the database file does not exist
+inline constexpr qint32 ReadOnlyBook = 3027;     // the phone book may be read but not changed
 inline constexpr qint32 ColumnNotFound = 3265;   // no column of that name in the result
 inline constexpr qint32 ObjectClosed = 3704;     // connection or result set not open
 inline constexpr qint32 ProviderNotFound = 3706; // the connection text names an unknown engine
@@ -15,6 +16,8 @@ inline constexpr qint32 LoginRefused = -2147217843;    // the server refused the
 inline constexpr qint32 NoPhoneBook = -2147217865;     // the database holds no phone book
 inline constexpr qint32 ContactGone = -2147217887;     // the contact was deleted at another desk
 inline constexpr qint32 CategoryGone = -2147217873;    // the category was deleted at another desk
+inline constexpr qint32 PasswordInText = 3001;         // the connection text holds a password
+inline constexpr qint32 NulInText = -2147217913;       // a text holds a NUL character, which no phone book keeps
 inline constexpr qint32 NotImportable = 3343;  // a file to import is neither an Access phone book nor an export file
 inline constexpr qint32 EngineFailed = -2147467259; // the engine failed without a number of its own
 } // namespace DataErrors

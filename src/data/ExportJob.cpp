@@ -1,6 +1,7 @@
 #include "data/ExportJob.h"
 
 #include "base/Failure.h"
+#include "base/ReplacedFile.h"
 #include "data/Connection.h"
 #include "data/ContactExport.h"
 #include "data/DataErrors.h"
@@ -10,7 +11,6 @@
 #include "data/SqliteReadConnection.h"
 
 #include <QList>
-#include <QSaveFile>
 #include <QVariant>
 
 #include <malloc.h>
@@ -62,27 +62,18 @@ void appendLineEnd(std::string& out)
 class ExportFile
 {
 public:
-    explicit ExportFile(const QString& path)
+    explicit ExportFile(const QString& path) : file_(path)
     {
-        file_.setFileName(path);
-        file_.setDirectWriteFallback(false);
-        // Unbuffered: the blocks go straight to the file, so a full disk fails
-        // the write of its block instead of leaving a short file that commit
-        // would still rename into place.
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw cannotWrite(path, file_.errorString());
+        // Written a block at a time straight to the file, so a full disk
+        // fails the write of its block instead of leaving a short file that
+        // commit would still rename into place.
+        if (!file_.Open())
+            throw cannotWrite(path, file_.ErrorString());
         block_.reserve(BlockSize + BlockSize / 4);
         const QByteArray header = ContactExport::Header.toUtf8();
         block_.append(header.constData(), std::size_t(header.size()));
         appendLineEnd(block_);
     }
-    ~ExportFile()
-    {
-        if (!committed_)
-            file_.cancelWriting();
-    }
-    ExportFile(const ExportFile&) = delete;
-    ExportFile& operator=(const ExportFile&) = delete;
 
     // The block the next lines are appended to.
     std::string& Block() { return block_; }
@@ -99,23 +90,21 @@ public:
         if (cancelled)
             return false;
         Flush();
-        if (!file_.commit())
-            throw cannotWrite(file_.fileName(), file_.errorString());
-        committed_ = true;
+        if (!file_.Commit())
+            throw cannotWrite(file_.Path(), file_.ErrorString());
         return true;
     }
 
 private:
     void Flush()
     {
-        if (file_.write(block_.data(), qint64(block_.size())) != qint64(block_.size()))
-            throw cannotWrite(file_.fileName(), file_.errorString());
+        if (!file_.Write(block_.data(), qint64(block_.size())))
+            throw cannotWrite(file_.Path(), file_.ErrorString());
         block_.clear();
     }
 
-    QSaveFile file_;
+    ReplacedFile file_;
     std::string block_;
-    bool committed_ = false;
 };
 
 // What a byte asks of the value it is in: 1 quotes (a comma, a double quote,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/BackgroundJob.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,8 +17,9 @@ class Connection;
 // which are then put in order by name and written in large blocks; a phone
 // book on a server is read through a connection opened with the same
 // connection text (its password from ServerPasswords). The file is written
-// beside its final place and renamed over it only when complete.
-class ExportJob
+// beside its final place and renamed over it only when complete (a
+// ReplacedFile: a symbolic link in its place is replaced, not followed).
+class ExportJob : public BackgroundJob
 {
 public:
     // Every contact of the phone book of Xcon ordered by name (All), else the
@@ -28,18 +31,11 @@ public:
     // Writes the file: true once it is in place, false when cancelled before
     // (the file as it was, nothing left beside it). A file that cannot be
     // written fails with number 75, its path and the system's reason; a
-    // phone book that cannot be read fails with the engine's failure.
-    bool Run();
-
-    // Asks the job to stop; from any thread, before or while it runs. The
-    // last moment it is heeded is before the file is renamed into place.
-    void Cancel() { cancelled_ = true; }
-    bool Cancelled() const { return cancelled_; }
-
-    // How far it has come, from any thread: Done() of Total() steps (one
-    // for each contact read, and for each written when they are put in order).
-    qint64 Done() const { return done_; }
-    qint64 Total() const { return total_; }
+    // phone book that cannot be read fails with the engine's failure. A
+    // cancel is heeded up to the renaming of the file into place. Its steps
+    // are one for each contact read, and for each written when they are put
+    // in order.
+    bool Run() override;
 
 private:
     struct Part;
@@ -54,7 +50,4 @@ private:
     bool server_ = false;
     bool all_ = true;
     qint64 catId_ = 0;
-    std::atomic<bool> cancelled_ = false;
-    std::atomic<qint64> done_ = 0;
-    std::atomic<qint64> total_ = 0;
 };

@@ -3,8 +3,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <future>
 #include <memory>
+#include <optional>
 
 class Connection;
 
@@ -13,10 +16,18 @@ class Connection;
 // connection, Xcon(). Whoever follows the phone book connects to its signals
 // instead of asking the connection: Reopened when the connection is replaced
 // or opened again (also when the opening failed, and when a shared phone book's
-// server dropped it and it was made again), ContactsChanged when a contact is
-// added, edited or deleted through it or, on a shared phone book, at another
-// desk (then ContactsChangedElsewhere follows), DefinitionsChanged when
-// another desk changed the categories or the field titles.
+// server dropped it and it was made again: then Reconnected follows),
+// ContactsChanged when a contact is added, edited or deleted through it or, on
+// a shared phone book, at another desk (then ContactsChangedElsewhere
+// follows), ContactsChangedElsewhere alone when another program changed a
+// phone-book file, DefinitionsChanged when another desk changed the
+// categories or the field titles.
+//
+// A watch looks at the connection twice a second, on the phone book's thread
+// and without waiting: a file's data version (another program's writes), a
+// server connection the server dropped. A dropped connection is made again
+// as soon as the server answers again (asked off the thread), so that an idle
+// desk listens again and hears what it missed.
 class PhoneBook : public QObject
 {
     Q_OBJECT
@@ -46,9 +57,19 @@ signals:
     void ContactsChanged(const QList<qint64>& IDs);
     void ContactsChangedElsewhere();
     void DefinitionsChanged();
+    // A shared phone book's connection was made again after the server
+    // dropped it: what other desks changed meanwhile was not heard.
+    void Reconnected();
 
 private:
     void follow();
+    void Watch_Timer();
+    void watchServer();
 
     std::shared_ptr<Connection> connection_;
+    QTimer watch_;
+    // The file's data version the watch saw last.
+    std::optional<qint64> dataVersion_;
+    // Whether the server of a dropped connection answers, asked off the thread.
+    std::future<bool> serverAnswers_;
 };

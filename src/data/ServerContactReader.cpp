@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/SearchFold.h"
 #include "data/ServerPasswords.h"
+#include "data/ServerSocket.h"
 
 #include <QList>
 
@@ -149,10 +150,11 @@ void ServerContactReader::connect()
 }
 
 // A connection the server dropped (restarted, or its process ended) stays
-// broken until it is made again.
+// broken until it is made again: before a statement is sent over it, so that
+// a restart of the server costs the statement nothing.
 void ServerContactReader::reconnectIfDropped()
 {
-    if (PQstatus(connection_) == CONNECTION_OK)
+    if (!ServerSocketClosed(connection_))
         return;
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK)

@@ -1,15 +1,16 @@
 #include "data/VCardExport.h"
 
 #include "base/Failure.h"
+#include "base/ReplacedFile.h"
 #include "data/ClsDataBase.h"
 #include "data/ContactExport.h"
-
-#include <QSaveFile>
 
 namespace {
 
 // Error number of a file that cannot be written ("Path/File access error").
 constexpr qint32 FileAccessError = 75;
+// Cards are written a block at a time.
+constexpr qsizetype BlockSize = qsizetype(1) << 20;
 
 Failure cannotWrite(const QString& path, const QString& reason)
 {
@@ -20,9 +21,15 @@ Failure cannotWrite(const QString& path, const QString& reason)
 int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version written, Connection& xcon)
 {
     const VCardWriter writer(VCardExport::Fields(xcon), written);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(fileName, file.errorString());
+    ReplacedFile file(fileName);
+    if (!file.Open())
+        throw cannotWrite(fileName, file.ErrorString());
+    QByteArray block;
+    const auto flush = [&] {
+        if (!file.Write(block.constData(), block.size()))
+            throw cannotWrite(fileName, file.ErrorString());
+        block.resize(0);
+    };
     int count = 0;
     if (records.IsOpen()) {
         const int name = records.ColumnIndex(Schema::Name);
@@ -34,15 +41,15 @@ int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version 
             QStringList values;
             for (const int column : fields)
                 values << records.Value(column).toString();
-            const QByteArray card = writer.Card(records.Value(name).toString(), values,
-                                                records.Value(description).toString());
-            if (file.write(card) != card.size())
-                throw cannotWrite(fileName, file.errorString());
+            block += writer.Card(records.Value(name).toString(), values, records.Value(description).toString());
+            if (block.size() >= BlockSize)
+                flush();
             ++count;
         }
     }
-    if (!file.commit())
-        throw cannotWrite(fileName, file.errorString());
+    flush();
+    if (!file.Commit())
+        throw cannotWrite(fileName, file.ErrorString());
     return count;
 }
 

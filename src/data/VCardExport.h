@@ -9,7 +9,8 @@
 class Connection;
 
 // The phone book's contacts to a vCard file (see VCardWriter), written beside
-// its place and renamed over it when whole. A file that cannot be written
+// its place and renamed over it when whole (a ReplacedFile: a symbolic link
+// in its place is replaced, not followed). A file that cannot be written
 // fails with Failure 75 naming the file and the system's reason.
 namespace VCardExport {
 

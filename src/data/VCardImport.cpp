@@ -1,5 +1,6 @@
 #include "data/VCardImport.h"
 
+#include "data/ContactImport.h"
 #include "data/FieldTitleRules.h"
 #include "data/VCardWriter.h"
 
@@ -220,27 +221,31 @@ void VCardImport::Place(const Contact& Person, const Mapping& Map, const QList<S
     Description = description.join(QLatin1Char('\n'));
 }
 
-VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connection& Xcon) const
+VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connection& Xcon,
+                                        const ImportJob::Progress& Report) const
 {
+    constexpr qint64 ProgressEvery = 200;
     Outcome outcome;
-    ClsDataBase data;
+    const qint64 total = contacts_.size();
+    qint64 done = 0;
     for (const Contact& person : contacts_) {
+        if (Report && done % ProgressEvery == 0)
+            Report(done, total);
+        ++done;
         if (person.Name.isEmpty()) {
             ++outcome.Nameless;
-            continue;
-        }
-        Recordset found;
-        if (data.CheckFoundName(person.Name, found, Xcon)) {
-            ++outcome.Refused;
             continue;
         }
         FieldValues fields;
         QString description;
         Place(person, Map, sources_, fields, description);
-        if (data.AddContact(CatID, person.Name, description, fields, Xcon))
+        if (!ContactImport::Adder::NameTaken(person.Name, Xcon)
+            && ContactImport::Adder::AddContact(CatID, person.Name, description, fields, Xcon))
             ++outcome.Added;
         else
             ++outcome.Refused;
     }
+    if (Report)
+        Report(total, total);
     return outcome;
 }

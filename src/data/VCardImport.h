@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ClsDataBase.h"
+#include "data/ImportJob.h"
 #include "data/Schema.h"
 #include "data/VCardReader.h"
 
@@ -75,9 +76,11 @@ public:
     static void Place(const Contact& Person, const Mapping& Map, const QList<Source>& Sources, FieldValues& Fields,
                       QString& Description);
 
-    // Adds every contact to the category CatID under Map; a name the book
-    // holds already is refused (ClsDataBase's duplicate rule) and counted.
-    Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon) const;
+    // Adds every contact to the category CatID under Map, telling Report how
+    // far it has come; a name the book holds already, or that an earlier card
+    // gave, is refused and counted. It runs as ContactImport's adding does:
+    // unguarded, as the work of an ImportJob.
+    Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {}) const;
 
 private:
     void add(const VCardCard& card);

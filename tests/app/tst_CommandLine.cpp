@@ -6,6 +6,7 @@
 
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 
 #include <QFile>
@@ -59,6 +60,43 @@ private slots:
             RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
         QVERIFY2(again.err.contains(QStringLiteral("سطر 2 (علي\u2400\u241Bرضا): اين نام در ليست وجود دارد.")),
                  qPrintable(again.err));
+    }
+
+    // A phone book nobody may write is refused at once, in Persian, for an
+    // export file and for a vCard file: no error block for each contact, no
+    // false count of duplicate names, a status that is not 0, and the book
+    // as it was. (A server role that may only read: tst_ExportImport.)
+    void importIntoAWriteProtectedBook_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contents");
+        QTest::newRow("export file") << "Export.txt"
+                                     << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
+        QTest::newRow("vCard") << "phone.vcf"
+                               << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
+    }
+    void importIntoAWriteProtectedBook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, contents);
+        TestFolder folder;
+        const QString file = folder.File(name);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contents.toUtf8());
+        out.close();
+        const QString book = folder.CopyShippedDatabase();
+        QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const ProgramOutcome refused =
+            RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("اين دفترچه تلفن فقط خواندني است")), qPrintable(refused.err));
+        QVERIFY2(!refused.err.contains(QLatin1String("unexpected error")), qPrintable(refused.err));
+        QVERIFY2(!refused.out.contains(QLatin1String("refused")), qPrintable(refused.out));
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        Recordset rs;
+        QVERIFY(!ClsDataBase().CheckFoundName(QStringLiteral("سارا"), rs, db));
     }
 
     // A server that does not answer is said so, and the status is not 0.

@@ -11,6 +11,7 @@
 #include "data/Connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -70,6 +71,37 @@ private slots:
         QVERIFY(!fifo.Unblocked());
         QCOMPARE(RunWithoutDisplay({"--export", file, "--from", to.File("missing.db")}).status, 1);
         QCOMPARE(RunWithoutDisplay({"--import", file, "--bogus"}).status, 2);
+    }
+
+    // --export onto a symbolic link another user planted in a shared folder
+    // replaces the link with the vCard file; the file it points to stays as
+    // it was.
+    void exportReplacesALinkNotWhatItPointsTo()
+    {
+        TestFolder shared;
+        TestFolder victim;
+        const QString important = victim.File(QStringLiteral("important.conf"));
+        QFile file(important);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the victim's settings");
+        file.close();
+        const QString book = shared.CopyShippedDatabase();
+        {
+            Connection db;
+            db.Open(ConnectionTextFor(book));
+            ClsDataBase data;
+            data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("سارا"), {}, {}, db);
+        }
+        const QString link = shared.File(QStringLiteral("contacts.vcf"));
+        QVERIFY(QFile::link(important, link));
+        const ProgramOutcome exported = RunWithoutDisplay({"--export", link, "--from", book});
+        QCOMPARE(exported.status, 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the victim's settings"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile written(link);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY2(written.readAll().startsWith("BEGIN:VCARD"), qPrintable(exported.out + exported.err));
     }
 
     // Without --into the contacts go to the phone book of Settings.ini.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -180,6 +181,8 @@ private slots:
     // letters; Jet 4's compressed Unicode comes back whole.
     void readsRealFiles()
     {
+        for (const char* name : {"/testIndexCodesV1997.mdb", "/testUnicodeCompV2003.mdb"})
+            QVERIFY2(QFileInfo::exists(TestData + QLatin1String(name)), qPrintable(TestData + QLatin1String(name)));
         const QList<QStringList> jet3 =
             AccessBook::TableRows(TestData + QStringLiteral("/testIndexCodesV1997.mdb"), QStringLiteral("Table1"));
         QMap<QString, QString> byName;
@@ -242,10 +245,54 @@ private slots:
             } catch (const Failure& failure) {
                 ++failed;
                 QVERIFY2(!failure.Description().isEmpty(), qPrintable(damaged[i].first));
-                QVERIFY2(!QFile::exists(target + QStringLiteral(".new")), qPrintable(damaged[i].first));
+                QVERIFY2(
+                    QDir(folder_->Path())
+                        .entryList({QFileInfo(target).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty(),
+                    qPrintable(damaged[i].first));
             }
         }
         QVERIFY(failed >= 6); // at least every file cut short
+    }
+
+    // The files beside the new book are the person's own: notes under the
+    // report's name, a file named like the book being written, a link under
+    // the next report name. They survive byte for byte; the report takes the
+    // first free name, which the conversion gives back.
+    void keepsTheFilesBesideTheBook()
+    {
+        const QString mdb = folder_->File(QStringLiteral("conv2.mdb"));
+        WriteFile(mdb, sampleBook());
+        const QString notes = folder_->File(QStringLiteral("conv2-conversion.txt"));
+        const QString unfinished = folder_->File(QStringLiteral("conv2.db.new"));
+        const QString link = folder_->File(QStringLiteral("conv2-conversion-2.txt"));
+        const QString victim = folder_->File(QStringLiteral("victim.txt"));
+        writeFile(notes, "my own notes");
+        writeFile(unfinished, "not the program's");
+        writeFile(victim, "another user's file");
+        QVERIFY(QFile::link(victim, link));
+        const QString target = folder_->File(QStringLiteral("conv2.db"));
+        const AccessConversion::Counts counts = AccessConversion::Convert(mdb, target);
+        QCOMPARE(counts.Written, 5);
+        QCOMPARE(counts.ReportPath, folder_->File(QStringLiteral("conv2-conversion-3.txt")));
+        QVERIFY(readAll(counts.ReportPath).contains("نوشته شده: 5، رد شده: 0"));
+        QCOMPARE(readAll(notes), QByteArray("my own notes"));
+        QCOMPARE(readAll(unfinished), QByteArray("not the program's"));
+        QCOMPARE(readAll(victim), QByteArray("another user's file"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(
+            QDir(folder_->Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{QStringLiteral("conv2-conversion-2.txt"), QStringLiteral("conv2-conversion-3.txt"),
+                         QStringLiteral("conv2-conversion.txt"), QStringLiteral("conv2.db"),
+                         QStringLiteral("conv2.db.new"), QStringLiteral("conv2.mdb"), QStringLiteral("victim.txt")}));
+
+        // A link planted under the book's own name is a name taken: refused,
+        // and what it points to stays as it was.
+        const QString planted = folder_->File(QStringLiteral("planted.db"));
+        QVERIFY(QFile::link(folder_->File(QStringLiteral("nowhere.db")), planted));
+        QVERIFY_THROWS_EXCEPTION(Failure, AccessConversion::Convert(mdb, planted));
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QVERIFY(!QFileInfo::exists(folder_->File(QStringLiteral("nowhere.db"))));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
+#include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/ModrwINI.h"
 #include "data/Schema.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 
@@ -418,30 +420,54 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("CatName")).toString(), first);
     }
 
-    void readOnlyDatabaseKeepsReading()
+    // A book that may be read but not changed (a write-protected file, a
+    // server role granted only SELECT) opens read-only and says why; every
+    // write fails as that known condition, in Persian, and changes nothing.
+    void readOnlyBookKeepsReading()
     {
-        if (server_)
-            QSKIP("a file's own: who may change a server's phone book is the server's to say");
-        data_.AddContact(1, QStringLiteral("Kept"), QString(), {}, *db_);
-        db_.reset();
+        data_.AddContact(data_.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("Kept"), QString(), {}, *db_);
         const QString path = folder_->File(QStringLiteral("DataBase/DataB.db"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        const QByteArray before = hashOf(path);
+        QString text = DefaultConnectionText();
+        if (server_) {
+            const QString owner = db_->ConnectionText();
+            const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            PgTestServer::Administer(
+                owner,
+                {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                 QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
+            ConnectionParts parts = ParseConnectionText(owner);
+            parts.UserID = role;
+            text = ServerConnectionTextFor(parts);
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray before = server_ ? QByteArray() : hashOf(path);
         db_ = std::make_shared<Connection>();
-        db_->Open(DefaultConnectionText());
+        db_->Open(text);
+        QVERIFY(db_->ReadOnly());
+        QVERIFY2(db_->ReadOnlyReason().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")),
+                 qPrintable(db_->ReadOnlyReason()));
 
-        data_.AddContact(1, QStringLiteral("Lost"), QString(), {}, *db_);
+        data_.AddContact(data_.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("Lost"), QString(), {}, *db_);
         data_.EditContact(QStringLiteral("Changed"), idOf(QStringLiteral("Kept")), QString(), {}, *db_);
         data_.AddCategory(QStringLiteral("New"), *db_);
         QCOMPARE(dialog_->Reports.size(), 3);
-        for (const ReportedFailure& report : std::exchange(dialog_->Reports, {}))
-            QVERIFY2(report.Description.contains(QLatin1String("readonly")), qPrintable(report.Description));
+        for (const ReportedFailure& report : std::exchange(dialog_->Reports, {})) {
+            QCOMPARE(report.Number, DataErrors::ReadOnlyBook);
+            QVERIFY2(report.Description.startsWith(db_->ReadOnlyReason()), qPrintable(report.Description));
+            if (!server_)
+                QVERIFY2(report.Description.contains(QLatin1String("readonly")), qPrintable(report.Description));
+        }
 
         Recordset rs;
         data_.GetAllPhones(rs, *db_);
         QCOMPARE(walk(rs), QStringList{QStringLiteral("Kept")});
-        QCOMPARE(hashOf(path), before);
+        if (!server_)
+            QCOMPARE(hashOf(path), before);
     }
+
+    // A book this user may change opens for writing.
+    void writableBookIsNotReadOnly() { QVERIFY(!db_->ReadOnly()); }
 
     // Beyond 32 bits, so neither a 16-bit nor a 32-bit id would do.
     void identifiersBeyondThirtyTwoBits()

@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+
+#include <latch>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -198,6 +203,43 @@ private slots:
         reader.Open(DefaultConnectionText());
         Recordset rs;
         rs.Open("select * from tblCategory where CatName = ?", reader, {QStringLiteral("تازه")});
+        QVERIFY(!rs.EOF());
+    }
+
+    // The data version tells another connection's writes, never the
+    // connection's own; while another connection writes it is not known, and
+    // the connection's own statements wait for that write again afterwards.
+    void dataVersionTellsOtherWriters()
+    {
+        TestFolder folder;
+        const auto book = folder.OpenShippedDatabase();
+        const std::optional<qint64> before = book->DataVersion();
+        QVERIFY(before);
+        book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("خودي")});
+        QVERIFY(book->DataVersion() == before);
+
+        Connection other;
+        other.Open(connectionText(book->FilePath()));
+        other.Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("ديگري")});
+        const std::optional<qint64> after = book->DataVersion();
+        QVERIFY(after && after != before);
+
+        // A writer of its own thread holds the file for a moment.
+        std::latch holding(1);
+        std::thread writer([&] {
+            Connection locking;
+            locking.Open(connectionText(book->FilePath()));
+            locking.Execute("BEGIN EXCLUSIVE");
+            holding.count_down();
+            QThread::msleep(300);
+            locking.Execute("COMMIT");
+        });
+        holding.wait();
+        QVERIFY(!book->DataVersion());
+        book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("پس از آن")});
+        writer.join();
+        Recordset rs;
+        rs.Open("select * from tblCategory where CatName = ?", *book, {QStringLiteral("پس از آن")});
         QVERIFY(!rs.EOF());
     }
 

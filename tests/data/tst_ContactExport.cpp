@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <unistd.h>
@@ -259,6 +260,33 @@ private slots:
         LstExport(path, QStringLiteral("همکاران"), *db_);
         QCOMPARE(readAll(path), ContactExport::Header.toUtf8() + "\r\n");
         QCOMPARE(QDir(folder_->Path()).entryList({QStringLiteral("Export*")}, QDir::Files),
+                 QStringList{QStringLiteral("Export.txt")});
+    }
+
+    // A symbolic link planted where the file goes (in a shared folder, by
+    // another user) is replaced by the export; the file it points to keeps
+    // what it held, and nothing is left in its folder.
+    void replacesALinkNotWhatItPointsTo_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::newRow("every contact") << ContactExport::AllCategories;
+        QTest::newRow("a category") << QStringLiteral("همکاران");
+    }
+    void replacesALinkNotWhatItPointsTo()
+    {
+        QFETCH(QString, category);
+        QDir(folder_->Path()).mkdir(QStringLiteral("victim"));
+        const QString victim = folder_->File(QStringLiteral("victim/important.conf"));
+        writeFile(victim, "the victim's settings");
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        QVERIFY(QFile::link(victim, path));
+        LstExport(path, category, *db_);
+        QCOMPARE(readAll(victim), QByteArray("the victim's settings"));
+        QCOMPARE(QDir(folder_->File(QStringLiteral("victim"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("important.conf")});
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(readAll(path).startsWith(ContactExport::Header.toUtf8() + "\r\n"));
+        QCOMPARE(QDir(folder_->Path()).entryList({QStringLiteral("Export*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Export.txt")});
     }
 

@@ -16,6 +16,7 @@
 #include "data/Schema.h"
 #include "data/SearchFold.h"
 #include "data/ServerPasswords.h"
+#include "errors/Guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -653,6 +654,26 @@ private slots:
         } catch (const Failure& failure) {
             QCOMPARE(failure.Number(), DataErrors::LoginRefused);
         }
+    }
+
+    // The search's own reading fails (its file is away for a moment): the
+    // failure is reported once, and Retry reads the phone book again and
+    // answers the request that was waiting.
+    void retryReadsAgain()
+    {
+        ClsDataBase().AddContact(1, text(u"بابک"), QString(), {}, *db_);
+        const QString path = db_->FilePath(), away = path + QStringLiteral(".away");
+        QVERIFY(QFile::rename(path, away));
+        PhoneBook book(db_);
+        ContactSearch search(book);
+        dialog_->Answers = {ActionCode::Retry};
+        dialog_->WhileOpen = [&] { QFile::rename(away, path); };
+        search.ShowAll();
+        const ContactHits all = waitForResult(search);
+        QCOMPARE(dialog_->Reports.size(), 1);
+        QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("Worker_Failed(Sub)"));
+        QVERIFY(all.Count() > 0);
+        QVERIFY(ids(all).contains(db_->LastInsertID()));
     }
 
     // A search over a connection that failed to open fails as it is made,

@@ -1,3 +1,4 @@
+#include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 #include "WatchedFifo.h"
@@ -5,15 +6,24 @@
 #include "base/Failure.h"
 #include "data/AccessBook.h"
 #include "data/ClsDataBase.h"
+#include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 #include "data/ContactImport.h"
 #include "data/DataErrors.h"
 #include "data/ExportFileReader.h"
+#include "data/ImportJob.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 #include <unicode/ucnv.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +73,45 @@ QString oldLine(qint64 id, const QString& name, const QString& phone, const QStr
         values << QString();
     return (values << description << QString::number(catId)).join(QLatin1Char(','));
 }
+
+// An export file of ours with Count contacts "مخاطب <n>" in category 9,
+// which the shipped book does not have, then Names in category 1.
+QByteArray exportFile(int count, const QStringList& names = {})
+{
+    QStringList lines{ContactExport::Header};
+    const auto line = [&](int id, const QString& name, int catId) {
+        lines << oldLine(id, name, QStringLiteral("0912 %1").arg(id), QString(), catId);
+    };
+    for (int n = 1; n <= count; ++n)
+        line(n, QStringLiteral("مخاطب %1").arg(n), 9);
+    for (const QString& name : names)
+        line(int(lines.size()), name, 1);
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray("<missing>");
+}
+
+// The import of Path into the book of Xcon as one job, whose work calls
+// During with the job and the count done after each report.
+struct FileImport
+{
+    FileImport(const QString& Path, const Connection& Xcon, std::function<void(ImportJob&, qint64)> During = {})
+        : job(Xcon, [this, Path, During](Connection& book, const ImportJob::Progress& report) {
+              result = ContactImport::ImportFile(Path, book, [&](qint64 done, qint64 total) {
+                  report(done, total);
+                  if (During)
+                      During(job, done);
+              });
+          })
+    {}
+    ContactImport::Result result;
+    ImportJob job;
+};
 
 } // namespace
 
@@ -145,6 +194,26 @@ private slots:
         QCOMPARE(contacts.value(QStringLiteral("علي کريمي")).value(0), QStringLiteral("خانواده"));
         QCOMPARE(contacts.value(QStringLiteral("علي کريمي")).value(1), QStringLiteral("0912"));
         QCOMPARE(contacts.value(QStringLiteral("يک گروه ديگر")).value(0), QStringLiteral("گروه 7"));
+    }
+
+    // A NUL character in a value (no phone book on a server can keep one) is
+    // refused for that contact, with the reason, in any phone book.
+    void refusesAContactWithANul()
+    {
+        const QStringList lines{
+            ContactExport::Header,
+            oldLine(1, QStringLiteral("علي کريمي"), QStringLiteral("0912"), QString(), 1),
+            oldLine(2, QStringLiteral("رضا"), QStringLiteral("021") + QChar(0) + QStringLiteral("88"), QString(), 1),
+        };
+        const QString file = folder_->File(QStringLiteral("nul.txt"));
+        writeFile(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const ContactImport::Result result = ContactImport::ImportFile(file, *db);
+        QCOMPARE(result.Added, 1);
+        QCOMPARE(result.Refused, 1);
+        QVERIFY2(result.Refusals.join(QLatin1Char('\n')).contains(QStringLiteral("NUL")),
+                 qPrintable(result.Refusals.join(QLatin1Char('\n'))));
+        QCOMPARE(contactsOf(*db).keys(), QStringList{QStringLiteral("علي کريمي")});
     }
 
     // A file that is neither kind is refused and the book left as it was.
@@ -275,6 +344,173 @@ private slots:
             QVERIFY2(failure.Description().contains(QLatin1String("256 MB")), qPrintable(failure.Description()));
         }
         QCOMPARE(contactsOf(*db), before);
+    }
+
+    // An import adds its contacts, and the categories it makes, in one
+    // transaction: cancelled or failed half way, it leaves the book as it
+    // was; done, it tells the book's listeners of every contact added.
+    void importIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("done") << "done";
+        QTest::newRow("cancelled") << "cancelled";
+        QTest::newRow("failed") << "failed";
+    }
+    void importIsAllOrNothing()
+    {
+        QFETCH(QString, end);
+        const QString file = folder_->File(QStringLiteral("many.txt"));
+        writeFile(file, exportFile(1000));
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        QList<qint64> announced;
+        db->SetListeners({.Contact = [&](qint64 id, bool) { announced << id; }, .Definitions = {}, .Reconnected = {}});
+        const QMap<QString, QStringList> before = contactsOf(*db);
+        FileImport import(file, *db, [&](ImportJob& job, qint64 done) {
+            if (done < 400)
+                return;
+            if (end == u"cancelled")
+                job.Cancel();
+            else if (end == u"failed")
+                throw Failure(DataErrors::EngineFailed, QStringLiteral("the disk went away"));
+        });
+        bool done = false;
+        try {
+            done = import.job.Run();
+            QVERIFY(end != u"failed");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Description(), QStringLiteral("the disk went away"));
+        }
+        QCOMPARE(done, end == u"done");
+        if (done)
+            import.job.Announce(*db);
+        const QMap<QString, QStringList> after = contactsOf(*db);
+        if (!done) {
+            QCOMPARE(after, before);
+            QVERIFY(announced.isEmpty());
+            Recordset category;
+            QVERIFY(!ClsDataBase().CheckFoundCategory(QStringLiteral("گروه 9"), category, *db));
+            return;
+        }
+        QCOMPARE(import.result.Added, 1000);
+        QCOMPARE(after.size(), before.size() + 1000);
+        QCOMPARE(after.value(QStringLiteral("مخاطب 1000")).value(0), QStringLiteral("گروه 9"));
+        QCOMPARE(announced.size(), 1000);
+    }
+
+    // Inside the one transaction, a name the book holds and a name the file
+    // gave before are both refused and named.
+    void oneImportRefusesEveryNameTwice()
+    {
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        ClsDataBase().AddContact(1, QStringLiteral("علي"), QString(), {}, *db);
+        const QString file = folder_->File(QStringLiteral("twice.txt"));
+        writeFile(file, exportFile(0, {QStringLiteral("سارا"), QStringLiteral("علي"), QStringLiteral("سارا")}));
+        FileImport import(file, *db);
+        QVERIFY(import.job.Run());
+        QCOMPARE(import.result.Added, 1);
+        QCOMPARE(import.result.Refused, 2);
+        const QString refusals = import.result.Refusals.join(QLatin1Char('\n'));
+        for (const QString& name :
+             {QStringLiteral("(علي): اين نام در ليست وجود دارد"), QStringLiteral("(سارا): اين نام در ليست وجود دارد")})
+            QVERIFY2(refusals.contains(name), qPrintable(refusals));
+        QCOMPARE(contactsOf(*db).keys(), (QStringList{QStringLiteral("سارا"), QStringLiteral("علي")}));
+    }
+
+    // A book that cannot be changed (a write-protected file, a server role
+    // granted only SELECT) is refused before anything is read, in Persian,
+    // as a known condition: no error report, the book untouched.
+    void readOnlyBookIsRefused_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("write-protected file") << false;
+        QTest::newRow("reader role") << true;
+    }
+    void readOnlyBookIsRefused()
+    {
+        QFETCH(bool, server);
+        const QString file = folder_->File(QStringLiteral("few.txt"));
+        writeFile(file, exportFile(5));
+        const QString path = folder_->CopyShippedDatabase();
+        QString text = ConnectionTextFor(path);
+        if (server) {
+            const QString owner = PgTestServer::NewPhoneBook();
+            const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            PgTestServer::Administer(
+                owner,
+                {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                 QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
+            ConnectionParts parts = ParseConnectionText(owner);
+            parts.UserID = role;
+            text = ServerConnectionTextFor(parts);
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray before = hashOf(path);
+        Connection db;
+        db.Open(text);
+        const QMap<QString, QStringList> contacts = contactsOf(db);
+        FileImport import(file, db);
+        try {
+            import.job.Run();
+            QFAIL("imported into a read-only book");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), DataErrors::ReadOnlyBook);
+            QVERIFY2(failure.Description().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")),
+                     qPrintable(failure.Description()));
+        }
+        QCOMPARE(import.result.Read, 0);
+        QCOMPARE(hashOf(path), before);
+        QCOMPARE(contactsOf(db), contacts);
+    }
+
+    // A process killed in the middle of an import leaves the book as it was
+    // and sound.
+    void killedImportLeavesTheBookAsItWas()
+    {
+        const QString file = folder_->File(QStringLiteral("many.txt"));
+        writeFile(file, exportFile(3000));
+        const QString path = folder_->CopyShippedDatabase();
+        QMap<QString, QStringList> before;
+        {
+            Connection db;
+            db.Open(ConnectionTextFor(path));
+            before = contactsOf(db);
+        }
+        int ends[2];
+        QVERIFY(::pipe(ends) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            Connection db;
+            db.Open(ConnectionTextFor(path));
+            // Halfway, says so and waits for the kill.
+            FileImport import(file, db, [&](ImportJob&, qint64 done) {
+                if (done < 1500)
+                    return;
+                const char halfway = 'h';
+                if (::write(ends[1], &halfway, 1) == 1)
+                    ::pause();
+                ::_exit(1);
+            });
+            import.job.Run();
+            ::_exit(2);
+        }
+        ::close(ends[1]);
+        char halfway = 0;
+        const bool said = ::read(ends[0], &halfway, 1) == 1;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ends[0]);
+        QVERIFY2(said, "the import never came halfway");
+        QVERIFY(WIFSIGNALED(status));
+
+        Connection db;
+        db.Open(ConnectionTextFor(path));
+        QSqlQuery check(db.Database());
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(contactsOf(db), before);
     }
 
 private:

@@ -1,10 +1,15 @@
+#include "Heartbeat.h"
+#include "SilentKeyring.h"
+
 #include "data/Keyring.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -105,6 +110,37 @@ private slots:
         for (const QString& message : messages()) {
             QVERIFY2(!message.contains(first) && !message.contains(second), qPrintable(message));
         }
+    }
+
+    // A keyring that takes each call and never answers (one that waits for a
+    // prompt nobody can see) holds the caller no longer than the wait: the
+    // caller's events go on meanwhile, the answer says that the keyring did
+    // not answer, and later calls wait no longer (they queue behind the
+    // first). The bound is the wait with a margin for a busy machine, far
+    // below the keyring's own time-outs.
+    void keyringThatNeverAnswers()
+    {
+        if (!SilentKeyring::Inside()) {
+            const QString failure = SilentKeyring::Run(QString::fromLatin1(QTest::currentTestFunction()));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
+        const QString account = QStringLiteral("reception@db.office:5432/phonebook");
+        const Heartbeat heartbeat;
+        const std::function<Keyring::Answer()> calls[] = {
+            [&] { return Keyring::Write(account, QStringLiteral("Sekret-Silent-3")); },
+            [&] { return Keyring::Read(account); }, [&] { return Keyring::Forget(account); }};
+        for (const auto& call : calls) {
+            QElapsedTimer clock;
+            clock.start();
+            const Keyring::Answer answer = call();
+            QVERIFY2(clock.elapsed() < Keyring::AnswerWait + 10000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(answer.Outcome, Keyring::State::NoAnswer);
+            QVERIFY(answer.Password.isEmpty());
+            QVERIFY(!answer.Reason.isEmpty());
+        }
+        QVERIFY2(heartbeat.LongestGapMs() < Keyring::AnswerWait / 2,
+                 qPrintable(QString::number(heartbeat.LongestGapMs())));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactHits.h"
+#include "data/ContactSearch.h"
 #include "data/DataErrors.h"
 #include "data/PhoneBook.h"
 #include "data/Schema.h"
@@ -200,19 +202,95 @@ private slots:
         }
     }
 
-    // The server restarted under a running desk: the next statement fails
-    // through the guard, and Retry succeeds on a connection made again.
-    void retryAfterTheServerRestarted()
+    // The server restarted under a running desk: the next statement goes
+    // through on a connection made again, without a word.
+    void aRestartCostsTheNextStatementNothing()
     {
         const QString text = PgTestServer::NewPhoneBook();
         PhoneBook desk;
         desk.Open(text);
+        QSignalSpy reconnected(&desk, &PhoneBook::Reconnected);
         PgTestServer::Restart();
-        dialog_->Answers = {ActionCode::Retry};
         const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk.Xcon());
-        QCOMPARE(dialog_->Reports.size(), 1);
-        QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("GetCatID(Function)"));
         QVERIFY(data_.AddContact(family, QStringLiteral("پس از راه اندازي"), {}, {}, desk.Xcon()));
+        QTRY_COMPARE(reconnected.size(), 1);
+    }
+
+    // Desks that ask nothing of the server while it restarts make their
+    // connections again by themselves and listen again: a contact added at
+    // one after the restart reaches the other, once.
+    void idleDesksListenAgainAfterARestart()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook first, second;
+        first.Open(text);
+        second.Open(text);
+        QSignalSpy firstBack(&first, &PhoneBook::Reconnected), secondBack(&second, &PhoneBook::Reconnected);
+        PgTestServer::Restart();
+        QTRY_VERIFY_WITH_TIMEOUT(firstBack.size() == 1 && secondBack.size() == 1, 10000);
+        QSignalSpy heard(&second, &PhoneBook::ContactsChanged);
+        QVERIFY(data_.AddContact(data_.GetCatID(QStringLiteral("خانواده"), first.Xcon()), QStringLiteral("تازه"), {},
+                                 {}, first.Xcon()));
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 2000);
+        QTest::qWait(500);
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().first().value<QList<qint64>>(), QList<qint64>{first.Xcon().LastInsertID()});
+    }
+
+    // A server that stays away: a statement fails in words that name it, a
+    // search says so once however often it is asked, and once the server is
+    // back Retry goes through and the search finds what was added meanwhile.
+    void aLostServerAndItsReturn()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        PhoneBook desk;
+        desk.Open(text);
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), desk.Xcon());
+        PgTestServer::Halt();
+        ContactSearch search(desk);
+        QSignalSpy lost(&search, &ContactSearch::ServerLost);
+        QSignalSpy found(&search, &ContactSearch::Found);
+        for (const QString& typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}) {
+            search.Search(typed);
+            QTest::qWait(200);
+        }
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(found.size(), 0);
+
+        dialog_->Answers = {ActionCode::Retry};
+        dialog_->WhileOpen = [] { PgTestServer::Resume(); };
+        QVERIFY(data_.AddContact(family, QStringLiteral("بازگشت"), {}, {{1, QStringLiteral("0912")}}, desk.Xcon()));
+        QCOMPARE(dialog_->Reports.size(), 1);
+        const ReportedFailure away = dialog_->Reports.takeFirst();
+        QCOMPARE(away.Number, DataErrors::ServerNotReached);
+        QVERIFY2(away.Description.contains(ParseConnectionText(text).Database), qPrintable(away.Description));
+
+        const quint64 ticket = search.Search(QStringLiteral("0912"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !found.isEmpty() && found.last().at(0).toULongLong() == ticket && found.last().at(2).toBool(), 10000);
+        QCOMPARE(found.last().at(1).value<ContactHits>().Count(), 1);
+        QCOMPARE(lost.size(), 1);
+    }
+
+    // No text of a server holds a NUL character: a value with one is
+    // refused in Persian before it is sent, and nothing is written.
+    void aNulInAValueIsRefused()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        Connection desk;
+        desk.Open(text);
+        const QString nul = QStringLiteral("علي") + QChar(0) + QStringLiteral("رضا");
+        QVERIFY(!data_.AddContact(1, nul, {}, {}, desk));
+        QVERIFY(!data_.AddContact(1, QStringLiteral("بابک"), {}, {{3, nul}}, desk));
+        QCOMPARE(dialog_->Reports.size(), 2);
+        for (const ReportedFailure& refused : std::as_const(dialog_->Reports)) {
+            QCOMPARE(refused.Number, DataErrors::NulInText);
+            QVERIFY2(refused.Description.contains(QStringLiteral("NUL")), qPrintable(refused.Description));
+        }
+        dialog_->Reports.clear();
+        Recordset rs;
+        data_.GetAllPhones(rs, desk);
+        QCOMPARE(rs.RecordCount(), 0);
     }
 
     // Saves go on while the server process of the desk is killed: each save
@@ -282,9 +360,9 @@ private slots:
         PgTestServer::WaitUntilReady();
     }
 
-    // A desk whose server connection was killed fails the next statement and
-    // succeeds when it is tried again.
-    void retryAfterTheServerDroppedTheConnection()
+    // A desk whose server connection was killed makes it again before its
+    // next statement, which goes through.
+    void aKilledConnectionIsMadeAgain()
     {
         const QString text = PgTestServer::NewPhoneBook();
         PhoneBook desk;
@@ -293,11 +371,8 @@ private slots:
         for (qint64 pid : PgTestServer::BackendsOf(text))
             ::kill(pid_t(pid), SIGKILL);
         PgTestServer::WaitUntilReady();
-        dialog_->Answers = {ActionCode::Retry};
         Recordset rs;
         data_.GetAllCats(rs, desk.Xcon());
-        QCOMPARE(dialog_->Reports.size(), 1);
-        QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("GetAllCats(Function)"));
         QVERIFY(rs.IsOpen());
         QCOMPARE(rs.RecordCount(), 4);
         QTRY_VERIFY(reopened.size() > 0);

@@ -13,19 +13,19 @@
 
 namespace {
 
-// Real files written by phones and mail programs, kept outside the repository.
+// Real files written by phones and mail programs (tests/data/real/vcard).
 const QString RealFiles = QStringLiteral(PHONEBOOK_VCARD_TESTDATA);
 
-#define skipWithoutRealFiles()                                                                                         \
-    do {                                                                                                               \
-        if (!QDir(RealFiles).exists())                                                                                 \
-            QSKIP("The real vCard files are not there");                                                               \
-    } while (false)
-
+// The file's bytes; a file that cannot be read fails the test with its path.
 QByteArray readFile(const QString& name)
 {
     QFile file(QDir(RealFiles).filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return file.readAll();
 }
 
 // The first property of that name in the card.
@@ -105,6 +105,11 @@ class TstVCardReader : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QDir(RealFiles).exists(), qPrintable(RealFiles));
+    }
+
     // Every real file gives its contacts, each with a name, and counts its pictures.
     void readsRealFiles_data()
     {
@@ -134,7 +139,6 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QStringList, names);
         QFETCH(int, pictures);
-        skipWithoutRealFiles();
         const VCardReader::Result read = VCardReader::Read(readFile(file));
         QVERIFY(!read.Cards.isEmpty());
         QCOMPARE(read.SkippedPictures, pictures);
@@ -157,7 +161,6 @@ private slots:
     // line breaks, escaped commas, Apple's grouped labels, 4.0's quoted type lists.
     void readsThePartsOfProperties()
     {
-        skipWithoutRealFiles();
         const VCardCard outlook = VCardReader::Read(readFile(QStringLiteral("outlook-2003.vcf"))).Cards.value(0);
         QCOMPARE(propertyOf(outlook, "TEL", "CELL").Value, QStringLiteral("MobilePhone"));
         QCOMPARE(propertyOf(outlook, "TEL", "FAX").Types(), (QStringList{"WORK", "FAX"}));

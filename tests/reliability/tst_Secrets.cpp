@@ -4,8 +4,11 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
+#include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/DataErrors.h"
 #include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "errors/SecretMask.h"
@@ -13,6 +16,8 @@
 
 #include <QFile>
 #include <QTest>
+
+#include <functional>
 
 class TstSecrets : public QObject
 {
@@ -87,6 +92,50 @@ private slots:
         QVERIFY2(!trace.contains("Sekret-"), trace.constData());
         for (const ReportedFailure& report : dialog.Reports)
             QVERIFY2(!report.ErrorText.contains(QLatin1String("Sekret-")), qPrintable(report.ErrorText));
+    }
+
+    // A password written into a connection text (in Settings.ini, or given
+    // on the command line, where anyone may read it) is refused in Persian,
+    // naming the keyring where a server's password belongs, instead of being
+    // passed over; the text's other parts are read without it, and nothing
+    // opens.
+    void passwordInTheTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("server") << "Provider=PostgreSQL;Host=/nonexistent;Database=book;User ID=ali;Password=Sekret-1";
+        QTest::newRow("server, Pwd quoted") << "Provider=PostgreSQL;Database=book;PWD=\"Sek;ret-1\";User ID=ali";
+        QTest::newRow("file") << "Provider=SQLite;Data Source=%1;pwd = Sekret-1";
+        QTest::newRow("empty") << "Provider=PostgreSQL;Database=book;Password=";
+    }
+    void passwordInTheTextIsRefused()
+    {
+        QFETCH(QString, text);
+        TestFolder folder;
+        text = text.arg(folder.CopyShippedDatabase());
+        const ConnectionParts parts = ParseConnectionText(text);
+        QVERIFY(parts.PasswordWritten);
+        for (const QString& part :
+             {parts.Provider, parts.DataSource, parts.Host, parts.Port, parts.Database, parts.UserID, parts.SslMode})
+            QVERIFY2(!part.contains(QLatin1String("Sek")), qPrintable(part));
+        auto refusal = [](const std::function<void()>& open) {
+            try {
+                open();
+            } catch (const Failure& failure) {
+                return failure;
+            }
+            return Failure(0, QString());
+        };
+        Connection book;
+        QList<Failure> failures{refusal([&] { book.Open(text); })};
+        if (parts.IsServer())
+            failures << refusal([&] { book.OpenServerDatabase(text, QString()); });
+        for (const Failure& failure : failures) {
+            QCOMPARE(failure.Number(), DataErrors::PasswordInText);
+            QVERIFY2(failure.Description().contains(QStringLiteral("جاکليدي ميز کار")),
+                     qPrintable(failure.Description()));
+            QVERIFY2(!failure.Description().contains(QLatin1String("Sek")), qPrintable(failure.Description()));
+        }
+        QVERIFY(!book.IsOpen());
     }
 };
 

@@ -96,13 +96,34 @@ QList<qint64> BackendsOf(const QString& ConnectionText)
     return ids;
 }
 
-void Restart()
+namespace {
+
+// Runs pg_cluster.sh with Action on the tests' server.
+void cluster(const QString& action)
 {
     QProcess script;
     script.start(QStringLiteral(PHONEBOOK_PG_CLUSTER_SCRIPT),
-                 {QStringLiteral("restart"), qEnvironmentVariable("PHONEBOOK_TEST_PG_STATE")});
-    if (!script.waitForFinished(90000) || script.exitCode() != 0)
-        qFatal("The tests' PostgreSQL server did not restart: %s", script.readAllStandardError().constData());
+                 {action, qEnvironmentVariable("PHONEBOOK_TEST_PG_STATE")});
+    if (!script.waitForFinished(90000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        qFatal("The tests' PostgreSQL server did not %s: %s", qPrintable(action),
+               script.readAllStandardError().constData());
+}
+
+} // namespace
+
+void Restart()
+{
+    cluster(QStringLiteral("restart"));
+}
+
+void Halt()
+{
+    cluster(QStringLiteral("halt"));
+}
+
+void Resume()
+{
+    cluster(QStringLiteral("resume"));
 }
 
 void WaitUntilReady()

@@ -30,6 +30,10 @@ QList<qint64> BackendsOf(const QString& ConnectionText);
 // Restarts the server as an administrator would (pg_ctl restart -m fast):
 // every connection to it is dropped.
 void Restart();
+// Shuts the server down (fast) until Resume starts it again: a server lost
+// to the desks. Only for tests that run alone.
+void Halt();
+void Resume();
 
 // Waits until the server takes connections again (after a restart or the
 // recovery that follows a killed server process), up to ten seconds.

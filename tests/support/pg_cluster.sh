@@ -4,6 +4,8 @@
 #
 #   pg_cluster.sh start STATE   starts it and writes the socket folder to STATE
 #   pg_cluster.sh restart STATE restarts it (fast shutdown), as an administrator would
+#   pg_cluster.sh halt STATE    shuts it down (fast), keeping its folder
+#   pg_cluster.sh resume STATE  starts it again after halt
 #   pg_cluster.sh stop STATE    stops it and removes its folder
 #
 # The server refuses to run as root, so under root it runs as the postgres
@@ -22,6 +24,13 @@ as_owner() {
     fi
 }
 
+# Starts the cluster of folder $1.
+run() {
+    as_owner "$bin/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$1' -c fsync=off -c max_connections=200" start >/dev/null ||
+        { cat "$1/server.log"; exit 1; }
+}
+
 case $action in
 start)
     dir=$(mktemp -d /tmp/phonebook-pg.XXXXXX)
@@ -31,15 +40,19 @@ start)
         { cat "$dir/initdb.log"; exit 1; }
     printf 'local all keeper scram-sha-256\nlocal all all trust\n' >"$dir/hba"
     as_owner cp "$dir/hba" "$dir/data/pg_hba.conf"
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" start >/dev/null ||
-        { cat "$dir/server.log"; exit 1; }
+    run "$dir"
     printf '%s\n' "$dir" >"$state"
     echo "PostgreSQL for the tests listens in $dir"
     ;;
 restart)
     dir=$(cat "$state")
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
+    ;;
+halt)
+    as_owner "$bin/pg_ctl" -D "$(cat "$state")/data" -m fast -w -t 60 stop >/dev/null
+    ;;
+resume)
+    run "$(cat "$state")"
     ;;
 stop)
     [ -f "$state" ] || exit 0
@@ -48,7 +61,7 @@ stop)
     rm -rf "$dir" "$state"
     ;;
 *)
-    echo "usage: $0 start|restart|stop STATE" >&2
+    echo "usage: $0 start|restart|halt|resume|stop STATE" >&2
     exit 2
     ;;
 esac

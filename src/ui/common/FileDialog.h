@@ -31,7 +31,8 @@ struct Choice
 };
 
 // Shows the dialog (modal, over Parent) and returns the user's choice; opening
-// takes an existing file only.
+// takes an existing file only. A symbolic link chosen to save to is replaced
+// by the file, not followed: the user is asked first, and No chooses nothing.
 Choice Ask(QWidget* Parent, const Request& Asked);
 
 // Answers every file dialog in place of the user while set; an empty

@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "data/ServerPasswords.h"
 #include "errors/Guard.h"
+#include "ui/common/MsgBox.h"
 #include "ui/convert/FrmConvert.h"
 #include "ui_FrmDataLink.h"
 
@@ -43,6 +44,14 @@ bool isAccessFile(const QString& Path)
 }
 
 const QString PhoneBookFound = QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.");
+
+// What the user is told when the keyring did not take the password.
+const QString KeyringSilent =
+    QStringLiteral("جاکليدي ميز کار در چند ثانيه پاسخ نداد. کلمه عبور تا بستن برنامه در حافظه نگهداري مي شود و اگر "
+                   "جاکليدي آن را نگه ندارد، در شروع بعدي دوباره پرسيده مي شود.");
+const QString KeyringMissing =
+    QStringLiteral("جاکليدي ميز کار در دسترس نيست. کلمه عبور فقط تا بستن برنامه در حافظه نگهداري مي شود و در شروع "
+                   "بعدي دوباره پرسيده مي شود.");
 
 // The SSL modes of a server connection as the user reads them, with the mode
 // libpq knows them by; "prefer" is libpq's own default.
@@ -141,8 +150,12 @@ FrmDataLink::FrmDataLink(QWidget* parent)
     connect(ui->CmdTest, &QPushButton::clicked, this, &FrmDataLink::CmdTest_Click);
     connect(ui->OptServer, &QRadioButton::toggled, this, &FrmDataLink::OptSource_Click);
     connect(ui->TxtFile, &QLineEdit::textChanged, this, &FrmDataLink::TxtFile_Change);
-    for (QLineEdit* field : {ui->TxtHost, ui->TxtPort, ui->TxtDatabase, ui->TxtUser, ui->TxtPassword})
+    for (QLineEdit* field : {ui->TxtHost, ui->TxtPort, ui->TxtDatabase, ui->TxtUser})
         connect(field, &QLineEdit::textChanged, this, &FrmDataLink::TxtServer_Change);
+    // A new password takes back the verdict of an earlier test. No handler of
+    // ours runs for its keystrokes, so the trace log, which names every
+    // handler run, does not count them.
+    connect(ui->TxtPassword, &QLineEdit::textChanged, ui->LblResult, &QLabel::clear);
     connect(ui->CboSslMode, &QComboBox::currentIndexChanged, this, &FrmDataLink::TxtServer_Change);
     showChoice();
 }
@@ -197,18 +210,23 @@ void FrmDataLink::showChoice()
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty());
 }
 
-// The typed password of a confirmed server goes to the keyring for the next
-// start and is remembered for this run, so that the phone book opens at once;
-// without a keyring it lives in memory only. An empty password leaves both
-// alone: the server needs none, or PostgreSQL finds it its own way.
-void FrmDataLink::keepPassword()
+// The typed password of a confirmed server is remembered for this run, so
+// that the phone book opens at once, and goes to the keyring for the next
+// start; what the user must be told when the keyring did not take it, else
+// nothing. An empty password leaves both alone: the server needs none, or
+// PostgreSQL finds it its own way.
+QString FrmDataLink::keepPassword()
 {
     const QString password = ui->TxtPassword->text();
     if (password.isEmpty())
-        return;
+        return {};
     const QString account = ParseConnectionText(ConnectionText()).ServerAccount();
     ServerPasswords::Remember(account, password);
-    Keyring::Write(account, password);
+    switch (Keyring::Write(account, password).Outcome) {
+    case Keyring::State::Stored: return {};
+    case Keyring::State::NoAnswer: return KeyringSilent;
+    default: return KeyringMissing;
+    }
 }
 
 void FrmDataLink::CmdBrowse_Click()
@@ -264,9 +282,12 @@ void FrmDataLink::accept()
         g(18, [&] { ui->LblResult->setText(verdict.Text); });
         return;
     }
+    QString note;
     if (g.test(19, [&] { return serverChosen(); }))
-        g(20, [&] { keepPassword(); });
-    g(21, [&] { QDialog::accept(); });
+        g(20, [&] { note = keepPassword(); });
+    if (g.test(21, [&] { return !note.isEmpty(); }))
+        g(22, [&] { MsgBox::Show({.text = note}); });
+    g(23, [&] { QDialog::accept(); });
 }
 
 void FrmDataLink::OptSource_Click()

@@ -14,9 +14,10 @@ class FrmDataLink;
 // a phone book shared on a PostgreSQL server (host, port, database, user,
 // password, SSL mode); sees the connection text it makes, may test it, and
 // confirms or cancels. It confirms only a phone book. The password of a
-// server is never part of the connection text: on confirming, it goes to the
-// desktop's keyring, or, without one, is kept in memory for this run
-// (ServerPasswords).
+// server is never part of the connection text: on confirming, it is kept in
+// memory for this run (ServerPasswords) and goes to the desktop's keyring; a
+// keyring that is missing or does not answer in a few seconds is named to the
+// user, and the dialog closes all the same.
 class FrmDataLink : public QDialog
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ private:
 
     bool serverChosen() const;
     void showChoice();
-    void keepPassword();
+    QString keepPassword();
 
     std::unique_ptr<Ui::FrmDataLink> ui;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-const QString Module = QStringLiteral("FrmServerPassword");
-
 std::function<std::optional<QString>(const QString&, bool)>& askForTests()
 {
     static std::function<std::optional<QString>(const QString&, bool)> ask;
@@ -53,8 +51,11 @@ void FrmServerPassword::SetAskForTests(std::function<std::optional<QString>(cons
     askForTests() = std::move(ask);
 }
 
+// Runs for every keystroke in the password box. It writes no trace line (a
+// silent guard): the lines would count the keystrokes, which is the
+// password's length. Its one step, enabling a button, has nothing to report.
 void FrmServerPassword::TxtPassword_Change()
 {
-    Guard g(Module, QStringLiteral("TxtPassword_Change(Sub)"));
+    Guard g(Guard::Silent{});
     g(8, [&] { ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(!ui->TxtPassword->text().isEmpty()); });
 }

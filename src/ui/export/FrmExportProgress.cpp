@@ -14,7 +14,6 @@
 namespace {
 
 const QString Module = QStringLiteral("FrmExportProgress");
-const QString Working = QStringLiteral("در حال صادر کردن اطلاعات ...");
 const QString Stopping = QStringLiteral("در حال انصراف ...");
 // An export that ends sooner shows no window.
 constexpr int ShowAfterMs = 500;
@@ -46,20 +45,26 @@ void FrmExportProgress::SetJobStarting(JobStarting starting)
     jobStarting() = std::move(starting);
 }
 
-void FrmExportProgress::Run(ExportJob& Job, QWidget* parent)
+bool FrmExportProgress::Run(ExportJob& Job, QWidget* parent)
+{
+    return Run(Job, parent, Texts());
+}
+
+bool FrmExportProgress::Run(BackgroundJob& Job, QWidget* parent, const Texts& Says)
 {
     std::exception_ptr failure;
+    bool done = false;
     const JobStarting starting = jobStarting();
-    std::unique_ptr<QThread> thread(QThread::create([&Job, &failure, starting] {
+    std::unique_ptr<QThread> thread(QThread::create([&Job, &failure, &done, starting] {
         try {
             if (starting)
                 starting();
-            Job.Run();
+            done = Job.Run();
         } catch (...) {
             failure = std::current_exception();
         }
     }));
-    thread->setObjectName(QStringLiteral("ExportJob"));
+    thread->setObjectName(QStringLiteral("BackgroundJob"));
     {
         // The window keeps painting meanwhile; what the user types or clicks
         // waits until the export has ended or its window shows.
@@ -70,7 +75,7 @@ void FrmExportProgress::Run(ExportJob& Job, QWidget* parent)
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!thread->isFinished()) {
-        FrmExportProgress progress(Job, *thread, parent);
+        FrmExportProgress progress(Job, *thread, Says, parent);
         // A job that ended before the window heard of it needs no window.
         if (!thread->isFinished()) {
             if (watcher())
@@ -81,17 +86,21 @@ void FrmExportProgress::Run(ExportJob& Job, QWidget* parent)
     thread->wait();
     if (failure)
         std::rethrow_exception(failure);
+    return done;
 }
 
-FrmExportProgress::FrmExportProgress(ExportJob& Job, QThread& Thread, QWidget* parent)
+FrmExportProgress::FrmExportProgress(BackgroundJob& Job, QThread& Thread, const Texts& Says, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::FrmExportProgress>()), job_(Job), thread_(Thread),
       timer_(new QTimer(this))
 {
     ui->setupUi(this);
     setFont(PersianFonts::DialogFont(8.25));
+    setWindowTitle(Says.Title);
+    setAccessibleName(Says.Title);
     ui->PrgExport->setRange(0, BarSteps);
-    ui->LblStatus->setText(Working);
-    ui->LblStatus->setAccessibleName(Working);
+    ui->PrgExport->setAccessibleName(Says.Bar);
+    ui->LblStatus->setText(Says.Working);
+    ui->LblStatus->setAccessibleName(Says.Working);
     timer_->setObjectName(QStringLiteral("TmrProgress"));
     timer_->setInterval(TickMs);
     connect(timer_, &QTimer::timeout, this, &FrmExportProgress::TmrProgress_Timer);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundJob;
 class ExportJob;
 class QThread;
 class QTimer;
@@ -13,12 +14,12 @@ namespace Ui {
 class FrmExportProgress;
 }
 
-// The export off the window thread: Run starts the job on a thread of its
-// own and, when it has not ended within half a second, shows this window
-// with a progress bar and Cancel until it ends. Cancel (or Esc) asks the job
-// to stop and closes the window once it has: the earlier file stays as it
-// was. The job's failure comes back to Run's caller, so it reaches the guard
-// of the statement that runs the export.
+// The export, or an import, off the window thread: Run starts the job on a
+// thread of its own and, when it has not ended within half a second, shows
+// this window with a progress bar and Cancel until it ends. Cancel (or Esc)
+// asks the job to stop and closes the window once it has: the earlier file,
+// or the phone book, stays as it was. The job's failure comes back to Run's
+// caller, so it reaches the guard of the statement that runs the job.
 class FrmExportProgress : public QDialog
 {
     Q_OBJECT
@@ -26,8 +27,18 @@ class FrmExportProgress : public QDialog
 public:
     ~FrmExportProgress() override;
 
-    // Runs Job, with this window over parent while it takes long.
-    static void Run(ExportJob& Job, QWidget* parent);
+    // What the window says: its title, what the job is doing, the bar's name.
+    struct Texts
+    {
+        QString Title = QStringLiteral("صادر کردن اطلاعات");
+        QString Working = QStringLiteral("در حال صادر کردن اطلاعات ...");
+        QString Bar = QStringLiteral("پيشرفت صادر کردن");
+    };
+
+    // Runs Job, with this window over parent while it takes long; what the
+    // job's Run gave back. An export's window speaks of the export.
+    static bool Run(ExportJob& Job, QWidget* parent);
+    static bool Run(BackgroundJob& Job, QWidget* parent, const Texts& Says);
 
     // For tests: called with the window before it shows.
     using Watcher = std::function<void(FrmExportProgress* Progress)>;
@@ -40,14 +51,14 @@ public:
     void reject() override;
 
 private:
-    FrmExportProgress(ExportJob& Job, QThread& Thread, QWidget* parent);
+    FrmExportProgress(BackgroundJob& Job, QThread& Thread, const Texts& Says, QWidget* parent);
     void TmrProgress_Timer();
     void CmdCancel_Click();
     void Job_Finished();
     void showProgress();
 
     std::unique_ptr<Ui::FrmExportProgress> ui;
-    ExportJob& job_;
+    BackgroundJob& job_;
     QThread& thread_;
     QTimer* timer_;
     bool ended_ = false;

@@ -1,8 +1,10 @@
 #include "ui/import/ImportContacts.h"
 
 #include "data/ContactImport.h"
+#include "data/ImportJob.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
+#include "ui/import/ImportProgress.h"
 #include "ui/vcard/VCardContacts.h"
 
 #include <QFileInfo>
@@ -47,7 +49,12 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return false;
     }
-    const ContactImport::Result outcome = ContactImport::ImportFile(path, Xcon);
+    ContactImport::Result outcome;
+    ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
+        outcome = ContactImport::ImportFile(path, book, report);
+    });
+    if (!RunImport(job, parent, Xcon))
+        return false;
     MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
     return true;
 }

@@ -9,7 +9,8 @@ class QWidget;
 // file (ours or the old program's), an Access phone book of the old program
 // or a vCard file. A vCard file goes through the vCard import (its window
 // shows what goes where); the others' contacts are added to the open book
-// (ContactImport), then a box tells how many were added and how many
-// refused. Category is the category box's text, for the vCard import.
-// True when the file was read, so the window's lists are read again.
+// (ContactImport) off the window's thread, all or none (RunImport), then a
+// box tells how many were added and how many refused. Category is the
+// category box's text, for the vCard import. True when contacts may have
+// come in, so the window's lists are read again.
 bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon);

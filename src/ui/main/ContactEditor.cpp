@@ -33,6 +33,8 @@ const QString ChangedElsewhereText = QStringLiteral(
     "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است. اطلاعات جديد آن نمايش داده شد، براي ادامه تغييرات خود را دوباره وارد نماييد.");
 const QString DeletedElsewhereText =
     QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و تغييرات ذخيره نشد.");
+// A contact of the list that another desk or program deleted meanwhile.
+const QString GoneText = QStringLiteral("اين تماس در اين فاصله از دفترچه تلفن حذف شده است.");
 
 // The field boxes: the template's top and height, the gap below each box,
 // the right edge of the titles and the height each pair adds to the panel.
@@ -265,6 +267,9 @@ void ContactEditor::TellFieldsAction(const QString& ActKey)
 void ContactEditor::MnuNew_Click()
 {
     Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
+    // A phone book that cannot be changed is only shown.
+    if (Book_->Xcon().ReadOnly())
+        return;
     g(8, [&] { ContactAction_ = New; });
     g(9, [&] { TellFieldsAction(New); });
 }
@@ -272,6 +277,8 @@ void ContactEditor::MnuNew_Click()
 void ContactEditor::MnuEdit_Click()
 {
     Guard g(Module, QStringLiteral("MnuEdit_Click(Sub)"));
+    if (Book_->Xcon().ReadOnly())
+        return;
     g(8, [&] { ContactAction_ = Edit; });
     g(9, [&] { TellFieldsAction(Edit); });
 }
@@ -313,11 +320,19 @@ void ContactEditor::LstNames_ItemClick()
         return;
     g(8, [&] { id = Window_->SelectedContactID(); });
     g(9, [&] { db.GetNameInfo(id, rs, Book_->Xcon()); });
-    // A contact that is gone shows nothing.
-    if (!rs.IsOpen() || rs.EOF())
+    // A read that failed was reported already.
+    if (!rs.IsOpen())
         return;
-    g(10, [&] { ShowContact(rs); });
-    g(11, [&] { TellFieldsAction(View); });
+    // A contact deleted meanwhile is said so, and leaves the list.
+    if (g.test(10, [&] { return rs.EOF(); })) {
+        g(11, [&] { ClearFields(); });
+        g(12, [&] { TellFieldsAction(None); });
+        g(13, [&] { MsgBox::Show(MsgBox::Refusal(GoneText)); });
+        g(14, [&] { Window_->LstNameload(); });
+        return;
+    }
+    g(15, [&] { ShowContact(rs); });
+    g(16, [&] { TellFieldsAction(View); });
 }
 
 // Puts the contact of the result's current row in the boxes, and keeps what

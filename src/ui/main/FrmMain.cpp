@@ -49,6 +49,9 @@ const QString Module = QStringLiteral("FrmMain");
 const QString All = QStringLiteral("همه");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
+// The search of a shared phone book could not reach the server.
+const QString ServerLostText = QStringLiteral("ارتباط با سرور دفترچه تلفن قطع شده است. با پاسخ دوباره سرور، برنامه خود "
+                                              "به آن وصل مي شود و فهرست را به روز مي کند.");
 
 constexpr QRgb ColourKey = qRgb(0, 255, 0);
 // The banner: box width, step per tick and the message's top, in twips.
@@ -264,6 +267,10 @@ void FrmMain::ConnectEvents()
     connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
     connect(OtherDesks_, &OtherDesks::ContactsStale, this, &FrmMain::OtherDesks_ContactsStale);
     connect(OtherDesks_, &OtherDesks::DefinitionsStale, this, &FrmMain::SettingsClosed);
+    connect(&Book_, &PhoneBook::Reopened, this, [this] {
+        Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
+        g(8, [&] { ShowReadOnly(); });
+    });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         Guard g(Module, QStringLiteral("Form_SessionEnd(Sub)"));
         if (g.test(8, [&] { return manager.allowsInteraction(); }) && g.test(9, [&] { return !close(); }))
@@ -283,6 +290,21 @@ void FrmMain::Form_Load()
     g(13, [&] { TrayIcon_->setToolTip(productTitle()); });
     g(14, [&] { setWindowTitle(productTitle()); });
     g(15, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
+    g(16, [&] { ShowReadOnly(); });
+}
+
+void FrmMain::ShowReadOnly()
+{
+    readOnly_ = Book_.IsOpen() && Book_.Xcon().ReadOnly();
+    const QString reason = readOnly_ ? Book_.Xcon().ReadOnlyReason() : QString();
+    ui_->LblReadOnly->setText(reason);
+    ui_->LblReadOnly->setAccessibleName(reason);
+    ui_->LblReadOnly->setVisible(readOnly_);
+    ui_->LblImport->setEnabled(!readOnly_);
+    ui_->LblImport->setToolTip(reason);
+    setWindowTitle(readOnly_ ? productTitle() + QStringLiteral(" (فقط خواندني)") : productTitle());
+    if (ContactAction().isEmpty())
+        ui_->Editor->TellFieldsAction(None);
 }
 
 // ---- the list and the category box -------------------------------------
@@ -331,18 +353,20 @@ void FrmMain::LstNameload()
     Recordset rs;
     const QString category = ui_->CboCategory->currentText();
     Awaited_ = 0;
-    if (g.test(8, [&] { return category == All; })) {
-        g(9, [&] { Awaited_ = Search().ShowAll(); });
+    // The rows are about to be replaced: none stays selected meanwhile.
+    g(8, [&] { ui_->LstNames->clearSelection(); });
+    if (g.test(9, [&] { return category == All; })) {
+        g(10, [&] { Awaited_ = Search().ShowAll(); });
         return;
     }
     qint64 id = 0;
-    g(10, [&] { id = db.GetCatID(category, Book_.Xcon()); });
-    g(11, [&] { db.GetAllPhonesByCat(rs, id, Book_.Xcon()); });
+    g(11, [&] { id = db.GetCatID(category, Book_.Xcon()); });
+    g(12, [&] { db.GetAllPhonesByCat(rs, id, Book_.Xcon()); });
     // A search still under way would replace the category's contacts.
     if (Search_)
-        g(12, [&] { Search_->Cancel(); });
-    g(13, [&] { Contacts_->Clear(); });
-    g(14, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
+        g(13, [&] { Search_->Cancel(); });
+    g(14, [&] { Contacts_->Clear(); });
+    g(15, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
 }
 
 void FrmMain::OtherDesks_ContactsStale()
@@ -369,11 +393,18 @@ void FrmMain::Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complet
         Awaited_ = 0;
 }
 
+void FrmMain::Search_ServerLost()
+{
+    Guard g(Module, QStringLiteral("Search_ServerLost(Sub)"));
+    g(8, [&] { MsgBox::Show(MsgBox::Refusal(ServerLostText)); });
+}
+
 ContactSearch& FrmMain::Search()
 {
     if (!Search_) {
         Search_ = new ContactSearch(Book_, this);
         connect(Search_, &ContactSearch::Found, this, &FrmMain::Search_Found);
+        connect(Search_, &ContactSearch::ServerLost, this, &FrmMain::Search_ServerLost);
     }
     return *Search_;
 }
@@ -406,7 +437,7 @@ QString FrmMain::CategoryText() const
 
 void FrmMain::SetContactEntries(bool New, bool Edit, bool Delete)
 {
-    Menus_.SetContactEntries(New, Edit, Delete);
+    Menus_.SetContactEntries(New && !readOnly_, Edit && !readOnly_, Delete && !readOnly_);
 }
 
 void FrmMain::SetListEnabled(bool Enabled)
@@ -423,6 +454,8 @@ void FrmMain::MnuDelete_Click()
 {
     Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
     ClsDataBase db;
+    if (readOnly_)
+        return;
     if (g.test(8, [&] { return Contacts_->rowCount() == 0 || !HasSelection(); }))
         return;
     qint64 id = 0;

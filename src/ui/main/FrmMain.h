@@ -109,6 +109,8 @@ private:
     void CboCategory_Click();
     void TxtSearch_Change();
     void Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
+    // The search could not reach a shared phone book's server: said once.
+    void Search_ServerLost();
     // The search over every contact, started on first use.
     ContactSearch& Search();
     void LstNames_ContextMenu();
@@ -124,7 +126,7 @@ private:
     void TrayIcon_MouseUp();
     void TmrChangeDate_Timer();
     void TmrMessage_Timer();
-    // Another desk changed contacts: the list shown is read again.
+    // Another desk or program changed contacts: the list shown is read again.
     void OtherDesks_ContactsStale();
 
     // What the editor reads from and sets in the window.
@@ -136,6 +138,9 @@ private:
     void SetCategoryEnabled(bool Enabled) override;
 
     void HideWindow();
+    // A phone book that cannot be changed: no new contact, no edit, no
+    // delete and no import, and the window says why.
+    void ShowReadOnly();
 
     std::unique_ptr<Ui::FrmMain> ui_;
     FrmMnu& Menus_;
@@ -150,4 +155,5 @@ private:
     QImage Background_;
     int BannerX_ = 0;
     bool closing_ = false; // the exit is confirmed: every further close goes through
+    bool readOnly_ = false; // the phone book cannot be changed
 };

@@ -18,16 +18,23 @@ OtherDesks::OtherDesks(PhoneBook& Book, std::function<bool()> Busy, QObject* par
     connect(timer_, &QTimer::timeout, this, &OtherDesks::Tmr_Timer);
     connect(&Book, &PhoneBook::ContactsChangedElsewhere, this, [this] {
         Guard g(Module, QStringLiteral("Book_ContactsChangedElsewhere(Sub)"));
-        g(8, [&] { contacts_ = true; });
-        if (g.test(9, [&] { return !timer_->isActive(); }))
-            g(10, [&] { timer_->start(); });
+        g(8, [&] { stale(contacts_); });
     });
     connect(&Book, &PhoneBook::DefinitionsChanged, this, [this] {
         Guard g(Module, QStringLiteral("Book_DefinitionsChanged(Sub)"));
-        g(8, [&] { definitions_ = true; });
-        if (g.test(9, [&] { return !timer_->isActive(); }))
-            g(10, [&] { timer_->start(); });
+        g(8, [&] { stale(definitions_); });
     });
+    connect(&Book, &PhoneBook::Reconnected, this, [this] {
+        Guard g(Module, QStringLiteral("Book_Reconnected(Sub)"));
+        g(8, [&] { stale(definitions_); });
+    });
+}
+
+void OtherDesks::stale(bool& what)
+{
+    what = true;
+    if (!timer_->isActive())
+        timer_->start();
 }
 
 void OtherDesks::Tmr_Timer()

@@ -1,10 +1,11 @@
 #include "ui/print/FrmPrintProgress.h"
 
+#include "base/Failure.h"
+#include "base/ReplacedFile.h"
 #include "errors/Guard.h"
 #include "ui/common/PersianFonts.h"
 #include "ui_FrmPrintProgress.h"
 
-#include <QFile>
 #include <QPrinter>
 #include <QTimer>
 
@@ -13,6 +14,8 @@ namespace {
 const QString Module = QStringLiteral("FrmPrintProgress");
 // Contacts painted a tick: small enough that the window answers at once.
 constexpr int ContactsPerTick = 150;
+// Error number of a file that cannot be written ("Path/File access error").
+constexpr qint32 FileAccessError = 75;
 
 } // namespace
 
@@ -47,7 +50,7 @@ void FrmPrintProgress::TmrPrint_Timer()
     Guard g(Module, QStringLiteral("TmrPrint_Timer(Sub)"));
     if (g.test(8, [&] { return !started_; })) {
         g(9, [&] { started_ = true; });
-        if (g.test(10, [&] { return !painter_.Begin(); })) {
+        if (g.test(10, [&] { return !begin(); })) {
             g(11, [&] { opened_ = false; });
             g(12, [&] { timer_->stop(); });
             g(13, [&] { QDialog::reject(); });
@@ -69,7 +72,13 @@ void FrmPrintProgress::TmrPrint_Timer()
     if (g.test(18, [&] { return done_ >= contacts_.size() && timer_->isActive(); })) {
         g(19, [&] { timer_->stop(); });
         g(20, [&] { painter_.Finish(); });
-        g(21, [&] { accept(); });
+        g(21, [&] {
+            if (file_ && !file_->Commit())
+                throw Failure(FileAccessError,
+                              QStringLiteral("The PDF file \"%1\" cannot be written: %2")
+                                  .arg(file_->Path(), file_->ErrorString()));
+        });
+        g(22, [&] { accept(); });
     }
 }
 
@@ -85,6 +94,20 @@ void FrmPrintProgress::reject()
     QDialog::reject();
 }
 
+// A PDF file is painted into a file of its own beside the one chosen; the
+// printer's other jobs go to the printer as they are.
+bool FrmPrintProgress::begin()
+{
+    const QString chosen = printer_.outputFileName();
+    if (!chosen.isEmpty()) {
+        file_ = std::make_unique<ReplacedFile>(chosen);
+        if (!file_->Open())
+            return false;
+        printer_.setOutputFileName(file_->TemporaryPath());
+    }
+    return painter_.Begin();
+}
+
 // An unfinished job goes nowhere: the printer drops it, a PDF begun is removed.
 void FrmPrintProgress::stop()
 {
@@ -93,10 +116,8 @@ void FrmPrintProgress::stop()
     timer_->stop();
     if (!started_)
         return;
-    const QString file = printer_.outputFileName();
-    if (file.isEmpty())
+    if (!file_)
         printer_.abort();
     painter_.Finish();
-    if (!file.isEmpty())
-        QFile::remove(file);
+    file_.reset();
 }

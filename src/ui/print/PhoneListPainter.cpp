@@ -1,8 +1,11 @@
 #include "ui/print/PhoneListPainter.h"
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
 
 #include <QPagedPaintDevice>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace {
@@ -15,12 +18,22 @@ QTextOption rightToLeft(bool wrap)
     return option;
 }
 
+// A name as the contact list shows it: reading in its own direction,
+// right-aligned.
+QTextOption nameOption(const QString& name)
+{
+    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    option.setTextDirection(ReadingOrder::DirectionOf(name));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 } // namespace
 
 PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, QString Company, QString Category, QString JalaliDate)
     : device_(Device)
-    , company_(std::move(Company))
-    , category_(std::move(Category))
+    , company_(DisplayText(Company))
+    , category_(DisplayText(Category))
     , date_(PersianDigits(JalaliDate))
     , nameFont_(PersianFonts::DialogFont(11, true))
     , lineFont_(PersianFonts::DialogFont(9))
@@ -58,9 +71,45 @@ bool PhoneListPainter::Begin()
 qreal PhoneListPainter::height(const QString& text, const QFont& font) const
 {
     const QFontMetricsF metrics(font, &device_);
-    return metrics.boundingRect(QRectF(0, 0, columnWidth_ > 0 ? columnWidth_ : device_.width(), 1e6),
-                                Qt::AlignRight | Qt::TextWordWrap, text)
-        .height();
+    return metrics.boundingRect(QRectF(0, 0, device_.width(), 1e6), Qt::AlignRight, text).height();
+}
+
+qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextOption& Option, const QRectF& Room,
+                            bool Draw)
+{
+    QTextLayout layout(Text, Font, &device_);
+    layout.setTextOption(Option);
+    layout.beginLayout();
+    QList<QTextLine> lines;
+    qreal used = 0;
+    bool cut = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(Room.width());
+        if (used + line.height() > Room.height()) {
+            cut = true;
+            break;
+        }
+        line.setPosition(QPointF(0, used));
+        used += line.height();
+        lines << line;
+    }
+    layout.endLayout();
+    if (!Draw)
+        return used;
+    painter_.setFont(Font);
+    const qsizetype shown = cut && !lines.isEmpty() ? lines.size() - 1 : lines.size();
+    for (qsizetype i = 0; i < shown; ++i)
+        lines[i].draw(&painter_, Room.topLeft());
+    if (shown < lines.size()) {
+        // What is left of the text, on the last line that fits, ending in "…".
+        const QTextLine& last = lines.last();
+        const QString rest = QFontMetricsF(Font, &device_)
+                                 .elidedText(Text.mid(last.textStart()).simplified(), Qt::ElideRight, Room.width());
+        QTextOption oneLine = Option;
+        oneLine.setWrapMode(QTextOption::NoWrap);
+        painter_.drawText(QRectF(Room.left(), Room.top() + last.y(), Room.width(), last.height()), rest, oneLine);
+    }
+    return used;
 }
 
 void PhoneListPainter::startPage()
@@ -74,14 +123,17 @@ void PhoneListPainter::startPage()
     const qreal headHeight = height(QStringLiteral("آ"), headFont_) * 1.4;
     painter_.setPen(Qt::black);
     painter_.setFont(headFont_);
-    painter_.drawText(QRectF(width * 2 / 3, 0, width / 3, headHeight), company_, rightToLeft(false));
+    painter_.drawText(QRectF(width * 2 / 3, 0, width / 3, headHeight),
+                      QFontMetricsF(headFont_, &device_).elidedText(company_, Qt::ElideRight, width / 3),
+                      rightToLeft(false));
     painter_.setFont(lineFont_);
     QTextOption left = rightToLeft(false);
     left.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     painter_.drawText(QRectF(0, 0, width / 3, headHeight), QStringLiteral("تاريخ : ") + date_, left);
     QTextOption middle = rightToLeft(false);
     middle.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    painter_.drawText(QRectF(width / 3, 0, width / 3, headHeight), category_, middle);
+    painter_.drawText(QRectF(width / 3, 0, width / 3, headHeight),
+                      QFontMetricsF(lineFont_, &device_).elidedText(category_, Qt::ElideRight, width / 3), middle);
     painter_.setPen(QPen(Qt::darkGray, device_.logicalDpiY() / 100.0));
     painter_.drawLine(QPointF(0, headHeight + 2), QPointF(width, headHeight + 2));
     painter_.drawLine(QPointF(width / 2, body_.top()), QPointF(width / 2, body_.bottom()));
@@ -95,17 +147,18 @@ void PhoneListPainter::startPage()
 
 void PhoneListPainter::Add(const PrintedContact& Contact)
 {
+    // The values are shown as the contact list and the editor show them.
+    const QString name = DisplayText(Contact.Name);
     QStringList lines;
     for (const auto& [title, value] : Contact.Lines)
-        lines << title.trimmed() + QStringLiteral(" : ") + value.simplified();
-    const qreal nameHeight = height(Contact.Name, nameFont_);
-    QList<qreal> heights;
-    qreal total = nameHeight + device_.logicalDpiY() / 12.0;
-    for (const QString& line : lines) {
-        heights << height(line, lineFont_);
-        total += heights.last();
-    }
+        lines << DisplayText(title.trimmed()) + QStringLiteral(" : ") + DisplayText(value.simplified());
+    const qreal spacing = device_.logicalDpiY() / 12.0;
     // The whole contact in one column: else the next column, else a new page.
+    // A contact taller than a column fills one and is cut at its foot.
+    const QRectF column(0, 0, columnWidth_, body_.height());
+    qreal total = fit(name, nameFont_, nameOption(name), column, false) + spacing;
+    for (const QString& line : lines)
+        total += fit(line, lineFont_, rightToLeft(true), column, false);
     if (y_ + total > body_.bottom() && y_ > body_.top()) {
         if (++column_ > 1)
             startPage();
@@ -113,15 +166,11 @@ void PhoneListPainter::Add(const PrintedContact& Contact)
             y_ = body_.top();
     }
     const qreal x = column_ == 0 ? body_.right() - columnWidth_ : body_.left();
-    painter_.setFont(nameFont_);
-    painter_.drawText(QRectF(x, y_, columnWidth_, nameHeight), Contact.Name, rightToLeft(true));
-    y_ += nameHeight;
-    painter_.setFont(lineFont_);
-    for (int i = 0; i < lines.size(); ++i) {
-        painter_.drawText(QRectF(x, y_, columnWidth_, heights[i]), lines[i], rightToLeft(true));
-        y_ += heights[i];
-    }
-    y_ += device_.logicalDpiY() / 12.0;
+    auto room = [&] { return QRectF(x, y_, columnWidth_, body_.bottom() - y_); };
+    y_ += fit(name, nameFont_, nameOption(name), room(), true);
+    for (const QString& line : lines)
+        y_ += fit(line, lineFont_, rightToLeft(true), room(), true);
+    y_ += spacing;
 }
 
 void PhoneListPainter::Finish()

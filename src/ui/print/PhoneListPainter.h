@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPagedPaintDevice;
+class QTextOption;
 
 // One contact of the printed phone list: its name and its active fields with
 // a value, as (title, value).
@@ -20,8 +21,11 @@ struct PrintedContact
 // columns (the right one first): each contact's name in bold with its fields
 // under it by title, never split across a column or page end. At the top of
 // each page the company name, the category and the Jalali date; at the foot
-// the page number in Persian digits. Add contacts one after another, then
-// Finish.
+// the page number in Persian digits. Texts are shown as the contact list
+// shows them (DisplayText: no character can reverse a value); a contact
+// taller than a column is cut at the column's foot and a head text longer
+// than its place is cut short, so nothing is painted over the head or the
+// foot. Add contacts one after another, then Finish.
 class PhoneListPainter
 {
 public:
@@ -40,6 +44,10 @@ public:
 private:
     void startPage();
     qreal height(const QString& text, const QFont& font) const;
+    // Lays Text out in lines of Room's width and, when Draw, paints the lines
+    // that fit in Room's height, the last one cut short with "…" when text is
+    // left over. The height the fitting lines take.
+    qreal fit(const QString& Text, const QFont& Font, const QTextOption& Option, const QRectF& Room, bool Draw);
 
     QPagedPaintDevice& device_;
     QPainter painter_;

@@ -2,12 +2,14 @@
 
 #include "base/RegularFile.h"
 #include "data/ClsDataBase.h"
+#include "data/ImportJob.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
 #include "errors/Guard.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
+#include "ui/import/ImportProgress.h"
 #include "ui/vcard/FrmVCardImport.h"
 
 #include <QFile>
@@ -74,6 +76,9 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
                                              : QStringLiteral("صادر کردن مخاطبين دسته «%1» به vCard...").arg(Category));
     QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
     exportOne->setEnabled(SelectedID != 0);
+    // Nothing comes into a phone book that cannot be changed.
+    import->setEnabled(!Xcon.ReadOnly());
+    import->setToolTip(Xcon.ReadOnlyReason());
     import->setObjectName(QStringLiteral("MnuVCardImport"));
     exportAll->setObjectName(QStringLiteral("MnuVCardExport"));
     exportOne->setObjectName(QStringLiteral("MnuVCardExportContact"));
@@ -120,9 +125,14 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
     const bool accepted = dialogAnswer() ? dialogAnswer()(&dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted || dialog.Category().isEmpty())
         return;
-    const VCardImport::Outcome outcome =
-        import.Write(ClsDataBase().GetCatID(dialog.Category(), Xcon), dialog.Mapping(), Xcon);
-    MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
+    const qint64 category = ClsDataBase().GetCatID(dialog.Category(), Xcon);
+    const VCardImport::Mapping mapping = dialog.Mapping();
+    VCardImport::Outcome outcome;
+    ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
+        outcome = import.Write(category, mapping, book, report);
+    });
+    if (RunImport(job, parent, Xcon))
+        MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
 }
 
 void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)

@@ -1,21 +1,26 @@
 #include "ui/datalink/FrmDataLink.h"
 
 #include "AccessBookWriter.h"
+#include "Heartbeat.h"
 #include "KeeperRole.h"
+#include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
-#include "PgTestServer.h"
+#include "SilentKeyring.h"
+#include "TestFolder.h"
 #include "data/AccessConversion.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/Keyring.h"
 #include "data/ServerPasswords.h"
+#include "errors/vbwProtector.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +31,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+// What the user is told when the keyring did not take the password.
+const QString KeyringMissing =
+    QStringLiteral("جاکليدي ميز کار در دسترس نيست. کلمه عبور فقط تا بستن برنامه در حافظه نگهداري مي شود و در شروع "
+                   "بعدي دوباره پرسيده مي شود.");
+const QString KeyringSilent =
+    QStringLiteral("جاکليدي ميز کار در چند ثانيه پاسخ نداد. کلمه عبور تا بستن برنامه در حافظه نگهداري مي شود و اگر "
+                   "جاکليدي آن را نگه ندارد، در شروع بعدي دوباره پرسيده مي شود.");
 
 // Runs twice (see phonebook_add_test, KEYRING): with a keyring, and on a
 // desktop without one.
@@ -262,6 +275,7 @@ private slots:
         const auto [text, password] = server(kind);
         const QString account = ParseConnectionText(text).ServerAccount();
         const bool accepted = kind == u"phone book";
+        ScriptedMsgBox boxes;
         FrmDataLink dialog;
         dialog.show();
         chooseServer(dialog, text, password);
@@ -277,6 +291,9 @@ private slots:
         QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(result->text(), accepted ? QString() : verdict);
         QCOMPARE(ServerPasswords::Find(account), accepted ? std::optional<QString>(password) : std::nullopt);
+        // Without a keyring the user is told that the password lives in
+        // memory only.
+        QCOMPARE(boxes.Texts(), accepted && !keyringRuns_ ? QStringList{KeyringMissing} : QStringList());
         const Keyring::Answer kept = Keyring::Read(account);
         QCOMPARE(kept.Outcome,
                  !keyringRuns_  ? Keyring::State::Unavailable
@@ -294,6 +311,7 @@ private slots:
     {
         KeeperRole::Make();
         const auto [text, password] = server(QStringLiteral("phone book"));
+        ScriptedMsgBox boxes;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<FrmDataLink*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -309,6 +327,64 @@ private slots:
         const QString account = ParseConnectionText(text).ServerAccount();
         ServerPasswords::Forget(account);
         Keyring::Forget(account);
+    }
+
+    // A keyring that never answers (one waiting for a prompt nobody can
+    // see) holds OK a few seconds at most, with the window's events going on
+    // meanwhile: the dialog closes, the password is kept in memory and the
+    // user is told so.
+    void okWithAKeyringThatNeverAnswers()
+    {
+        if (!SilentKeyring::Inside()) {
+            const QString failure = SilentKeyring::Run(QString::fromLatin1(QTest::currentTestFunction()));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
+        KeeperRole::Make();
+        const auto [text, password] = server(QStringLiteral("phone book"));
+        const QString account = ParseConnectionText(text).ServerAccount();
+        ScriptedMsgBox boxes;
+        FrmDataLink dialog;
+        dialog.show();
+        chooseServer(dialog, text, password);
+        const Heartbeat heartbeat;
+        QElapsedTimer clock;
+        clock.start();
+        okButton(dialog)->click();
+        // The wait, with a margin for a busy machine and the server's login.
+        QVERIFY2(clock.elapsed() < Keyring::AnswerWait + 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(heartbeat.LongestGapMs() < Keyring::AnswerWait / 2,
+                 qPrintable(QString::number(heartbeat.LongestGapMs())));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ServerPasswords::Find(account), std::optional<QString>(password));
+        QCOMPARE(boxes.Texts(), QStringList{KeyringSilent});
+        Connection desk;
+        desk.Open(text);
+        QVERIFY(desk.IsOpen());
+    }
+
+    // The password's keystrokes write nothing to the trace log, which names
+    // every handler run: a line each would give away the password's length.
+    void passwordKeystrokesLeaveNoTrace()
+    {
+        TestFolder folder;
+        vbwProtector::ResetProtectorForTests();
+        vbwProtector::vbwInitializeProtector(QStringLiteral("phonebook /trace"));
+        FrmDataLink dialog;
+        dialog.show();
+        dialog.findChild<QRadioButton*>(QStringLiteral("OptServer"))->click();
+        auto* result = dialog.findChild<QLabel*>(QStringLiteral("LblResult"));
+        result->setText(QStringLiteral("verdict of an earlier test"));
+        QTest::keyClicks(field(dialog, "TxtPassword"), QStringLiteral("Sekret-Typed-9"));
+        // A new password takes back the verdict all the same.
+        QVERIFY(result->text().isEmpty());
+        field(dialog, "TxtUser")->setText(QStringLiteral("reception"));
+        QFile log(vbwProtector::LogFileName);
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(vbwProtector::LogFileName));
+        const QByteArray trace = log.readAll();
+        vbwProtector::ResetProtectorForTests();
+        QCOMPARE(trace.count("FrmDataLink.TxtServer_Change"), 1); // the user's name only
+        QVERIFY2(!trace.contains("Password"), trace.constData());
     }
 
     void testSaysWhetherTheFileIsAPhoneBook_data()

@@ -1,7 +1,12 @@
 #include "ui/datalink/FrmServerPassword.h"
 
+#include "TestFolder.h"
+
+#include "errors/vbwProtector.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +38,31 @@ private slots:
             if (widget->inherits("QLineEdit") || widget->inherits("QAbstractButton") || widget->inherits("QLabel"))
                 QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
+    }
+
+    // The password's keystrokes write nothing to the trace log, which names
+    // every handler run: a line each would give away the password's length.
+    // OK still follows whether anything is typed.
+    void keystrokesLeaveNoTrace()
+    {
+        TestFolder folder;
+        vbwProtector::ResetProtectorForTests();
+        vbwProtector::vbwInitializeProtector(QStringLiteral("phonebook /trace"));
+        FrmServerPassword dialog(QStringLiteral("keeper@/run/pg/book"), false);
+        dialog.show();
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("TxtPassword"));
+        QTest::keyClicks(password, QStringLiteral("Sekret-Typed-9"));
+        QVERIFY(button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        for (int i = 0; i < 14; ++i)
+            QTest::keyClick(password, Qt::Key_Backspace);
+        QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        vbwProtector::vbwSendLog(QStringLiteral("typed"));
+        QFile log(vbwProtector::LogFileName);
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(vbwProtector::LogFileName));
+        const QByteArray trace = log.readAll();
+        vbwProtector::ResetProtectorForTests();
+        QVERIFY2(trace.contains("typed"), trace.constData());
+        QVERIFY2(!trace.contains("TxtPassword"), trace.constData());
     }
 
     // Asked again after a refusal, the dialog says that the server refused

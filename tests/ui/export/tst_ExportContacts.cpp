@@ -87,6 +87,39 @@ private slots:
         QCOMPARE(QDir(folder_->Path()).entryList(QDir::Files), QStringList());
     }
 
+    // A symbolic link chosen in the save dialog: the user is told that the
+    // file takes the link's place and that what it points to stays as it
+    // was. No writes nothing; Yes replaces the link, never its target.
+    void aLinkChosenIsNamedAndReplaced()
+    {
+        const QString victim = folder_->File(QStringLiteral("important.conf"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the victim's settings");
+        }
+        chosen_ = folder_->File(QStringLiteral("Export.txt"));
+        QVERIFY(QFile::link(victim, chosen_));
+        {
+            ScriptedMsgBox boxes({MsgBox::Answer::Yes, MsgBox::Answer::No});
+            ExportContacts(nullptr, ContactExport::AllCategories, *db_);
+            QCOMPARE(boxes.Asked.size(), 2);
+            QVERIFY2(boxes.Asked[1].text.contains(victim), qPrintable(boxes.Asked[1].text));
+            QCOMPARE(boxes.Asked[1].buttons, MsgBox::Buttons::YesNo);
+            QVERIFY(QFileInfo(chosen_).isSymLink());
+        }
+        {
+            ScriptedMsgBox boxes({MsgBox::Answer::Yes, MsgBox::Answer::Yes});
+            ExportContacts(nullptr, ContactExport::AllCategories, *db_);
+            QCOMPARE(boxes.Asked.size(), 2);
+        }
+        QVERIFY(!QFileInfo(chosen_).isSymLink());
+        QCOMPARE(ReadCsv(chosen_).value(0).value(1), QStringLiteral("Name"));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the victim's settings"));
+    }
+
     // The save dialog proposes Export.txt among text files.
     void saveDialogProposesExportTxt()
     {

@@ -7,6 +7,7 @@
 
 #include "data/ContactExport.h"
 #include "ui/common/FileDialog.h"
+#include "ui/export/FrmExportProgress.h"
 #include "ui/import/ImportContacts.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
@@ -14,7 +15,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TstImportContacts : public QObject
 {
@@ -146,6 +150,48 @@ private slots:
         QCOMPARE(names, listed);
         if (!category.isEmpty())
             QVERIFY(f->CboCategory()->findText(category) >= 0);
+    }
+
+    // The import runs off the window's thread: while it is held the window's
+    // event loop keeps turning and, after half a second, the progress window
+    // shows with the import's texts; its Cancel leaves the book as it was
+    // (the file's new category too) and no box claims success.
+    void cancelledImportLeavesTheBookAsItWas()
+    {
+        const QString path = accessBook();
+        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
+        f->Load();
+        f->Shown();
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+        QSemaphore gate;
+        FrmExportProgress::SetJobStarting([&gate] { gate.tryAcquire(1, 30000); });
+        int ticks = 0;
+        QTimer heartbeat;
+        connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+        heartbeat.start(20);
+        QString title;
+        FrmExportProgress::SetWatcher([&](FrmExportProgress* progress) {
+            QTimer::singleShot(0, progress, [&, progress] {
+                title = progress->windowTitle();
+                progress->findChild<QPushButton*>(QStringLiteral("CmdCancel"))->click();
+                gate.release();
+            });
+        });
+
+        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        FrmExportProgress::SetJobStarting({});
+        FrmExportProgress::SetWatcher({});
+
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(title, QStringLiteral("وارد کردن مخاطبين"));
+        QVERIFY(errors.Reports.isEmpty());
+        QVERIFY(boxes.Texts().isEmpty());
+        f->ChooseCategory(QStringLiteral("همه"));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("علي")});
+        Recordset category;
+        QVERIFY(!ClsDataBase().CheckFoundCategory(QStringLiteral("باشگاه"), category, *f->Database));
     }
 };
 

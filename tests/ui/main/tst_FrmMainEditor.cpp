@@ -3,9 +3,13 @@
 #include "MainWindowFixture.h"
 #include "ScriptedMsgBox.h"
 
+#include "data/ConnectionParts.h"
+
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -20,6 +24,7 @@ const QString Deleted = QStringLiteral("اطلاعات تماس با موفقي�
 const QString ChangedElsewhere = QStringLiteral(
     "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است. اطلاعات جديد آن نمايش داده شد، براي ادامه تغييرات خود را دوباره وارد نماييد.");
 const QString DeletedElsewhere = QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و تغييرات ذخيره نشد.");
+const QString Gone = QStringLiteral("اين تماس در اين فاصله از دفترچه تلفن حذف شده است.");
 
 } // namespace
 
@@ -96,6 +101,40 @@ private slots:
 
     // A click shows the contact, read-only, in the fields now shown; a field
     // without a stored value shows empty.
+    // A phone book nobody may write opens read-only: the window says why,
+    // and neither the menus, the keys nor the import link change anything.
+    void readOnlyBookOpensReadOnly()
+    {
+        f.reset();
+        f = std::make_unique<MainWindowFixture>();
+        f->AddContact(QStringLiteral("بهرام رضايي"));
+        const QString path = f->Database->FilePath();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        f->Database->Open(ConnectionTextFor(path));
+        f->Load();
+        f->Shown();
+        ScriptedMsgBox boxes;
+
+        const auto* reason = f->Child<QLabel>(QStringLiteral("LblReadOnly"));
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), f->Database->ReadOnlyReason());
+        QCOMPARE(reason->accessibleName(), reason->text());
+        QVERIFY(reason->text().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")));
+        QVERIFY(f->Window->windowTitle().endsWith(QStringLiteral("(فقط خواندني)")));
+        QVERIFY(!f->Child<QLabel>(QStringLiteral("LblImport"))->isEnabled());
+
+        f->Click(QStringLiteral("بهرام رضايي"));
+        for (const QAction* entry : f->Menus->MnuContact()->actions())
+            QVERIFY2(!entry->isEnabled() || entry->isSeparator(), qPrintable(entry->text()));
+        QTest::keyClick(f->Window.get(), Qt::Key_Insert, Qt::ControlModifier);
+        QTest::keyClick(f->Window.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(f->Window->ContactAction().isEmpty());
+        QVERIFY(f->TxtName()->isReadOnly());
+        QTest::keyClick(f->Window.get(), Qt::Key_Delete);
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(!f->Stored(QStringLiteral("بهرام رضايي")).EOF());
+    }
+
     void clickShowsTheContact()
     {
         f->Click(QStringLiteral("آرش کريمي"));
@@ -108,6 +147,24 @@ private slots:
         QVERIFY(f->TxtDesc()->isReadOnly());
         QCOMPARE(f->ContactEntries(), (QList<bool>{true, true, true}));
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
+    }
+
+    // A click on a contact another program deleted before the list followed
+    // says so, empties the editor and reads the list again.
+    void clickOnAContactDeletedMeanwhile()
+    {
+        ScriptedMsgBox boxes;
+        const qint64 arash = f->Stored(QStringLiteral("آرش کريمي")).Fields(QStringLiteral("ID")).toLongLong();
+        f->Click(QStringLiteral("بهرام رضايي"));
+        Connection other;
+        other.Open(ConnectionTextFor(f->Database->FilePath()));
+        ClsDataBase().DeletePhone(arash, other);
+        f->Click(QStringLiteral("آرش کريمي"));
+        QCOMPARE(boxes.Texts(), QStringList{Gone});
+        QCOMPARE(f->TxtName()->text(), QString());
+        QCOMPARE(f->Field(1)->text(), QString());
+        QCOMPARE(f->ContactEntries(), (QList<bool>{true, false, false}));
+        QCOMPARE(f->Listed(), QStringList{QStringLiteral("بهرام رضايي")});
     }
 
     void editKeepsItsOwnNameAndRefusesAnothers()

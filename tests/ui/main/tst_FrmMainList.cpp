@@ -2,6 +2,8 @@
 // the contact menu over the list.
 #include "MainWindowFixture.h"
 
+#include "data/Schema.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
 
@@ -34,6 +36,25 @@ private slots:
         QCOMPARE(f->LstNames()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("نام و نام خانوادگي"));
         QCOMPARE(f->LstNames()->model()->index(0, 0).data(ContactListModel::KeyRole).toString().left(3),
                  QStringLiteral("ID_"));
+    }
+
+    // Another program's changes to the phone-book file reach the list by
+    // themselves, the full list's and a category's.
+    void followsAnotherProgramsChanges()
+    {
+        QCOMPARE(f->Listed().size(), 3);
+        Connection other;
+        other.Open(ConnectionTextFor(f->Database->FilePath()));
+        ClsDataBase db;
+        Recordset rs;
+        db.CheckFoundName(QStringLiteral("مريم احمدي"), rs, other);
+        db.DeletePhone(rs.Fields(Schema::ID).toLongLong(), other);
+        QTRY_COMPARE_WITH_TIMEOUT(f->Listed(),
+                                  (QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري")}), 3000);
+        f->ChooseCategory(QStringLiteral("دوستان"));
+        db.AddContact(db.GetCatID(QStringLiteral("دوستان"), other), QStringLiteral("کاوه"), {}, {}, other);
+        QTRY_COMPARE_WITH_TIMEOUT(f->Listed().size(), 3, 3000);
+        QVERIFY(f->Listed().contains(QStringLiteral("کاوه")));
     }
 
     void categoryFiltersTheList()

@@ -63,6 +63,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f->Listed(), (QStringList{QStringLiteral("آرش"), QStringLiteral("بهرام")}), 2000);
     }
 
+    // A restart of the server drops the window's connection while nobody
+    // works at it: it is made again by itself, the list reads what it missed
+    // and later changes are heard again.
+    void followsAgainAfterARestart()
+    {
+        PgTestServer::Restart();
+        addElsewhere(QStringLiteral("آرش"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->Listed(), (QStringList{QStringLiteral("آرش"), QStringLiteral("بهرام")}), 10000);
+        addElsewhere(QStringLiteral("پرويز"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f->Listed(), (QStringList{QStringLiteral("آرش"), QStringLiteral("بهرام"), QStringLiteral("پرويز")}), 2000);
+    }
+
     void anotherDesksCategoryAppears()
     {
         data_.AddCategory(QStringLiteral("مشتريان"), otherDesk_);

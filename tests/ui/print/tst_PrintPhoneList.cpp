@@ -8,7 +8,9 @@
 #include "ui/print/FrmPrintProgress.h"
 #include "ui/print/PrintPhoneList.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPrinter>
 #include <QProgressBar>
@@ -30,6 +32,43 @@ QString pdfText(const QString& path)
     QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}\\x{200E}\\x{200F}]")));
     return text;
+}
+
+// A piece of text of the PDF where pdftotext finds it, in points from the
+// page's top left corner. pdftotext gives Persian text a letter at a time.
+struct PdfPiece
+{
+    int Page = 0;
+    QString Text;
+    QRectF Box;
+};
+
+// Every piece of text of the PDF with its box (pdftotext -bbox), its text
+// read as pdfText reads it.
+QList<PdfPiece> pdfPieces(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    pdftotext.waitForFinished(60000);
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{202A}-\\x{202E}\\x{200E}\\x{200F}]"));
+    QList<PdfPiece> pieces;
+    int page = 0;
+    for (auto found = tag.globalMatch(html); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        if (match.captured(1).isNull()) {
+            ++page;
+            continue;
+        }
+        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
+        pieces.append({page, match.captured(5).normalized(QString::NormalizationForm_KC).remove(marks), {from, to}});
+    }
+    return pieces;
 }
 
 } // namespace
@@ -146,6 +185,146 @@ private slots:
         PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY(done > 0 && done < 10000);
         QVERIFY(!QFile::exists(pdf_));
+    }
+
+    // A PDF chosen over a symbolic link replaces the link, and the file it
+    // points to stays as it was; a print cancelled keeps the file it would
+    // have replaced, and leaves nothing beside it.
+    void aPdfReplacesALinkAndACancelKeepsTheOldFile()
+    {
+        ClsDataBase data;
+        const qint64 family = data.GetCatID(QStringLiteral("خانواده"), *db_);
+        db_->Execute("BEGIN");
+        for (int i = 0; i < 400; ++i)
+            data.AddContact(family, QStringLiteral("مخاطب %1").arg(i), {}, {{1, QStringLiteral("021%1").arg(i)}}, *db_);
+        db_->Execute("COMMIT");
+        const QString victim = folder_->File(QStringLiteral("important.conf"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the victim's settings");
+        }
+        QVERIFY(QFile::link(victim, pdf_));
+        const auto contents = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
+        QCOMPARE(contents(victim), QByteArray("the victim's settings"));
+        QVERIFY(!QFileInfo(pdf_).isSymLink());
+        const QByteArray printed = contents(pdf_);
+        QVERIFY(printed.startsWith("%PDF"));
+
+        bool cancelled = false;
+        PrintPhoneListDialogs::SetProgressWatcher([&](FrmPrintProgress* progress) {
+            connect(progress, &FrmPrintProgress::Progressed, progress, [&, progress] {
+                if (!cancelled) {
+                    cancelled = true;
+                    progress->findChild<QPushButton*>(QStringLiteral("CmdCancel"))->click();
+                }
+            });
+        });
+        PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
+        QVERIFY(cancelled);
+        QCOMPARE(contents(pdf_), printed);
+        QCOMPARE(QDir(folder_->Path()).entryList({QStringLiteral("list.pdf*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("list.pdf")});
+    }
+
+    // A character that steers the direction of what follows it (an override,
+    // an embedding, an isolate), hidden by the list and the editor, reverses
+    // nothing on paper either: names and values print in their stored order.
+    void printsValuesAsTheListShowsThem()
+    {
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("\u202ESara Ahmadi"), {},
+                        {{1, QStringLiteral("\u202E09121112222")}, {2, QStringLiteral("\u2067mail@ab.ir\u2069x")}},
+                        *db_);
+        data.AddContact(friends, QStringLiteral("\u202Bرضا\u202C Tehrani"), {},
+                        {{4, QStringLiteral("\u202Dab\u202Ccd")}}, *db_);
+
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const QString text = pdfText(pdf_);
+        for (const char* shown : {"Sara Ahmadi", "09121112222", "mail@ab.ir", "Tehrani", "cd"})
+            QVERIFY2(text.contains(QLatin1String(shown)), qPrintable(QString::fromUtf8(shown) + u'\n' + text));
+        for (const char* reversed : {"idamhA", "22221112190", "ri.ba@liam"})
+            QVERIFY2(!text.contains(QLatin1String(reversed)), qPrintable(QString::fromUtf8(reversed) + u'\n' + text));
+    }
+
+    // A name, a value and a company name of 100,000 characters: the contact
+    // fills its column and is cut short at the column's foot, the company
+    // name stays in its third of the head, and the contacts after it print
+    // in the next column. Nothing is drawn over the page number.
+    void nothingIsDrawnPastTheFoot()
+    {
+        const QString word = QStringLiteral("طولاني ");
+        Settings::program().setCompanyName(QStringLiteral("شرکت ").repeated(20000));
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("آ") + word.repeated(14300), {}, {{1, QStringLiteral("021")}}, *db_);
+        data.AddContact(friends, QStringLiteral("ب نام"), {}, {{3, word.repeated(14300)}, {1, QStringLiteral("0912")}},
+                        *db_);
+        data.AddContact(friends, QStringLiteral("پريسا"), {}, {{1, QStringLiteral("0217001")}}, *db_);
+
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const QList<PdfPiece> pieces = pdfPieces(pdf_);
+        QVERIFY2(!pieces.isEmpty(), qPrintable(pdf_));
+        // The first two contacts fill a column each, the third is on page 2.
+        QCOMPARE(pieces.last().Page, 2);
+        const QString foot = QStringLiteral("صفحه۰۱۲۳۴۵۶۷۸۹");
+        auto persianDigit = [](const PdfPiece& p) {
+            return p.Text.size() == 1 && p.Text[0] >= u'۰' && p.Text[0] <= u'۹';
+        };
+        for (int page = 1; page <= 2; ++page) {
+            QList<PdfPiece> onPage;
+            for (const PdfPiece& piece : pieces)
+                if (piece.Page == page)
+                    onPage << piece;
+            // The foot: the line of the page's lowest Persian digit (the
+            // date at the head has the others).
+            QRectF number;
+            for (const PdfPiece& piece : onPage)
+                if (persianDigit(piece) && piece.Box.top() > number.top())
+                    number = piece.Box;
+            qreal footTop = number.top();
+            for (const PdfPiece& piece : onPage)
+                if (foot.contains(piece.Text) && piece.Box.bottom() > number.top() && piece.Box.top() < number.bottom())
+                    footTop = qMin(footTop, piece.Box.top());
+            QVERIFY(footTop > 0);
+            for (const PdfPiece& piece : onPage)
+                QVERIFY2(foot.contains(piece.Text) || piece.Box.bottom() <= footTop + 0.5,
+                         qPrintable(QStringLiteral("page %1: \"%2\" at %3 below the foot at %4")
+                                        .arg(page)
+                                        .arg(piece.Text)
+                                        .arg(piece.Box.bottom())
+                                        .arg(footTop)));
+            // The head: the company name, the category and the date side by
+            // side, none over another.
+            qreal headBottom = 1e9;
+            for (const PdfPiece& piece : onPage)
+                headBottom = qMin(headBottom, piece.Box.bottom());
+            QList<QRectF> head;
+            for (const PdfPiece& piece : onPage)
+                if (piece.Box.top() < headBottom)
+                    head << piece.Box.adjusted(0.5, 0, -0.5, 0);
+            for (qsizetype i = 0; i < head.size(); ++i)
+                for (qsizetype j = i + 1; j < head.size(); ++j)
+                    QVERIFY2(!head[i].intersects(head[j]),
+                             qPrintable(QStringLiteral("page %1: %2 and %3 overlap")
+                                            .arg(page)
+                                            .arg(head[i].left())
+                                            .arg(head[j].left())));
+        }
+        // The long texts are cut short: the company name on both pages, the
+        // name and the address.
+        QCOMPARE(std::count_if(pieces.begin(), pieces.end(),
+                               [](const PdfPiece& p) { return p.Text == QLatin1String("..."); }),
+                 4); // "…", read as "..."
+        const QString text = pdfText(pdf_);
+        for (const char* name : {"آطولاني", "ب نام", "پريسا", "0217001"})
+            QVERIFY2(text.contains(QString::fromUtf8(name)), name);
     }
 
 private:

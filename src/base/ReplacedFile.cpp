@@ -1,0 +1,121 @@
+#include "base/ReplacedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// Names tried for the temporary file before giving up.
+constexpr int NameTries = 100;
+
+QByteArray randomSuffix()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, '\0');
+    for (char& c : suffix)
+        c = Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
+    return suffix;
+}
+
+} // namespace
+
+ReplacedFile::ReplacedFile(QString Path) : path_(std::move(Path))
+{
+    const QFileInfo info(path_);
+    folder_ = info.path();
+    name_ = QFile::encodeName(info.fileName());
+}
+
+ReplacedFile::~ReplacedFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !temporaryName_.isEmpty())
+        ::unlinkat(folderFd_, temporaryName_.constData(), 0);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
+
+bool ReplacedFile::Open()
+{
+    if (name_.isEmpty() || name_ == "." || name_ == "..") {
+        errno = EISDIR;
+        return fail();
+    }
+    // The folder is opened once and every name is taken inside it, so the
+    // temporary file and the renaming meet the same folder.
+    folderFd_ = ::open(QFile::encodeName(folder_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return fail();
+    struct stat existing = {};
+    const bool exists = ::fstatat(folderFd_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return fail();
+    }
+    for (int i = 0; i < NameTries && fd_ < 0; ++i) {
+        const QByteArray name = name_ + '.' + randomSuffix();
+        fd_ = ::openat(folderFd_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            temporaryName_ = name;
+        else if (errno != EEXIST)
+            return fail();
+    }
+    if (fd_ < 0)
+        return fail();
+    if (exists && S_ISREG(existing.st_mode) && ::fchmod(fd_, existing.st_mode & 0777) != 0)
+        return fail();
+    return true;
+}
+
+bool ReplacedFile::Write(const char* Data, qint64 Size)
+{
+    while (Size > 0) {
+        const ssize_t written = ::write(fd_, Data, std::size_t(Size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return fail();
+        }
+        Data += written;
+        Size -= written;
+    }
+    return true;
+}
+
+bool ReplacedFile::Commit()
+{
+    if (fd_ >= 0) {
+        if (::fsync(fd_) != 0)
+            return fail();
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0)
+            return fail();
+    }
+    if (::renameat(folderFd_, temporaryName_.constData(), folderFd_, name_.constData()) != 0)
+        return fail();
+    committed_ = true;
+    return true;
+}
+
+QString ReplacedFile::TemporaryPath() const
+{
+    return temporaryName_.isEmpty() ? QString() : QDir(folder_).filePath(QFile::decodeName(temporaryName_));
+}
+
+bool ReplacedFile::fail()
+{
+    error_ = qt_error_string(errno);
+    return false;
+}
