@@ -31,6 +31,16 @@ void say(FILE* stream, const QString& text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
 }
 
+// A refusal as one whole line: a control character of a name (a NUL would
+// end the line there) is shown by its picture, U+2400 and on.
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
+    return text;
+}
+
 // Asks for the password on the terminal, without showing what is typed;
 // nothing when the program does not run at a terminal.
 std::optional<QString> askPassword(const QString& account)
@@ -120,7 +130,7 @@ int importFile(const QString& file, const QString& into)
         job.Run();
         std::fputc('\n', stderr);
         for (const QString& refusal : result.Refusals)
-            say(stderr, refusal);
+            say(stderr, printable(refusal));
         say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
                         .arg(into.isEmpty() ? text : into)
                         .arg(result.Read)

@@ -1,6 +1,7 @@
 #include "app/VCardCommandLine.h"
 
 #include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
@@ -85,12 +86,16 @@ QString firstCategory(Connection& book)
 
 int importFile(const Request& request, Connection& book)
 {
-    QFile file(request.file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(request.file, file.errorString()));
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, request.file, reason)) {
+        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(request.file, reason));
         return Refused;
     }
-    const VCardImport import(VCardReader::Read(file.readAll()));
+    VCardReader reader(file);
+    const VCardImport import(reader);
+    for (const QString& refusal : import.Refused())
+        say(stderr, refusal);
     const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
     if (category.isEmpty() || !hasCategory(category, book)) {
         say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));

@@ -1,6 +1,7 @@
 #include "data/AccessBook.h"
 
 #include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "data/DataErrors.h"
 
 #include <QBuffer>
@@ -435,10 +436,10 @@ namespace {
 
 void checkAccessFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(DataErrors::FileNotFound,
-                      QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString()));
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, path, reason))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, reason));
     if (!AccessBook::IsAccessFile(file.read(20)))
         throw notImportable(QStringLiteral("The file \"%1\" is not an Access database.").arg(path));
 }

@@ -166,12 +166,13 @@ ContactCache::Stamp ContactCache::StampOf(const QString& BookPath)
 {
     Stamp stamp;
     const QByteArray path = QFile::encodeName(BookPath);
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the book's place would block the open.
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return stamp;
     struct stat file {};
     unsigned char counter[4] = {};
-    const bool read = fstat(fd, &file) == 0 && readAt(fd, counter, sizeof counter, 24);
+    const bool read = fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && readAt(fd, counter, sizeof counter, 24);
     close(fd);
     if (!read)
         return stamp;
@@ -210,12 +211,14 @@ bool ContactCache::OpenToRead(const QString& Path, const Stamp& Expected)
     Close();
     if (!Expected.Valid)
         return false;
-    fd_ = open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the cache's place would block the open; only a
+    // regular file is read.
+    fd_ = open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return false;
     struct stat file {};
     Header header;
-    if (fstat(fd_, &file) != 0 || !readAt(fd_, &header, sizeof header, 0)) {
+    if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode) || !readAt(fd_, &header, sizeof header, 0)) {
         Close();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "data/ContactImport.h"
 
 #include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "data/AccessBook.h"
 #include "data/Connection.h"
 #include "data/DataErrors.h"
@@ -31,8 +32,9 @@ QVariantList valuesOf(const ImportedContact& contact)
 
 Kind KindOf(const QString& Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, Path, reason))
         return Kind::Neither;
     const QByteArray head = file.read(4096);
     if (AccessBook::IsAccessFile(head))
@@ -172,11 +174,11 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
             Report(done, total);
         return adder.Outcome();
     }
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(DataErrors::FileNotFound,
-                      QStringLiteral("The file \"%1\" cannot be read: %2").arg(Path, file.errorString()));
-    const ExportFileReader::Result read = ExportFileReader::Read(file.readAll());
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, Path, reason))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(Path, reason));
+    const ExportFileReader::Result read = ExportFileReader::Read(ExportFileReader::Contents(file));
     Adder adder(Xcon);
     for (const QString& line : read.Refused)
         adder.Refuse(line);

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
+#include "base/RegularFile.h"
 #include "data/ConnectionParts.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
@@ -43,8 +44,9 @@ void load(CSimpleIniA& ini, const QString& path)
 {
     ini.SetUnicode(true);
     ini.SetSpaces(false);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, path, reason))
         return;
     const QByteArray text = withoutUnclosedSections(file.readAll());
     ini.LoadData(text.constData(), size_t(text.size()));

@@ -102,47 +102,60 @@ FieldTitleRules::Place placeOf(const QStringList& types, const QString& label)
 
 } // namespace
 
-VCardImport::VCardImport(const VCardReader::Result& Read) : skippedPictures_(Read.SkippedPictures)
+VCardImport::VCardImport(VCardReader& Reader)
 {
-    QSet<QString> known;
-    for (const VCardCard& card : Read.Cards) {
-        Contact person;
-        person.Name = nameOf(card);
-        QMap<QString, QString> labels; // group -> X-ABLabel
-        for (const VCardProperty& property : card.Properties)
-            if (property.Name == QLatin1String("X-ABLABEL") && !property.Group.isEmpty())
-                labels.insert(property.Group.toLower(), cleanLabel(property.Value));
-        for (const VCardProperty& property : card.Properties) {
-            if (property.Name == QLatin1String("NOTE")) {
-                person.Note += (person.Note.isEmpty() ? QString() : QStringLiteral("\n")) + property.Value.trimmed();
-                continue;
-            }
-            if (isBookkeeping(property.Name))
-                continue;
-            const bool structured = property.Name == QLatin1String("ADR") || property.Name == QLatin1String("ORG")
-                || property.Name == QLatin1String("N");
-            const QString text = structured ? joinedComponents(property, QStringLiteral("، "))
-                                            : property.Value.trimmed();
-            if (text.isEmpty())
-                continue;
-            const QString label = property.Group.isEmpty() ? QString() : labels.value(property.Group.toLower());
-            const QStringList types = tellingTypes(property);
-            QString key = property.Name == VCardWriter::OtherField ? QString() : property.Name;
-            for (const QString& type : types)
-                key += QLatin1Char(';') + type;
-            if (!label.isEmpty())
-                key += (key.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("«") + label
-                    + QStringLiteral("»");
-            if (key.isEmpty())
-                key = property.Name;
-            person.Values.append({key, text});
-            if (!known.contains(key)) {
-                known.insert(key);
-                sources_.append({key, label.isEmpty() ? key : label, text});
-            }
+    for (VCardCard card; Reader.Next(card);)
+        add(card);
+    skippedPictures_ = Reader.SkippedPictures();
+    refused_ = Reader.Refused();
+}
+
+VCardImport::VCardImport(const VCardReader::Result& Read)
+    : skippedPictures_(Read.SkippedPictures), refused_(Read.Refused)
+{
+    for (const VCardCard& card : Read.Cards)
+        add(card);
+}
+
+void VCardImport::add(const VCardCard& card)
+{
+    Contact person;
+    person.Name = nameOf(card);
+    QMap<QString, QString> labels; // group -> X-ABLabel
+    for (const VCardProperty& property : card.Properties)
+        if (property.Name == QLatin1String("X-ABLABEL") && !property.Group.isEmpty())
+            labels.insert(property.Group.toLower(), cleanLabel(property.Value));
+    for (const VCardProperty& property : card.Properties) {
+        if (property.Name == QLatin1String("NOTE")) {
+            person.Note += (person.Note.isEmpty() ? QString() : QStringLiteral("\n")) + property.Value.trimmed();
+            continue;
         }
-        contacts_ << person;
+        if (isBookkeeping(property.Name))
+            continue;
+        const bool structured = property.Name == QLatin1String("ADR") || property.Name == QLatin1String("ORG")
+            || property.Name == QLatin1String("N");
+        const QString text = structured ? joinedComponents(property, QStringLiteral("، ")) : property.Value.trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString label = property.Group.isEmpty() ? QString() : labels.value(property.Group.toLower());
+        const QStringList types = tellingTypes(property);
+        QString key = property.Name == VCardWriter::OtherField ? QString() : property.Name;
+        for (const QString& type : types)
+            key += QLatin1Char(';') + type;
+        if (!label.isEmpty())
+            key +=
+                (key.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("«") + label + QStringLiteral("»");
+        if (key.isEmpty())
+            key = property.Name;
+        // Every value of a kind shares its key's text.
+        auto known = keys_.constFind(key);
+        if (known == keys_.cend()) {
+            known = keys_.insert(key);
+            sources_.append({key, label.isEmpty() ? key : label, text});
+        }
+        person.Values.append({*known, text});
     }
+    contacts_ << person;
 }
 
 VCardImport::Mapping VCardImport::DefaultMapping(const QList<Source>& Sources, const QList<FieldDefinition>& Fields)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,12 +54,16 @@ public:
         int Nameless = 0; // the card gives no name at all
     };
 
+    // The contacts of the file, read one card after the other.
+    explicit VCardImport(VCardReader& Reader);
     explicit VCardImport(const VCardReader::Result& Read);
 
     const QList<Contact>& Contacts() const { return contacts_; }
     // The kinds of value, in the order the file first shows them.
     const QList<Source>& Sources() const { return sources_; }
     int SkippedPictures() const { return skippedPictures_; }
+    // The cards the reader refused, one text each.
+    const QStringList& Refused() const { return refused_; }
 
     // The title rules' mapping: a source whose label is a field's title goes
     // to that field; a telephone, mobile, fax, e-mail, address or web site to
@@ -78,7 +83,11 @@ public:
     Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {}) const;
 
 private:
+    void add(const VCardCard& card);
+
     QList<Contact> contacts_;
     QList<Source> sources_;
+    QSet<QString> keys_; // of the sources
     int skippedPictures_ = 0;
+    QStringList refused_;
 };

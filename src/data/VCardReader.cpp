@@ -1,8 +1,10 @@
 #include "data/VCardReader.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -11,66 +13,6 @@ bool isPicture(const QString& name)
 {
     return name == QLatin1String("PHOTO") || name == QLatin1String("LOGO") || name == QLatin1String("SOUND")
         || name == QLatin1String("KEY");
-}
-
-// The bytes in lines, whatever ends them (CR LF, LF or CR).
-QList<QByteArray> physicalLines(QByteArrayView bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << bytes.sliced(start, i - start).toByteArray();
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines << bytes.sliced(start).toByteArray();
-    return lines;
-}
-
-// Where the property's name and parameters end: the first colon outside
-// double quotes; -1 when the line has none.
-qsizetype valueColon(const QByteArray& line)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
-            return i;
-    }
-    return -1;
-}
-
-bool isQuotedPrintable(const QByteArray& line)
-{
-    const qsizetype colon = valueColon(line);
-    return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
-}
-
-// The logical lines: folded lines joined again (a line that starts with a
-// space or a tab continues the one before), and quoted-printable values
-// whose line ends with a soft break ("=") joined with the next line.
-QList<QByteArray> logicalLines(QByteArrayView bytes)
-{
-    QList<QByteArray> lines;
-    bool softBreak = false;
-    for (const QByteArray& line : physicalLines(bytes)) {
-        if (!lines.isEmpty() && softBreak) {
-            lines.last().chop(1);
-            lines.last() += line;
-        } else if (!lines.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
-            lines.last() += line.mid(1);
-        } else {
-            lines << line;
-        }
-        softBreak = lines.last().endsWith('=') && isQuotedPrintable(lines.last());
-    }
-    return lines;
 }
 
 QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator)
@@ -100,14 +42,14 @@ QByteArray unquote(QByteArray text)
     return text;
 }
 
-QByteArray decodeQuotedPrintable(const QByteArray& text)
+QByteArray decodeQuotedPrintable(QByteArrayView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '=' && i + 2 < text.size()) {
             bool ok = false;
-            const int code = text.mid(i + 1, 2).toInt(&ok, 16);
+            const int code = text.sliced(i + 1, 2).toInt(&ok, 16);
             if (ok) {
                 bytes += char(code);
                 i += 2;
@@ -119,14 +61,17 @@ QByteArray decodeQuotedPrintable(const QByteArray& text)
     return bytes;
 }
 
-QString decodeText(const QByteArray& bytes, const QString& charset)
+// A value's text. Only the file's start holds a byte-order mark: a U+FEFF
+// that starts a value is part of it.
+QString decodeText(QByteArrayView bytes, const QString& charset)
 {
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.toLatin1().constData());
+        QStringDecoder decoder(charset.toLatin1().constData(), QStringConverter::Flag::ConvertInitialBom);
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
@@ -214,66 +159,221 @@ void readHead(const QByteArray& head, VCardProperty& property, QString& encoding
     }
 }
 
+// The file is read in parts of this size.
+constexpr qint64 PartSize = 64 * 1024;
+
+QString megabytes(qsizetype bytes)
+{
+    return QString::number(bytes >> 20);
+}
+
 } // namespace
 
-VCardReader::Result VCardReader::Read(QByteArrayView Bytes)
-{
-    Result result;
-    QByteArray utf8Bytes;
-    if (Bytes.startsWith("\xEF\xBB\xBF")) {
-        Bytes = Bytes.sliced(3);
-    } else if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(Bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        utf8Bytes = QString(utf16.decode(Bytes.sliced(2))).toUtf8();
-        Bytes = utf8Bytes;
-    }
+VCardReader::VCardReader(QIODevice& File) : file_(File) {}
 
-    int depth = 0;
-    VCardCard card;
-    for (const QByteArray& line : logicalLines(Bytes)) {
-        const qsizetype colon = valueColon(line);
+// Whether a byte is left to read; reads the next part of the file when
+// none is. The file's first bytes decide its form: a UTF-8 byte-order mark
+// is dropped, and UTF-16 is read as UTF-8.
+bool VCardReader::available()
+{
+    while (at_ == buffer_.size()) {
+        QByteArray part = file_.read(PartSize);
+        if (part.isEmpty())
+            return false;
+        if (!started_) {
+            started_ = true;
+            if (part.startsWith("\xEF\xBB\xBF")) {
+                part.remove(0, 3);
+            } else if (part.startsWith("\xFF\xFE") || part.startsWith("\xFE\xFF")) {
+                utf16_.emplace(part.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+                part.remove(0, 2);
+            }
+        }
+        if (utf16_)
+            part = QString(utf16_->decode(part)).toUtf8();
+        buffer_ = std::move(part);
+        at_ = 0;
+    }
+    return true;
+}
+
+// Adds the next physical line to Line, without its end (CR LF, LF or CR);
+// beyond MaxLine its bytes are read and dropped. False at the file's end.
+bool VCardReader::physicalLine(Line& line)
+{
+    if (!available())
+        return false;
+    ++lineNumber_;
+    for (;;) {
+        const char* begin = buffer_.constData() + at_;
+        const char* end = buffer_.constData() + buffer_.size();
+        const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        const qsizetype length = lineEnd - begin;
+        const qsizetype kept = std::min(length, MaxLine - line.Bytes.size());
+        line.Bytes.append(begin, kept);
+        line.Cut = line.Cut || kept < length;
+        line.Size += length;
+        at_ += length;
+        if (lineEnd != end) {
+            const bool cr = *lineEnd == '\r';
+            ++at_;
+            if (cr && available() && buffer_[at_] == '\n')
+                ++at_;
+            return true;
+        }
+        if (!available())
+            return true;
+    }
+}
+
+// Looks for the colon that ends the property's name and parameters in the
+// bytes not looked at before.
+void VCardReader::findColon(Line& line) const
+{
+    for (; line.Colon < 0 && line.scanned < line.Bytes.size(); ++line.scanned) {
+        const char c = line.Bytes[line.scanned];
+        if (c == '"')
+            line.quoted = !line.quoted;
+        else if (c == ':' && !line.quoted)
+            line.Colon = line.scanned;
+    }
+}
+
+// The next logical line: a line that starts with a space or a tab continues
+// the one before, and a quoted-printable value whose line ends with a soft
+// break ("=") goes on in the next line. False at the file's end.
+bool VCardReader::logicalLine(Line& line)
+{
+    line = Line();
+    if (!physicalLine(line))
+        return false;
+    line.Number = lineNumber_;
+    bool quotedPrintable = false;
+    for (;;) {
+        if (line.Colon < 0) {
+            findColon(line);
+            quotedPrintable = line.Colon > 0 && line.Bytes.first(line.Colon).toUpper().contains("QUOTED-PRINTABLE");
+        }
+        if (line.Cut || !available())
+            break;
+        if (quotedPrintable && line.Bytes.endsWith('=')) {
+            line.Bytes.chop(1);
+            line.scanned = std::min(line.scanned, line.Bytes.size());
+        } else if (buffer_[at_] == ' ' || buffer_[at_] == '\t') {
+            ++at_;
+        } else {
+            break;
+        }
+        physicalLine(line);
+    }
+    // A cut line's rest, folded lines included, is read over.
+    while (line.Cut && available() && (buffer_[at_] == ' ' || buffer_[at_] == '\t'))
+        physicalLine(line);
+    return true;
+}
+
+void VCardReader::refuse(const QString& why)
+{
+    refused_ << QStringLiteral("مخاطب %1 (سطر %2): %3.").arg(cardNumber_).arg(cardLine_).arg(why);
+}
+
+bool VCardReader::Next(VCardCard& Card)
+{
+    Line line;
+    while (logicalLine(line)) {
+        const qsizetype colon = line.Colon;
         if (colon <= 0)
             continue;
         VCardProperty property;
         QString encoding;
         QString charset;
-        readHead(line.left(colon), property, encoding, charset);
-        const QByteArray rawValue = line.mid(colon + 1);
+        readHead(line.Bytes.first(colon), property, encoding, charset);
+        const QByteArrayView rawValue = QByteArrayView(line.Bytes).sliced(colon + 1);
         if (property.Name == QLatin1String("BEGIN")) {
-            if (rawValue.trimmed().toUpper() == "VCARD" && depth++ == 0)
-                card = VCardCard();
+            if (rawValue.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0 && depth_++ == 0) {
+                card_ = VCardCard();
+                ++cardNumber_;
+                cardLine_ = line.Number;
+                cardSize_ = 0;
+                cardProblem_.clear();
+            }
             continue;
         }
-        if (depth == 0)
+        if (depth_ == 0)
             continue;
+        cardSize_ += line.Size;
         if (property.Name == QLatin1String("END")) {
-            if (rawValue.trimmed().toUpper() == "VCARD" && --depth == 0)
-                result.Cards << card;
+            if (rawValue.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0 && --depth_ == 0) {
+                if (cardProblem_.isEmpty()) {
+                    Card = std::move(card_);
+                    return true;
+                }
+                refuse(cardProblem_);
+            }
             continue;
         }
-        // A card inside a card (AGENT of vCard 2.1) is not a contact of the file.
-        if (depth > 1)
+        if (cardProblem_.isEmpty()) {
+            if (line.Cut)
+                cardProblem_ = QStringLiteral("سطري بلندتر از %1 مگابايت دارد").arg(megabytes(MaxLine));
+            else if (cardSize_ > MaxCard)
+                cardProblem_ = QStringLiteral("بزرگ تر از %1 مگابايت است").arg(megabytes(MaxCard));
+            else if (card_.Properties.size() >= MaxProperties)
+                cardProblem_ = QStringLiteral("بيش از %1 ويژگي دارد").arg(MaxProperties);
+            // What is read of a refused card is dropped at once.
+            if (!cardProblem_.isEmpty())
+                card_ = VCardCard();
+        }
+        // A card inside a card (AGENT of vCard 2.1) is not a contact of the
+        // file; nothing of a refused card is kept.
+        if (depth_ > 1 || !cardProblem_.isEmpty())
             continue;
         if (property.Name == QLatin1String("VERSION")) {
-            card.Version = QString::fromLatin1(rawValue.trimmed());
+            card_.Version = QString::fromLatin1(rawValue.trimmed());
             continue;
         }
         if (isPicture(property.Name)) {
-            ++result.SkippedPictures;
+            ++skippedPictures_;
             continue;
         }
         if (encoding == QLatin1String("B") || encoding == QLatin1String("BASE64"))
             continue;
-        const QByteArray bytes =
-            encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(rawValue) : rawValue;
-        QString text = decodeText(bytes, charset);
+        if (rawValue.size() > MaxValue) {
+            cardProblem_ =
+                QStringLiteral("مقدار %1 آن بلندتر از %2 مگابايت است").arg(property.Name, megabytes(MaxValue));
+            card_ = VCardCard();
+            continue;
+        }
+        QString text = decodeText(encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(rawValue)
+                                                                                : rawValue.toByteArray(),
+                                  charset);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         property.Components = components(text);
         property.Value = unescape(text);
-        card.Properties << property;
+        card_.Properties << property;
     }
-    if (depth > 0)
-        result.Cards << card;
+    if (depth_ == 0)
+        return false;
+    // The file ends inside a card.
+    depth_ = 0;
+    if (cardProblem_.isEmpty()) {
+        Card = std::move(card_);
+        return true;
+    }
+    refuse(cardProblem_);
+    return false;
+}
+
+VCardReader::Result VCardReader::Read(QByteArrayView Bytes)
+{
+    QByteArray bytes = Bytes.toByteArray();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    VCardReader reader(buffer);
+    Result result;
+    for (VCardCard card; reader.Next(card);)
+        result.Cards << std::move(card);
+    result.SkippedPictures = reader.SkippedPictures();
+    result.Refused = reader.Refused();
     return result;
 }

@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
+#include "base/RegularFile.h"
 #include "errors/Guard.h"
 #include "errors/SecretMask.h"
 #include "errors/vbwErrHandler.h"
@@ -400,8 +401,9 @@ bool vbwFileExists(const QString& path)
 
 QString vbwReadFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, path, reason))
         return QString();
     return QString::fromUtf8(file.readAll());
 }

@@ -42,6 +42,24 @@ private slots:
         QCOMPARE(RunWithoutDisplay({QStringLiteral("--create-shared")}).status, 2);
     }
 
+    // A refused contact's line on standard error is whole: a NUL or another
+    // control character of its name is shown by its picture.
+    void refusalShowsControlCharacters()
+    {
+        TestFolder folder;
+        const QString book = folder.CopyShippedDatabase();
+        const QString file = folder.File(QStringLiteral("names.txt"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write((ContactExport::Header + QStringLiteral("\r\n1,علي")).toUtf8());
+            out.write(QByteArray("\0\x1B", 2) + QStringLiteral("رضا").toUtf8() + QByteArray(22, ',') + "1\r\n");
+        }
+        const ProgramOutcome refused =
+            RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
+        QVERIFY2(refused.err.contains(QStringLiteral("سطر 2 (علي\u2400\u241Bرضا): ")), qPrintable(refused.err));
+    }
+
     // A phone book nobody may write is refused at once, in Persian, for an
     // export file and for a vCard file: no error block for each contact, no
     // false count of duplicate names, a status that is not 0, and the book

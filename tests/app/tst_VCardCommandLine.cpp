@@ -3,6 +3,7 @@
 #include "RunWithoutDisplay.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "app/CommandLine.h"
 #include "base/ProgramFolder.h"
@@ -61,6 +62,13 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912-555"));
 
         QCOMPARE(RunWithoutDisplay({"--import", to.File("missing.vcf"), "--into", target}).status, 1);
+        // A FIFO is refused at once, never waited on.
+        const WatchedFifo fifo(to.File(QStringLiteral("fifo.vcf")));
+        QVERIFY(fifo.Made());
+        const ProgramOutcome fromFifo = RunWithoutDisplay({"--import", to.File("fifo.vcf"), "--into", target});
+        QCOMPARE(fromFifo.status, 1);
+        QVERIFY2(fromFifo.err.contains(QLatin1String("not a regular file")), qPrintable(fromFifo.err));
+        QVERIFY(!fifo.Unblocked());
         QCOMPARE(RunWithoutDisplay({"--export", file, "--from", to.File("missing.db")}).status, 1);
         QCOMPARE(RunWithoutDisplay({"--import", file, "--bogus"}).status, 2);
     }

@@ -1,6 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "SearchResults.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "data/ClsDataBase.h"
 #include "data/ConnectionParts.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -266,6 +268,41 @@ private slots:
         Loaded third(book);
         QVERIFY(third.Ok);
         QVERIFY(third.Search.FromCache());
+    }
+
+    // A FIFO in place of the cache, or of the phone book, is passed over at
+    // once, and the search reads the book and writes its cache anew.
+    void fifoIsNeverWaitedOn()
+    {
+        const QString bookFifo = folder_->File(QStringLiteral("book-fifo.db"));
+        {
+            const WatchedFifo fifo(bookFifo);
+            QVERIFY(fifo.Made());
+            QVERIFY(!ContactCache::StampOf(bookFifo).Valid);
+            QVERIFY(!fifo.Unblocked());
+        }
+        PhoneBook book(db_);
+        QList<qint64> all;
+        {
+            Loaded first(book);
+            QVERIFY(first.Ok);
+            QVERIFY(first.Saved());
+            all = first.Find(QString());
+        }
+        QVERIFY(QFile::remove(cache_));
+        const WatchedFifo fifo(cache_);
+        QVERIFY(fifo.Made());
+        ContactCache cache;
+        QVERIFY(!cache.OpenToRead(cache_, ContactCache::StampOf(db_->FilePath())));
+        {
+            Loaded second(book);
+            QVERIFY(second.Ok);
+            QVERIFY(!second.Search.FromCache());
+            QCOMPARE(second.Find(QString()), all);
+            QVERIFY(second.Saved());
+        }
+        QVERIFY(!fifo.Unblocked());
+        QVERIFY(QFileInfo(cache_).isFile());
     }
 
     // A phone book in a folder the user may not write to is searched and

@@ -1,8 +1,10 @@
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "base/Failure.h"
+#include "data/AccessBook.h"
 #include "data/ClsDataBase.h"
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
@@ -235,6 +237,111 @@ private slots:
             QFAIL("imported");
         } catch (const Failure& failure) {
             QCOMPARE(failure.Number(), DataErrors::NotImportable);
+        }
+        QCOMPARE(contactsOf(*db), before);
+    }
+
+    // The encoding is decided on evidence: a UTF-8 file with one byte that is
+    // no UTF-8 is read as UTF-8, and the old program's Windows-1256 file with
+    // one line of UTF-8 as Windows-1256. Either way the line that does not
+    // read is refused by its number, never added garbled.
+    void encodingIsDecidedOnEvidence_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("UTF-8 with a byte 0xFF") << true;
+        QTest::newRow("Windows-1256 with a line of UTF-8") << false;
+    }
+    void encodingIsDecidedOnEvidence()
+    {
+        QFETCH(bool, utf8);
+        const QStringList names{QStringLiteral("علي کريمي"), QStringLiteral("مريم احمدي"), QStringLiteral("رضا رضايي"),
+                                QStringLiteral("سارا کاظمي"), QStringLiteral("ژاله پورچنگ")};
+        const auto encoded = [&](const QString& text) { return utf8 ? text.toUtf8() : windows1256(text); };
+        QByteArray bytes = encoded(ContactExport::Header + QStringLiteral("\r\n"));
+        for (int n = 0; n < names.size(); ++n) {
+            bytes += encoded(oldLine(n + 1, names[n], QStringLiteral("0912"), QStringLiteral("دوست"), 1) + "\r\n");
+            if (n == 1) // line 4
+                bytes += utf8 ? QByteArray("9,\xFF") + QStringLiteral("ناصر").toUtf8() + QByteArray(22, ',') + "1\r\n"
+                              : oldLine(9, QStringLiteral("ناصر"), {}, {}, 1).toUtf8() + "\r\n";
+        }
+        const ExportFileReader::Result read = ExportFileReader::Read(bytes);
+        QCOMPARE(read.Found, utf8 ? ExportFileReader::Encoding::Utf8 : ExportFileReader::Encoding::Windows1256);
+        QStringList added;
+        for (const ImportedContact& contact : read.Contacts)
+            added << contact.Name;
+        QCOMPARE(added, names);
+        QCOMPARE(read.Refused.size(), 1);
+        QVERIFY2(read.Refused.front().startsWith(QStringLiteral("سطر 4: ")) && read.Refused.front().contains("UTF-8"),
+                 qPrintable(read.Refused.front()));
+    }
+
+    // A value whose quote is never closed takes in no more than its own
+    // line: that line is refused by its number, and every other contact is
+    // read, whether a quote further on would close it or none does.
+    void unclosedQuoteIsReadOverToTheNextLine_data()
+    {
+        QTest::addColumn<bool>("laterQuote");
+        QTest::newRow("no quote after it") << false;
+        QTest::newRow("a quoted value further on") << true;
+    }
+    void unclosedQuoteIsReadOverToTheNextLine()
+    {
+        QFETCH(bool, laterQuote);
+        QStringList lines{ContactExport::Header};
+        QStringList names;
+        for (int n = 1; n <= 1000; ++n) {
+            const QString name = QStringLiteral("مخاطب %1").arg(n);
+            if (n == 2) {
+                lines << oldLine(n, QStringLiteral("\"") + name, {}, {}, 1); // line 3
+                continue;
+            }
+            names << name;
+            lines << oldLine(n, name, {}, n == 500 && laterQuote ? QStringLiteral("\"a, b\"") : QString(), 1);
+        }
+        const ExportFileReader::Result read =
+            ExportFileReader::Read((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(read.Refused, QStringList{QStringLiteral("سطر 3: گيومه باز شده در اين سطر بسته نشده است.")});
+        QStringList namesRead;
+        for (const ImportedContact& contact : read.Contacts)
+            namesRead << contact.Name;
+        QCOMPARE(namesRead, names);
+        QCOMPARE(read.Contacts.value(498).Description, laterQuote ? QStringLiteral("a, b") : QString());
+    }
+
+    // A FIFO chosen as the file to import is refused at once, as what the
+    // import cannot read, by each of its readers.
+    void fifoIsRefusedAtOnce()
+    {
+        const QString path = folder_->File(QStringLiteral("fifo.txt"));
+        const WatchedFifo fifo(path);
+        QVERIFY(fifo.Made());
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        QCOMPARE(ContactImport::KindOf(path), ContactImport::Kind::Neither);
+        QVERIFY_THROWS_EXCEPTION(Failure, ContactImport::ImportFile(path, *db));
+        QVERIFY_THROWS_EXCEPTION(Failure, AccessBook{path});
+        QVERIFY(!fifo.Unblocked());
+    }
+
+    // An export file larger than any phone book's is refused before it is
+    // read, and the book left as it was.
+    void oversizedFileIsRefused()
+    {
+        const QString path = folder_->File(QStringLiteral("huge.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write((ContactExport::Header + QStringLiteral("\r\n")).toUtf8());
+            QVERIFY(file.resize(ExportFileReader::MaxFileSize + 1)); // sparse: takes no room on the disk
+        }
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const QMap<QString, QStringList> before = contactsOf(*db);
+        QCOMPARE(ContactImport::KindOf(path), ContactImport::Kind::Export);
+        try {
+            ContactImport::ImportFile(path, *db);
+            QFAIL("imported");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), DataErrors::NotImportable);
+            QVERIFY2(failure.Description().contains(QLatin1String("256 MB")), qPrintable(failure.Description()));
         }
         QCOMPARE(contactsOf(*db), before);
     }

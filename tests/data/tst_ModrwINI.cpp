@@ -3,6 +3,7 @@
 #include "ScriptedErrorDialog.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,17 @@ private slots:
         WriteToINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), QStringLiteral("0"), path);
         QCOMPARE(ReadFromINI(QStringLiteral("Data Base"), QStringLiteral("Location"), path), QString());
         QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("TxtcompanyName"), path), QString());
+    }
+
+    // A FIFO in place of the file reads as a missing file, at once.
+    void fifoReadsEmptyAtOnce()
+    {
+        TestFolder folder;
+        const QString path = folder.File(QStringLiteral("Settings.ini"));
+        const WatchedFifo fifo(path);
+        QVERIFY(fifo.Made());
+        QCOMPARE(ReadFromINI(QStringLiteral("Options"), QStringLiteral("ChkClose"), path), QString());
+        QVERIFY(!fifo.Unblocked());
     }
 
     void longValuesAreCutTo749Characters()

@@ -6,6 +6,11 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <array>
+#include <cstring>
+
 namespace {
 
 // Real files written by phones and mail programs (tests/data/real/vcard).
@@ -44,6 +49,54 @@ QByteArray quotedPrintable(const QByteArray& bytes)
     for (const char c : bytes)
         out += "=" + QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
     return out;
+}
+
+// A file made as it is read and never held whole, as a file that seems
+// never to end: Head, then Filler Count times, then Tail.
+class GeneratedFile : public QIODevice
+{
+public:
+    GeneratedFile(QByteArray head, QByteArray filler, qint64 count, QByteArray tail)
+        : parts_{std::move(head), std::move(filler), std::move(tail)}, count_(count)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        qint64 done = 0;
+        while (done < most && part_ < 3) {
+            const QByteArray& part = parts_[part_];
+            const qint64 length = std::min(most - done, qint64(part.size()) - at_);
+            std::memcpy(data + done, part.constData() + at_, size_t(length));
+            done += length;
+            at_ += length;
+            if (at_ == part.size()) {
+                at_ = 0;
+                if (part_ != 1 || ++repeated_ >= count_)
+                    ++part_;
+            }
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::array<QByteArray, 3> parts_;
+    qint64 count_;
+    int part_ = 0;
+    qint64 repeated_ = 0;
+    qint64 at_ = 0;
+};
+
+// The largest memory the process has taken so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
 }
 
 } // namespace
@@ -165,6 +218,87 @@ private slots:
         const VCardReader::Result read = VCardReader::Read(file);
         QCOMPARE(read.Cards.size(), 1);
         QCOMPARE(propertyOf(read.Cards[0], "FN").Value, expected);
+    }
+
+    // A card beyond what a real card reaches is refused with its number, its
+    // line and why, and dropped as it is read; the cards after it are read.
+    void refusesOversizedCards_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("filler");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QString>("why");
+        const QByteArray start = "VERSION:3.0\r\nBEGIN:VCARD\r\nFN:Big\r\n";
+        const QByteArray next = "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Next\r\nEND:VCARD\r\n";
+        QTest::newRow("a line of 64 MB") << start + "NOTE:" << QByteArray(1 << 20, 'a') << qint64(64) << next
+                                         << QStringLiteral("سطري بلندتر از 16 مگابايت دارد");
+        QTest::newRow("a line folded to 64 MB")
+            << start + "NOTE:" << QByteArray("\r\n ") + QByteArray(1 << 16, 'a') << qint64(1024) << next
+            << QStringLiteral("سطري بلندتر از 16 مگابايت دارد");
+        QTest::newRow("a value of 2 MB") << start + "NOTE:" << QByteArray(1 << 20, 'a') << qint64(2) << next
+                                         << QStringLiteral("مقدار NOTE آن بلندتر از 1 مگابايت است");
+        QTest::newRow("five pictures of 8 MB")
+            << start << "PHOTO;ENCODING=b:" + QByteArray(8 << 20, 'A') + "\r\n"
+            << qint64(5) << next.mid(2) << QStringLiteral("بزرگ تر از 32 مگابايت است");
+        QTest::newRow("100,000 numbers") << start << QByteArray("TEL:1\r\n") << qint64(100000) << next.mid(2)
+                                         << QStringLiteral("بيش از 2000 ويژگي دارد");
+        QTest::newRow("zeros to the file's end") << start + "NOTE:" << QByteArray(1 << 20, '\0') << qint64(256)
+                                                 << QByteArray() << QStringLiteral("سطري بلندتر از 16 مگابايت دارد");
+    }
+    void refusesOversizedCards()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, filler);
+        QFETCH(qint64, count);
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, why);
+        GeneratedFile file(head, filler, count, tail);
+        const qint64 before = peakMemory();
+        VCardReader reader(file);
+        QStringList names;
+        for (VCardCard card; reader.Next(card);)
+            names << propertyOf(card, "FN").Value;
+        QCOMPARE(names, tail.isEmpty() ? QStringList() : QStringList{QStringLiteral("Next")});
+        QCOMPARE(reader.Refused(), QStringList{QStringLiteral("مخاطب 1 (سطر 2): %1.").arg(why)});
+#ifndef __SANITIZE_ADDRESS__
+        // The file is never held whole: a line's bound and a part of it.
+        QVERIFY2(peakMemory() - before < qint64(96) << 20, qPrintable(QString::number(peakMemory() - before)));
+#endif
+        Q_UNUSED(before);
+    }
+
+    // Folded lines are joined in time linear in their length: a value folded
+    // over 12,000 lines, and a property's name and parameters folded over
+    // two million lines that each end in "=" as a quoted-printable line would.
+    void readsLongFoldedLines()
+    {
+        QByteArray file = "BEGIN:VCARD\r\nFN:Folded\r\nNOTE:";
+        for (int n = 0; n < 12000; ++n)
+            file += QByteArray(74, 'a') + "\r\n ";
+        file += "end\r\nX-LONG;X-A=";
+        for (int n = 0; n < 2000000; ++n)
+            file += "b=\r\n ";
+        file += ":value\r\nEND:VCARD\r\n";
+        const VCardReader::Result read = VCardReader::Read(file);
+        QCOMPARE(read.Cards.size(), 1);
+        QCOMPARE(propertyOf(read.Cards[0], "NOTE").Value, QString(QByteArray(12000 * 74, 'a') + "end"));
+        QCOMPARE(propertyOf(read.Cards[0], "X-LONG").Value, QStringLiteral("value"));
+        QVERIFY(read.Refused.isEmpty());
+    }
+
+    // Only the file's first bytes can be a byte-order mark: a U+FEFF that
+    // starts a value, in UTF-8 or quoted-printable, is part of it.
+    void byteOrderMarkOnlyAtTheFileStart()
+    {
+        const QByteArray file = "\xEF\xBB\xBF"
+                                "BEGIN:VCARD\r\nFN:\xEF\xBB\xBF"
+            + QStringLiteral("علي").toUtf8()
+            + "\r\nNOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=EF=BB=BFx\r\nEND:VCARD\r\n";
+        const VCardReader::Result read = VCardReader::Read(file);
+        QCOMPARE(read.Cards.size(), 1);
+        QCOMPARE(propertyOf(read.Cards[0], "FN").Value, QStringLiteral("\uFEFFعلي"));
+        QCOMPARE(propertyOf(read.Cards[0], "NOTE").Value, QStringLiteral("\uFEFFx"));
     }
 
     // Lines that are no property, text outside cards and a card inside a card

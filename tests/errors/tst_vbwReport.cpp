@@ -1,5 +1,6 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
@@ -414,6 +415,16 @@ private slots:
         for (const QByteArray& content : script_->Zipped)
             QVERIFY(!content.contains("hunter2") && !content.contains("se;cret"));
         QVERIFY(!script_->Sent.value(2).contains(QStringLiteral("se;cret")));
+    }
+
+    // A FIFO in place of a file the report reads is read as empty, at once.
+    void fifoReadsEmptyAtOnce()
+    {
+        const QString path = folder_->File(QStringLiteral("Error.txt"));
+        const WatchedFifo fifo(path);
+        QVERIFY(fifo.Made());
+        QCOMPARE(vbwProtector::vbwReadFile(path), QString());
+        QVERIFY(!fifo.Unblocked());
     }
 
     // A failure of the protection module while no procedure runs: the stack

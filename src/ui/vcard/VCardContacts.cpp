@@ -1,5 +1,6 @@
 #include "ui/vcard/VCardContacts.h"
 
+#include "base/RegularFile.h"
 #include "data/ClsDataBase.h"
 #include "data/ImportJob.h"
 #include "data/VCardExport.h"
@@ -105,14 +106,18 @@ void VCardContacts::Import(QWidget* parent, const QString& Category, Connection&
 
 void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QString& Category, Connection& Xcon)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, Path, reason)) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return;
     }
-    const VCardImport import(VCardReader::Read(file.readAll()));
+    VCardReader reader(file);
+    const VCardImport import(reader);
     if (import.Contacts().isEmpty()) {
-        MsgBox::Show(MsgBox::Refusal(QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")));
+        MsgBox::Show(
+            MsgBox::Refusal((QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")} + import.Refused())
+                                .join(QLatin1Char('\n'))));
         return;
     }
     const QStringList names = categories(Xcon);
@@ -127,7 +132,7 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
         outcome = import.Write(category, mapping, book, report);
     });
     if (RunImport(job, parent, Xcon))
-        MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
+        MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
 }
 
 void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)

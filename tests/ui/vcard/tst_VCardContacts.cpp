@@ -1,6 +1,7 @@
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
+#include "WatchedFifo.h"
 
 #include "data/ClsDataBase.h"
 #include "ui/common/FileDialog.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <optional>
 
 // QVERIFY inside a function that returns a value.
 #define QVERIFY_RETURN(condition) \
@@ -85,21 +88,37 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("CatID")).toLongLong(), data.GetCatID(QStringLiteral("همکاران"), *db_));
     }
 
-    // A file without contacts is refused with a message, and nothing is asked.
-    void refusesAFileWithoutContacts()
+    // A file without contacts, or a FIFO, is refused at once with a message,
+    // and nothing is asked.
+    void refusesWhatItCannotRead_data()
     {
-        const QString path = folder_->File(QStringLiteral("empty.vcf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("hello");
-        file.close();
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no contacts") << false << QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.");
+        QTest::newRow("FIFO") << true << QStringLiteral("فايل انتخاب شده قابل خواندن نيست.");
+    }
+    void refusesWhatItCannotRead()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(QString, message);
+        const QString path = folder_->File(QStringLiteral("file.vcf"));
+        std::optional<WatchedFifo> watched;
+        if (fifo) {
+            watched.emplace(path);
+            QVERIFY(watched->Made());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("hello");
+        }
         chosen_ = {path};
         bool shown = false;
         VCardContacts::SetDialogAnswer([&](FrmVCardImport*) { return shown = true; });
         ScriptedMsgBox boxes;
         VCardContacts::Import(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY(!shown);
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("در اين فايل هيچ مخاطبي پيدا نشد.")});
+        QCOMPARE(boxes.Texts(), QStringList{message});
+        QVERIFY(!watched || !watched->Unblocked());
     }
 
     // The selected contact alone, as vCard 4.0 when that type was chosen.
