@@ -3,7 +3,6 @@
 #include "TestFolder.h"
 
 #include "data/ClsDataBase.h"
-#include "data/ConnectionParts.h"
 #include "data/DataErrors.h"
 #include "data/ModrwINI.h"
 #include "data/Schema.h"
@@ -14,7 +13,6 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QTest>
-#include <QUuid>
 
 #include <functional>
 
@@ -429,15 +427,7 @@ private slots:
         const QString path = folder_->File(QStringLiteral("DataBase/DataB.db"));
         QString text = DefaultConnectionText();
         if (server_) {
-            const QString owner = db_->ConnectionText();
-            const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            PgTestServer::Administer(
-                owner,
-                {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
-                 QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
-            ConnectionParts parts = ParseConnectionText(owner);
-            parts.UserID = role;
-            text = ServerConnectionTextFor(parts);
+            text = PgTestServer::ReaderOf(db_->ConnectionText());
         } else {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
-#include <QUuid>
 
 #include <unicode/ucnv.h>
 
@@ -433,15 +432,7 @@ private slots:
         const QString path = folder_->CopyShippedDatabase();
         QString text = ConnectionTextFor(path);
         if (server) {
-            const QString owner = PgTestServer::NewPhoneBook();
-            const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            PgTestServer::Administer(
-                owner,
-                {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
-                 QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
-            ConnectionParts parts = ParseConnectionText(owner);
-            parts.UserID = role;
-            text = ServerConnectionTextFor(parts);
+            text = PgTestServer::ReaderOf(PgTestServer::NewPhoneBook());
         } else {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }

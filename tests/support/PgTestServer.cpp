@@ -86,6 +86,17 @@ void Administer(const QString& ConnectionText, const QStringList& Statements)
     asSuperuser(ParseConnectionText(ConnectionText).Database, Statements);
 }
 
+QString ReaderOf(const QString& ConnectionText)
+{
+    const QString role = QStringLiteral("reader_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    Administer(ConnectionText,
+               {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                QStringLiteral("GRANT SELECT ON tblPhones, tblCategory, tblFieldName TO %1").arg(role)});
+    ConnectionParts parts = ParseConnectionText(ConnectionText);
+    parts.UserID = role;
+    return ServerConnectionTextFor(parts);
+}
+
 QList<qint64> BackendsOf(const QString& ConnectionText)
 {
     QList<qint64> ids;

@@ -23,6 +23,10 @@ QString NewPhoneBook(const QString& User = QStringLiteral("phonebook"));
 // connection text names, as the superuser; fails the test run on an error.
 void Administer(const QString& ConnectionText, const QStringList& Statements);
 
+// The connection text of a new role that may only read (SELECT) the phone
+// book of ConnectionText, on the same database.
+QString ReaderOf(const QString& ConnectionText);
+
 // The process ID of every server process serving the database of the
 // connection text, other than the one asking.
 QList<qint64> BackendsOf(const QString& ConnectionText);
