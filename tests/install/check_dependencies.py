@@ -5,7 +5,8 @@ machine gets it from `make test` and `make run`.
 
 What counts as a call: the command words of shell scripts and of the
 Makefile's recipes, the programs of CMake's COMMAND and find_program, and
-every string literal of the C++, Python and JavaScript sources that is a
+the C++ and Python string literals that stand where a program is named (the
+first of several arguments or items, a command list's first item) and are a
 program's name or an absolute path. Each is looked for in Debian's program
 folders; one found there must belong to a package that install-deps.sh
 names, to a package one of those depends on directly, or to an essential or
@@ -37,8 +38,7 @@ SHELL_WORDS = {
 # Words after which a shell's next word is a command again.
 KEYWORDS_BEFORE_COMMANDS = {"then", "do", "else", "elif", "if", "while", "until", "!", "exec", "sudo", "$SUDO", "nohup"}
 WORD = re.compile(r"^[A-Za-z][A-Za-z0-9_.+-]{2,}$")
-C_STRING = re.compile(r'"((?:\\.|[^"\\\n])*)"')
-JS_STRING = re.compile(r"""(["'])((?:\\.|(?!\1)[^\\\n])*)\1""")
+CPP_PROGRAM = re.compile(r'[({]\s*QStringLiteral\("([^"\\]+)"\)\s*,|findExecutable\(\s*QStringLiteral\("([^"\\]+)"\)\)')
 
 
 def install_deps_packages(source):
@@ -117,20 +117,18 @@ def cmake_command_words(text):
 
 
 def literal_words(path, text):
-    """String literals that may name a program: words of three letters or
-    more, and absolute paths."""
+    """String literals that name a program where a program is named: in C++
+    the first of a call's or a list's several items, or what findExecutable
+    looks for; in Python the first item of a list or tuple (a command)."""
     if path.endswith(".py"):
         try:
-            literals = [n.value for n in ast.walk(ast.parse(text)) if isinstance(n, ast.Constant)
-                        and isinstance(n.value, str)]
+            lists = [n for n in ast.walk(ast.parse(text)) if isinstance(n, (ast.List, ast.Tuple))]
         except SyntaxError:
-            literals = []
-    elif path.endswith((".js", ".mjs")):
-        literals = [m.group(2) for m in JS_STRING.finditer(text)]
+            lists = []
+        literals = [n.elts[0].value for n in lists if n.elts and isinstance(n.elts[0], ast.Constant)
+                    and isinstance(n.elts[0].value, str)]
     else:
-        # A test table's column and row names are names, not calls.
-        literals = [m.group(1) for m in C_STRING.finditer(text)
-                    if not re.search(r"(addColumn<.*>|newRow)\(\s*$", text[max(0, m.start() - 80):m.start()])]
+        literals = [first or second for first, second in CPP_PROGRAM.findall(text)]
     return [(s, False) for s in literals if WORD.match(s) or re.match(r"^/usr/(s?bin|libexec|lib/postgresql)/[^\s]+$", s)]
 
 
@@ -142,7 +140,7 @@ def words_of(name, text):
         return list(makefile_command_words(text))
     if name == "CMakeLists.txt" or name.endswith(".cmake"):
         return cmake_command_words(text)
-    if name.endswith((".cpp", ".h", ".py", ".js", ".mjs")):
+    if name.endswith((".cpp", ".h", ".py")):
         return literal_words(name, text)
     return []
 

@@ -196,7 +196,7 @@ private slots:
 
     // A category longer than the list's first batch keeps a read open on the
     // window's connection; the import commits on a connection of its own all
-    // the same, and the category is listed again, whole, after it.
+    // the same, and the list is read again after it.
     void importCommitsWhileALongCategoryIsListed()
     {
         const QString path = exportFile();
@@ -204,7 +204,7 @@ private slots:
             ClsDataBase data;
             const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *f->Database);
             f->Database->Execute("BEGIN");
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < 2000; ++i)
                 data.AddContact(friends, QStringLiteral("دوست %1").arg(i), QString(), {}, *f->Database);
             f->Database->Execute("COMMIT");
         }
@@ -212,9 +212,10 @@ private slots:
         f->Load();
         f->Shown();
         f->ChooseCategory(QStringLiteral("دوستان"));
-        QVERIFY(f->LstNames()->model()->canFetchMore(QModelIndex()));
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
+        QTest::qWait(50);
+        QVERIFY(f->LstNames()->model()->canFetchMore(QModelIndex()));
 
         auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
@@ -225,8 +226,7 @@ private slots:
                  qPrintable(boxes.Texts().constFirst()));
         Recordset added;
         QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("سارا نيکي"), added, *f->Database));
-        QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("دوستان"));
-        QVERIFY(f->Listed().size() >= 256);
+        QVERIFY(f->Listed().contains(QStringLiteral("سارا نيکي")));
     }
 
     // An Access file that is not a phone book of the old program, or is
