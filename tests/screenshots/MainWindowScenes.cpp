@@ -8,6 +8,7 @@
 #include "ui/main/FrmMnu.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -161,4 +162,20 @@ PHONEBOOK_SCENE(main_window_persian_order_end)
     MainScene scene(EveryLetter);
     scene.ShowContact(int(EveryLetter.size()) - 1);
     camera.Shoot(scene.Window.get(), QStringLiteral("main_window_persian_order_end"));
+}
+
+// A phone book the user may only read: the reason under the company name,
+// the title saying so, a contact shown but not editable.
+PHONEBOOK_SCENE(main_window_read_only)
+{
+    MainScene scene(12);
+    const QString path = scene.Database->FilePath();
+    const QFile::Permissions writable = QFile::permissions(path);
+    scene.Book->Renew();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    scene.Book->Open(DefaultConnectionText());
+    QTest::qWaitFor([&scene] { return scene.Window->ListComplete(); });
+    scene.ShowContact(3);
+    camera.Shoot(scene.Window.get(), QStringLiteral("main_window_read_only"));
+    QFile::setPermissions(path, writable);
 }

@@ -313,7 +313,11 @@ void FrmMain::ShowReadOnly()
 {
     readOnly_ = Book_.IsOpen() && Book_.Xcon().ReadOnly();
     const QString reason = readOnly_ ? Book_.Xcon().ReadOnlyReason() : QString();
-    ui_->LblReadOnly->setText(reason);
+    // One line under the company name: the reason cut short to fit, whole in
+    // its tooltip and for screen readers.
+    ui_->LblReadOnly->setText(
+        ui_->LblReadOnly->fontMetrics().elidedText(reason, Qt::ElideRight, ui_->LblReadOnly->width()));
+    ui_->LblReadOnly->setToolTip(reason);
     ui_->LblReadOnly->setAccessibleName(reason);
     ui_->LblReadOnly->setVisible(readOnly_);
     ui_->LblImport->setEnabled(!readOnly_);

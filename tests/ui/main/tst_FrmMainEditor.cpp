@@ -117,9 +117,11 @@ private slots:
 
         const auto* reason = f->Child<QLabel>(QStringLiteral("LblReadOnly"));
         QVERIFY(reason->isVisible());
-        QCOMPARE(reason->text(), f->Database->ReadOnlyReason());
-        QCOMPARE(reason->accessibleName(), reason->text());
+        QCOMPARE(reason->toolTip(), f->Database->ReadOnlyReason());
+        QCOMPARE(reason->accessibleName(), reason->toolTip());
         QVERIFY(reason->text().startsWith(QStringLiteral("اين دفترچه تلفن فقط خواندني است")));
+        // One line that fits its place under the company name.
+        QVERIFY(reason->fontMetrics().horizontalAdvance(reason->text()) <= reason->width());
         QVERIFY(f->Window->windowTitle().endsWith(QStringLiteral("(فقط خواندني)")));
         QVERIFY(!f->Child<QLabel>(QStringLiteral("LblImport"))->isEnabled());
 
