@@ -96,6 +96,11 @@ int importFile(const Request& request, Connection& book)
     const VCardImport import(reader);
     for (const QString& refusal : import.Refused())
         say(stderr, refusal);
+    // A file with no card in it (not a vCard at all) is not an import done.
+    if (import.Contacts().isEmpty()) {
+        say(stderr, QStringLiteral("phonebook: no contacts were found in \"%1\"; nothing was imported.").arg(request.file));
+        return Refused;
+    }
     const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
     if (category.isEmpty() || !hasCategory(category, book)) {
         say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
@@ -110,7 +115,7 @@ int importFile(const Request& request, Connection& book)
         outcome = import.Write(catId, mapping, into, report);
     });
     job.Run();
-    say(stdout, QStringLiteral("%1 contacts added to \"%2\", %3 refused (the name is in the phone book already), "
+    say(stdout, QStringLiteral("%1 contacts added to \"%2\", %3 refused (the name is in the phone book already, or a text holds a NUL), "
                                "%4 without a name, %5 pictures skipped")
                     .arg(outcome.Added)
                     .arg(category)

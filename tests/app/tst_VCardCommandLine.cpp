@@ -62,6 +62,16 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912-555"));
 
         QCOMPARE(RunWithoutDisplay({"--import", to.File("missing.vcf"), "--into", target}).status, 1);
+        // A file without a card in it imports nothing, and says so.
+        const QString zeros = to.File(QStringLiteral("zeros.vcf"));
+        {
+            QFile out(zeros);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(1 << 20, '\0'));
+        }
+        const ProgramOutcome fromZeros = RunWithoutDisplay({"--import", zeros, "--into", target});
+        QCOMPARE(fromZeros.status, 1);
+        QVERIFY2(fromZeros.err.contains(QLatin1String("no contacts were found")), qPrintable(fromZeros.err));
         // A FIFO is refused at once, never waited on.
         const WatchedFifo fifo(to.File(QStringLiteral("fifo.vcf")));
         QVERIFY(fifo.Made());
