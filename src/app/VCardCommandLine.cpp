@@ -98,7 +98,8 @@ int importFile(const Request& request, Connection& book)
         say(stderr, refusal);
     // A file with no card in it (not a vCard at all) is not an import done.
     if (import.Contacts().isEmpty()) {
-        say(stderr, QStringLiteral("phonebook: no contacts were found in \"%1\"; nothing was imported.").arg(request.file));
+        say(stderr,
+            QStringLiteral("phonebook: no contacts were found in \"%1\"; nothing was imported.").arg(request.file));
         return Refused;
     }
     const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
@@ -115,13 +116,15 @@ int importFile(const Request& request, Connection& book)
         outcome = import.Write(catId, mapping, into, report);
     });
     job.Run();
-    say(stdout, QStringLiteral("%1 contacts added to \"%2\", %3 refused (the name is in the phone book already, or a text holds a NUL), "
-                               "%4 without a name, %5 pictures skipped")
-                    .arg(outcome.Added)
-                    .arg(category)
-                    .arg(outcome.Refused)
-                    .arg(outcome.Nameless)
-                    .arg(import.SkippedPictures()));
+    say(stdout,
+        QStringLiteral(
+            "%1 contacts added to \"%2\", %3 refused (the name is in the phone book already, or a text holds a NUL), "
+            "%4 without a name, %5 pictures skipped")
+            .arg(outcome.Added)
+            .arg(category)
+            .arg(outcome.Refused)
+            .arg(outcome.Nameless)
+            .arg(import.SkippedPictures()));
     return Done;
 }
 

@@ -1,9 +1,9 @@
-#include "data/ModrwINI.h"
-#include "errors/Guard.h"
 #include "ScriptedErrorDialog.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
 #include "WatchedFifo.h"
+#include "data/ModrwINI.h"
+#include "errors/Guard.h"
 
 #include <QDir>
 #include <QFile>

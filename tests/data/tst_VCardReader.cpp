@@ -105,10 +105,7 @@ class TstVCardReader : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QDir(RealFiles).exists(), qPrintable(RealFiles));
-    }
+    void initTestCase() { QVERIFY2(QDir(RealFiles).exists(), qPrintable(RealFiles)); }
 
     // Every real file gives its contacts, each with a name, and counts its pictures.
     void readsRealFiles_data()

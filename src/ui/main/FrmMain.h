@@ -155,6 +155,6 @@ private:
     QImage Background_;
     int BannerX_ = 0;
     bool closing_ = false; // the exit is confirmed: every further close goes through
-    bool readOnly_ = false; // the phone book cannot be changed
+    bool readOnly_ = false;  // the phone book cannot be changed
     bool listLetGo_ = false; // the list was emptied for an import and is read again after it
 };

@@ -31,13 +31,9 @@ QTextOption nameOption(const QString& name)
 } // namespace
 
 PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, QString Company, QString Category, QString JalaliDate)
-    : device_(Device)
-    , company_(DisplayText(Company))
-    , category_(DisplayText(Category))
-    , date_(PersianDigits(JalaliDate))
-    , nameFont_(PersianFonts::DialogFont(11, true))
-    , lineFont_(PersianFonts::DialogFont(9))
-    , headFont_(PersianFonts::DialogFont(14, true))
+    : device_(Device), company_(DisplayText(Company)), category_(DisplayText(Category)),
+      date_(PersianDigits(JalaliDate)), nameFont_(PersianFonts::DialogFont(11, true)),
+      lineFont_(PersianFonts::DialogFont(9)), headFont_(PersianFonts::DialogFont(14, true))
 {
 }
 
