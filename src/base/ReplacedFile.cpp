@@ -22,7 +22,7 @@ QByteArray randomSuffix()
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray suffix(6, '\0');
     for (char& c : suffix)
-        c = Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
+        c = Letters[QRandomGenerator::system()->bounded(int(sizeof(Letters) - 1))];
     return suffix;
 }
 
@@ -62,16 +62,11 @@ bool ReplacedFile::Open()
         errno = EISDIR;
         return fail();
     }
-    for (int i = 0; i < NameTries && fd_ < 0; ++i) {
-        const QByteArray name = name_ + '.' + randomSuffix();
-        fd_ = ::openat(folderFd_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            temporaryName_ = name;
-        else if (errno != EEXIST)
-            return fail();
-    }
-    if (fd_ < 0)
-        return fail();
+    // A file without a name, where the folder's file system has them: a
+    // program killed while writing then leaves nothing behind.
+    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && !name())
+        return false;
     if (exists && S_ISREG(existing.st_mode) && ::fchmod(fd_, existing.st_mode & 0777) != 0)
         return fail();
     return true;
@@ -94,8 +89,34 @@ bool ReplacedFile::Write(const char* Data, qint64 Size)
     return true;
 }
 
+bool ReplacedFile::name()
+{
+    for (int i = 0; i < NameTries; ++i) {
+        const QByteArray name = name_ + '.' + randomSuffix();
+        if (fd_ >= 0) {
+            // The file without a name gets one in the folder.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+            if (::linkat(AT_FDCWD, self.constData(), folderFd_, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                temporaryName_ = name;
+                return true;
+            }
+        } else {
+            fd_ = ::openat(folderFd_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                temporaryName_ = name;
+                return true;
+            }
+        }
+        if (errno != EEXIST)
+            return fail();
+    }
+    return fail();
+}
+
 bool ReplacedFile::Commit()
 {
+    if (temporaryName_.isEmpty() && !name())
+        return false;
     if (fd_ >= 0) {
         if (::fsync(fd_) != 0)
             return fail();
@@ -109,9 +130,11 @@ bool ReplacedFile::Commit()
     return true;
 }
 
-QString ReplacedFile::TemporaryPath() const
+QString ReplacedFile::TemporaryPath()
 {
-    return temporaryName_.isEmpty() ? QString() : QDir(folder_).filePath(QFile::decodeName(temporaryName_));
+    if (temporaryName_.isEmpty() && (fd_ < 0 || !name()))
+        return {};
+    return QDir(folder_).filePath(QFile::decodeName(temporaryName_));
 }
 
 bool ReplacedFile::fail()

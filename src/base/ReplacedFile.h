@@ -3,8 +3,9 @@
 #include <QString>
 
 // A file the program writes in place of whatever stands at a path. What is
-// written goes to a temporary file in the folder of the path as given
-// ("Export.txt.Ab12Cd"), and Commit renames it over the path: the path then
+// written goes to a temporary file in the folder of the path as given, without
+// a name where the file system allows it (else "Export.txt.Ab12Cd"), and
+// Commit names it and renames it over the path: the path then
 // names a regular file holding just that, whether it named a file, a symbolic
 // link or nothing. A link is replaced itself and never followed, so what it
 // points to stays as it was. Dropped before Commit, the temporary file is
@@ -31,12 +32,16 @@ public:
     bool Commit();
 
     const QString& Path() const { return path_; }
-    // The temporary file, for a writer that opens its file by name (the
-    // printer, the database engine); empty before Open.
-    QString TemporaryPath() const;
+    // The temporary file, named now if it had no name, for a writer that
+    // opens its file by name (the printer, the database engine); empty
+    // before Open.
+    QString TemporaryPath();
     const QString& ErrorString() const { return error_; }
 
 private:
+    // Gives the temporary file a free name in the folder, or makes a named
+    // one when there is no file yet.
+    bool name();
     bool fail();
 
     QString path_;

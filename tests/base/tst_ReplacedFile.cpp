@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -116,6 +121,30 @@ private slots:
                  (QStringList{QStringLiteral("contacts.vcf"), QStringLiteral("folder")}));
         QVERIFY(QDir(shared_->filePath(QStringLiteral("folder")))
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // Programs killed while writing (forked copies, which share the random
+    // state they were forked with) leave nothing beside the path, and the
+    // next one still writes it.
+    void killedWritersLeaveNothingBehind()
+    {
+        const QString path = shared_->filePath(QStringLiteral("Export.txt"));
+        for (int i = 0; i < 3; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ReplacedFile file(path);
+                if (file.Open() && file.Write("half", 4))
+                    ::kill(::getpid(), SIGKILL);
+                std::_Exit(1);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+        }
+        QVERIFY(QDir(shared_->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        ReplacedFile file(path);
+        QVERIFY(file.Open() && file.Write("whole", 5) && file.Commit());
+        QCOMPARE(readAll(path), QByteArray("whole"));
     }
 
 private:

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -121,8 +122,10 @@ struct Acknowledgement
         case Op::Setting: WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), op.name, SettingsPath()); break;
         case Op::Export: LstExport(exportPath(), ContactExport::AllCategories, connection); break;
         }
-        if (!dialog.Reports.isEmpty())
+        if (!dialog.Reports.isEmpty()) {
+            std::fprintf(stderr, "operation %d: %s\n", i, qPrintable(dialog.Unexpected()));
             std::_Exit(3);
+        }
         const Acknowledgement done{i, op.kind == Op::Export ? exportedLines(contents(exportPath())) : 0};
         if (::write(acknowledgements, &done, sizeof done) != sizeof done)
             std::_Exit(4);
