@@ -117,10 +117,16 @@ void PhoneListPainter::startPage()
     y_ = body_.top();
     const qreal width = device_.width();
     const qreal headHeight = height(QStringLiteral("آ"), headFont_) * 1.4;
+    // The date on the left, the category in the middle (at most a third of
+    // the head), the company name on the right up to the category.
+    const QFontMetricsF lineMetrics(lineFont_, &device_);
+    const QString category = lineMetrics.elidedText(category_, Qt::ElideRight, width / 3);
+    const qreal companyWidth =
+        width / 2 - lineMetrics.horizontalAdvance(category) / 2 - 2 * lineMetrics.averageCharWidth();
     painter_.setPen(Qt::black);
     painter_.setFont(headFont_);
-    painter_.drawText(QRectF(width * 2 / 3, 0, width / 3, headHeight),
-                      QFontMetricsF(headFont_, &device_).elidedText(company_, Qt::ElideRight, width / 3),
+    painter_.drawText(QRectF(width - companyWidth, 0, companyWidth, headHeight),
+                      QFontMetricsF(headFont_, &device_).elidedText(company_, Qt::ElideRight, companyWidth),
                       rightToLeft(false));
     painter_.setFont(lineFont_);
     QTextOption left = rightToLeft(false);
@@ -128,8 +134,7 @@ void PhoneListPainter::startPage()
     painter_.drawText(QRectF(0, 0, width / 3, headHeight), QStringLiteral("تاريخ : ") + date_, left);
     QTextOption middle = rightToLeft(false);
     middle.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    painter_.drawText(QRectF(width / 3, 0, width / 3, headHeight),
-                      QFontMetricsF(lineFont_, &device_).elidedText(category_, Qt::ElideRight, width / 3), middle);
+    painter_.drawText(QRectF(width / 3, 0, width / 3, headHeight), category, middle);
     painter_.setPen(QPen(Qt::darkGray, device_.logicalDpiY() / 100.0));
     painter_.drawLine(QPointF(0, headHeight + 2), QPointF(width, headHeight + 2));
     painter_.drawLine(QPointF(width / 2, body_.top()), QPointF(width / 2, body_.bottom()));
