@@ -346,18 +346,12 @@ bool Connection::Dropped() const
 void Connection::reconnectIfDropped() const
 {
     if (Dropped())
-        reconnect();
+        Reconnect();
 }
 
-void Connection::Reconnect()
-{
-    reconnect();
-}
-
-// The connection is made again with the same login, listens again, and the
-// listeners are told that changes may have been missed. While the server is
+// The connection is made again with the same login. While the server is
 // still away, the making fails, and the next statement tries again.
-void Connection::reconnect() const
+void Connection::Reconnect() const
 {
     db_.close();
     if (!db_.open(db_.userName(), password_)) {

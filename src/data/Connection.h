@@ -105,10 +105,11 @@ public:
     // A server connection the server dropped and that is not made again yet;
     // asks nothing of the server.
     bool Dropped() const;
-    // Makes a dropped server connection again, as the next statement would;
-    // fails with DataErrors::ServerNotReached while the server does not
-    // answer.
-    void Reconnect();
+    // Makes a dropped server connection again, as the next statement would:
+    // it listens again, and the listeners are told that changes may have
+    // been missed. Fails with DataErrors::ServerNotReached while the server
+    // does not answer.
+    void Reconnect() const;
     // Whether the server of Parts takes connections. Waits up to two seconds
     // for its answer: for a watch off the window's thread.
     static bool ServerAnswers(const ConnectionParts& Parts);
@@ -127,7 +128,6 @@ private:
     void reconnectIfDropped() const;
     bool serverReadOnly() const;
     Failure writeFailure(const Failure& Engine);
-    void reconnect() const;
 
     QString name_;
     mutable QSqlDatabase db_;
