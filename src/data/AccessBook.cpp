@@ -14,12 +14,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -154,17 +156,20 @@ struct MdbCloser
 namespace {
 
 // A damaged file may lead libmdb astray (reading past its buffers, or round
-// in circles): it reads in a child process, which hands every row over a
-// pipe, one message at a time. When the child dies or stops answering, the
-// file is damaged from there on; the program goes on.
+// in circles): it reads in a process of its own, which hands every row over a
+// pipe, one message at a time. When that process dies or stops answering,
+// the file is damaged from there on; the program goes on. The process is a
+// program started afresh, not a fork of this one: a fork of a program with
+// threads inherits every lock another thread held at that moment, and may
+// wait on one for ever.
 constexpr int AnswerWithinMs = 30000;
 
 // A crafted file may make libmdb ask for ever more memory, or go round in
-// circles for ever: the child may take this much memory beyond what it was
-// born with (its parent's, shared until written), and CPU time by the
+// circles for ever: the reader may take this much memory beyond what it
+// starts with, and CPU time by the
 // file's size, some ten times what reading takes, and more in a build under
 // AddressSanitizer, which holds freed memory back (up to 256 MB) and reads
-// some thirty times slower. A child stopped by its limits is a damaged file.
+// some thirty times slower. A reader stopped by its limits is a damaged file.
 #ifdef PHONEBOOK_SANITIZED
 constexpr rlim_t MemoryAllowance = 1024 * 1024 * 1024;
 constexpr rlim_t CpuSecondsPerMegabyte = 60;
@@ -199,15 +204,15 @@ void limit(int resource, rlim_t soft, rlim_t hard)
     ::setrlimit(resource, &wanted);
 }
 
-// Bounds the child reading the file at path; without /proc its memory is
+// Bounds the reader of the file at path; without /proc its memory is
 // bounded only by the column limit.
-void limitChild(const QString& path)
+void limitReader(const QString& path)
 {
     if (const rlim_t data = dataNow())
         limit(RLIMIT_DATA, data + MemoryAllowance, data + MemoryAllowance);
     const rlim_t cpu = CpuSeconds + CpuSecondsPerMegabyte * rlim_t(QFileInfo(path).size() >> 20);
     limit(RLIMIT_CPU, cpu, cpu + 1);
-    // Nor does a child its limits end leave a core dump.
+    // Nor does a reader its limits end leave a core dump.
     limit(RLIMIT_CORE, 0, 0);
 }
 
@@ -230,7 +235,7 @@ MdbHandle* openAccessFile(const QString& path)
     return mdb;
 }
 
-// The child's side: writes messages (string lists) to the pipe.
+// The reader's side: writes messages (string lists) to the pipe.
 class Sender
 {
 public:
@@ -257,23 +262,21 @@ private:
     int fd_;
 };
 
-// What the child does: reads the phone book (or Table, when given) and sends
-// it, then ends without running anything of its parent's.
-[[noreturn]] void readInChild(int fd, const QString& path, const QString& table)
+} // namespace
+
+[[noreturn]] void AccessBook::Serve(const QString& Path, const QString& Table)
 {
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGPIPE})
-        ::signal(sig, SIG_DFL);
     // libmdb's warnings about a damaged file say nothing to the person.
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0)
         ::dup2(quiet, STDERR_FILENO);
-    limitChild(path);
-    Sender out(fd);
+    limitReader(Path);
+    Sender out(STDOUT_FILENO);
     try {
-        std::unique_ptr<MdbHandle, MdbCloser> mdb(openAccessFile(path));
-        if (!table.isEmpty()) {
+        std::unique_ptr<MdbHandle, MdbCloser> mdb(openAccessFile(Path));
+        if (!Table.isEmpty()) {
             BoundTable rows;
-            rows.Open(mdb.get(), table, {});
+            rows.Open(mdb.get(), Table, {});
             while (rows.Next()) {
                 QStringList message{QStringLiteral("row")};
                 for (int i = 0; i < int(rows.Buffers.size()); ++i)
@@ -321,6 +324,23 @@ private:
     _exit(0);
 }
 
+namespace {
+
+// The reading program: PHONEBOOK_ACCESS_READER when set (the tests, whose
+// programs stand elsewhere), else the one beside this program (a build), else
+// the installed one.
+QString readerProgram()
+{
+    const QString given = qEnvironmentVariable("PHONEBOOK_ACCESS_READER");
+    if (!given.isEmpty())
+        return given;
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString beside = folder + QStringLiteral("/phonebook-access-reader");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return folder + QStringLiteral("/../libexec/phonebook/phonebook-access-reader");
+}
+
 } // namespace
 
 // The parent's side: the child and the pipe it writes to.
@@ -335,19 +355,29 @@ struct AccessBook::Handle
     Handle(const QString& path, const QString& table) : Path(path)
     {
         int fds[2];
-        if (::pipe(fds) != 0)
+        if (::pipe2(fds, O_CLOEXEC) != 0)
             throw Failure(DataErrors::EngineFailed, QStringLiteral("No pipe for reading the Access file."));
-        const QByteArray name = QFile::encodeName(path);
-        Child = ::fork();
-        if (Child == 0) {
-            ::close(fds[0]);
-            readInChild(fds[1], path, table);
-        }
+        const QByteArray program = QFile::encodeName(readerProgram());
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray tableName = table.toUtf8();
+        std::vector<char*> arguments{const_cast<char*>(program.constData()), const_cast<char*>(file.constData())};
+        if (!table.isEmpty())
+            arguments.push_back(const_cast<char*>(tableName.constData()));
+        arguments.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const int failed = ::posix_spawn(&Child, program.constData(), &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         Fd = fds[0];
-        if (Child < 0) {
+        if (failed != 0) {
             ::close(Fd);
-            throw Failure(DataErrors::EngineFailed, QStringLiteral("No process for reading the Access file."));
+            Child = -1;
+            throw Failure(DataErrors::EngineFailed,
+                          QStringLiteral("The Access file cannot be read: its reader %1 cannot be started (%2).")
+                              .arg(QString::fromLocal8Bit(program), QString::fromLocal8Bit(std::strerror(failed))));
         }
     }
 

@@ -24,10 +24,11 @@ class Failure;
 // Opening fails with DataErrors::NotImportable when the file is not an
 // Access database, with DataErrors::NoPhoneBook when it lacks a table or a
 // column of the phone book, and with DataErrors::DamagedFile when it cannot
-// be read; Refusal tells a person which. libmdb reads in a child process of
-// its own, bounded in memory and time, so a damaged file that leads it astray
-// ends the reading there (the contacts stop early, fewer than ContactCount),
-// never the program.
+// be read; Refusal tells a person which. libmdb reads in a process of its
+// own (the program phonebook-access-reader, which runs Serve), bounded in
+// memory and time, so a damaged file that leads it astray ends the reading
+// there (the contacts stop early, fewer than ContactCount), never the
+// program.
 class AccessBook
 {
 public:
@@ -48,6 +49,11 @@ public:
     // Every row of any table of an Access file, each value as text, in the
     // table's column order: for looking into a file that is not a phone book.
     static QList<QStringList> TableRows(const QString& Path, const QString& Table);
+
+    // The reading process's work: reads the phone book of the Access file at
+    // Path (or only its table Table, when given) and writes it to standard
+    // output for the program that started it, then ends the process.
+    [[noreturn]] static void Serve(const QString& Path, const QString& Table);
 
     // 3 or 4 (later Access versions count as 4).
     int JetVersion() const { return jetVersion_; }

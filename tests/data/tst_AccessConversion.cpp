@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -197,6 +198,28 @@ private slots:
         }
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + QStringLiteral(".new")));
+    }
+
+    // Without its reader program the conversion fails naming it, and the
+    // Access file is not taken for a damaged one.
+    void saysWhenTheReaderIsMissing()
+    {
+        const QString mdb = folder_->File(QStringLiteral("DataB.mdb"));
+        WriteFile(mdb, sampleBook());
+        const QByteArray reader = qgetenv("PHONEBOOK_ACCESS_READER");
+        qputenv("PHONEBOOK_ACCESS_READER", "/nonexistent/phonebook-access-reader");
+        const auto restore = qScopeGuard([&] { qputenv("PHONEBOOK_ACCESS_READER", reader); });
+        const QString target = AccessConversion::BookPathFor(mdb);
+        try {
+            AccessConversion::Convert(mdb, target);
+            QFAIL("converted");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number(), int(DataErrors::EngineFailed));
+            QVERIFY2(failure.Description().contains(QStringLiteral("/nonexistent/phonebook-access-reader")),
+                     qPrintable(failure.Description()));
+            QVERIFY(!AccessBook::Refusal(failure, mdb));
+        }
+        QVERIFY(!QFile::exists(target));
     }
 
     // Files no one here wrote: Jet 3 text read as Windows Arabic gives Arabic

@@ -107,6 +107,7 @@ private slots:
     void programPhoneBookMenuEntryAndIconsAreInstalled()
     {
         QVERIFY(QFileInfo(installed(QStringLiteral("bin/phonebook"))).isExecutable());
+        QVERIFY(QFileInfo(installed(QStringLiteral("libexec/phonebook/phonebook-access-reader"))).isExecutable());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/phonebook/DataBase/DataB.db"))).isFile());
         QVERIFY(QFileInfo(desktopEntry()).isFile());
         QVERIFY(QFileInfo(metainfo()).isFile());
