@@ -41,6 +41,9 @@ QString propertyOf(const FieldDefinition& field, VCardWriter::Version version)
         return QStringLiteral("ADR") + typeText(types, version);
     case Kind::WebSite:
         return QStringLiteral("URL");
+    case Kind::Company:
+    case Kind::JobTitle:
+    case Kind::Birthday:
     case Kind::Other:
         break;
     }
