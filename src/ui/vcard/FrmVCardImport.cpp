@@ -6,11 +6,23 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QSet>
 
 namespace {
 
 const QString Module = QStringLiteral("FrmVCardImport");
 const QString ToDescription = QStringLiteral("توضيحات");
+
+QString titleOf(const FieldDefinition& field)
+{
+    const QString title = field.Title.trimmed();
+    return title.isEmpty() ? QStringLiteral("فيلد %1").arg(field.Number) : title;
+}
+
+QString listed(const QStringList& names)
+{
+    return QStringLiteral("«") + names.join(QStringLiteral("»، «")) + QStringLiteral("»");
+}
 
 } // namespace
 
@@ -23,7 +35,6 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
     QString summary = QStringLiteral("تعداد مخاطبين اين فايل : %1").arg(Import.Contacts().size());
     if (Import.SkippedPictures() > 0)
         summary += QStringLiteral("\nعکس ها و فايل هاي داخل کارت ها (%1 عدد) وارد نمي شوند.").arg(Import.SkippedPictures());
-    summary += QStringLiteral("\nمقدارهايي که فيلدي ندارند با عنوان خود به توضيحات اضافه مي شوند.");
     ui->LblSummary->setText(summary);
     ui->LblSummary->setAccessibleName(summary);
 
@@ -37,6 +48,7 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     int row = 0;
     for (const VCardImport::Source& source : Import.Sources()) {
+        // What a person reads; the property as the file writes it in the tip.
         auto* property = new QTableWidgetItem(source.Label);
         property->setToolTip(source.Key);
         grid->setItem(row, 0, property);
@@ -46,14 +58,19 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
         auto* box = new QComboBox(grid);
         box->setAccessibleName(QStringLiteral("فيلد ") + source.Label);
         box->addItem(ToDescription, VCardImport::ToDescription);
+        // Every field, the inactive ones too: the import makes a field it
+        // fills active.
         for (const FieldDefinition& field : Fields)
-            if (field.Active)
-                box->addItem(field.Title.trimmed(), field.Number);
+            box->addItem(field.Active ? titleOf(field) : titleOf(field) + QStringLiteral(" (غير فعال)"), field.Number);
         box->setCurrentIndex(qMax(0, box->findData(proposed.value(source.Key))));
         grid->setCellWidget(row, 2, box);
-        targets_.append({source.Key, box});
+        targets_.append({source, box});
+        connect(box, &QComboBox::currentIndexChanged, this, &FrmVCardImport::CboTarget_Change);
         ++row;
     }
+    for (const FieldDefinition& field : Fields)
+        fields_.insert(field.Number, field);
+    showPlan();
     ui->CboCategory->addItems(Categories);
     ui->CboCategory->setCurrentIndex(qMax(0, Categories.indexOf(Category)));
 
@@ -66,8 +83,8 @@ FrmVCardImport::~FrmVCardImport() = default;
 VCardImport::Mapping FrmVCardImport::Mapping() const
 {
     VCardImport::Mapping map;
-    for (const auto& [key, box] : targets_)
-        map.insert(key, box->currentData().toInt());
+    for (const auto& [source, box] : targets_)
+        map.insert(source.Key, box->currentData().toInt());
     return map;
 }
 
@@ -78,10 +95,46 @@ QString FrmVCardImport::Category() const
 
 QComboBox* FrmVCardImport::TargetBox(const QString& Key) const
 {
-    for (const auto& [key, box] : targets_)
-        if (key == Key)
+    for (const auto& [source, box] : targets_)
+        if (source.Key == Key)
             return box;
     return nullptr;
+}
+
+// Says under the rows what goes into the description (a row without a field,
+// and a row whose field an earlier row fills when a contact has both) and
+// which inactive fields the import makes active.
+void FrmVCardImport::showPlan()
+{
+    QStringList described;
+    QStringList activated;
+    QSet<int> taken;
+    for (const auto& [source, box] : targets_) {
+        const int number = box->currentData().toInt();
+        const FieldDefinition field = fields_.value(number);
+        if (number == VCardImport::ToDescription)
+            described << source.Label;
+        else if (taken.contains(number))
+            described << QStringLiteral("%1 (وقتي «%2» پر باشد)").arg(source.Label, titleOf(field));
+        else if (!field.Active)
+            activated << titleOf(field);
+        taken.insert(number);
+    }
+    QStringList plan;
+    if (!described.isEmpty())
+        plan << QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: %1.").arg(listed(described));
+    if (!activated.isEmpty())
+        plan << QStringLiteral("اين فيلدهاي غير فعال فعال مي شوند: %1.").arg(listed(activated));
+    if (plan.isEmpty())
+        plan << QStringLiteral("هر مقدار به فيلد خود مي رود.");
+    ui->LblPlan->setText(plan.join(QLatin1Char('\n')));
+    ui->LblPlan->setAccessibleName(ui->LblPlan->text());
+}
+
+void FrmVCardImport::CboTarget_Change()
+{
+    Guard g(Module, QStringLiteral("CboTarget_Change(Sub)"));
+    g(8, [&] { showPlan(); });
 }
 
 void FrmVCardImport::CmdImport_Click()
