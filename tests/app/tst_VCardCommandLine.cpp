@@ -104,7 +104,8 @@ private slots:
         QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("مریم احمدی"), rows, db));
         QCOMPARE(rows.Fields(QStringLiteral("Field7")).toString(), QStringLiteral("021-8877 6655"));
         QCOMPARE(rows.Fields(QStringLiteral("Field8")).toString(), QStringLiteral("+98 913 999 8877"));
-        QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(), QStringLiteral("شرکت داده‌پردازی نمونه، واحد فروش"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(),
+                 QStringLiteral("شرکت داده‌پردازی نمونه، واحد فروش"));
         QCOMPARE(rows.Fields(QStringLiteral("Field17")).toString(), QStringLiteral("1991-08-03"));
     }
 

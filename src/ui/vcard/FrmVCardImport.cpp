@@ -34,7 +34,8 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
     setFont(PersianFonts::DialogFont(8.25));
     QString summary = QStringLiteral("تعداد مخاطبين اين فايل : %1").arg(Import.Contacts().size());
     if (Import.SkippedPictures() > 0)
-        summary += QStringLiteral("\nعکس ها و فايل هاي داخل کارت ها (%1 عدد) وارد نمي شوند.").arg(Import.SkippedPictures());
+        summary +=
+            QStringLiteral("\nعکس ها و فايل هاي داخل کارت ها (%1 عدد) وارد نمي شوند.").arg(Import.SkippedPictures());
     ui->LblSummary->setText(summary);
     ui->LblSummary->setAccessibleName(summary);
 

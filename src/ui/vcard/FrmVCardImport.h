@@ -47,5 +47,4 @@ private:
     std::unique_ptr<Ui::FrmVCardImport> ui;
     QList<QPair<VCardImport::Source, QComboBox*>> targets_;
     QMap<int, FieldDefinition> fields_; // by number
-
 };

@@ -58,11 +58,12 @@ private slots:
         const QString path = folder_->File(QStringLiteral("in.vcf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\nTEL;TYPE=CELL:0912\r\nTEL;TYPE=HOME:021-5\r\n"
-                                  "EMAIL:r@x.ir\r\nORG:Acme\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\n"
-                                  "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:مينا\r\nPHOTO;ENCODING=BASE64:AA\r\n"
-                                  "\r\nEND:VCARD\r\n")
-                       .toUtf8());
+        file.write(
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\nTEL;TYPE=CELL:0912\r\nTEL;TYPE=HOME:021-5\r\n"
+                           "EMAIL:r@x.ir\r\nORG:Acme\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\n"
+                           "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:مينا\r\nPHOTO;ENCODING=BASE64:AA\r\n"
+                           "\r\nEND:VCARD\r\n")
+                .toUtf8());
         file.close();
         chosen_ = {path};
         QStringList shown;
@@ -95,19 +96,21 @@ private slots:
         db_->SetListeners({.Definitions = [&] { ++definitionsHeard; }});
         ScriptedMsgBox boxes;
         VCardContacts::Import(nullptr, QStringLiteral("دوستان"), *db_);
-        QCOMPARE(shown, (QStringList{QStringLiteral("TEL;CELL = موبايل -> موبايل"),
-                                    QStringLiteral("TEL;HOME = تلفن منزل -> تلفن منزل (غير فعال)"),
-                                    QStringLiteral("EMAIL = ايميل -> ايميل"),
-                                    QStringLiteral("ORG = شرکت -> شرکت (غير فعال)")}));
+        QCOMPARE(
+            shown,
+            (QStringList{QStringLiteral("TEL;CELL = موبايل -> موبايل"),
+                         QStringLiteral("TEL;HOME = تلفن منزل -> تلفن منزل (غير فعال)"),
+                         QStringLiteral("EMAIL = ايميل -> ايميل"), QStringLiteral("ORG = شرکت -> شرکت (غير فعال)")}));
         QCOMPARE(plans,
                  (QStringList{QStringLiteral("اين فيلدهاي غير فعال فعال مي شوند: «تلفن منزل»، «شرکت»."),
                               QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: «تلفن منزل (وقتي "
                                              "«موبايل» پر باشد)».\nاين فيلدهاي غير فعال فعال مي شوند: «شرکت»."),
                               QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: «ايميل».\n"
                                              "اين فيلدهاي غير فعال فعال مي شوند: «شرکت».")}));
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
-                                                           "1 مخاطب به دليل تکراري بودن نام اضافه نشد.\n"
-                                                           "اين فيلدها فعال شدند: «شرکت».")});
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
+                                            "1 مخاطب به دليل تکراري بودن نام اضافه نشد.\n"
+                                            "اين فيلدها فعال شدند: «شرکت».")});
         QCOMPARE(definitionsHeard, 1);
         Recordset rows;
         ClsDataBase data;
