@@ -1,7 +1,9 @@
 #include "ui/vcard/FrmVCardImport.h"
 
 #include "errors/Guard.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
 #include "ui_FrmVCardImport.h"
 
 #include <QComboBox>
@@ -47,14 +49,16 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
     grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A number reads left to right ("0912 345 0000", not "0000 345 0912").
+    grid->setItemDelegate(new ReadingOrderDelegate(grid));
     int row = 0;
     for (const VCardImport::Source& source : Import.Sources()) {
         // What a person reads; the property as the file writes it in the tip.
-        auto* property = new QTableWidgetItem(source.Label);
+        auto* property = new QTableWidgetItem(DisplayText(source.Label));
         property->setToolTip(source.Key);
         grid->setItem(row, 0, property);
-        auto* example = new QTableWidgetItem(source.Example.simplified());
-        example->setToolTip(source.Example);
+        auto* example = new QTableWidgetItem(DisplayText(source.Example.simplified()));
+        example->setToolTip(DisplayText(source.Example));
         grid->setItem(row, 1, example);
         auto* box = new QComboBox(grid);
         box->setAccessibleName(QStringLiteral("فيلد ") + source.Label);
@@ -72,6 +76,9 @@ FrmVCardImport::FrmVCardImport(const VCardImport& Import, const QList<FieldDefin
     for (const FieldDefinition& field : Fields)
         fields_.insert(field.Number, field);
     showPlan();
+    // The dialog opens on the first choice it asks for.
+    if (!targets_.isEmpty())
+        targets_.first().second->setFocus();
     ui->CboCategory->addItems(Categories);
     ui->CboCategory->setCurrentIndex(qMax(0, Categories.indexOf(Category)));
 

@@ -6,6 +6,7 @@
 #include "data/ClsDataBase.h"
 #include "data/VCardExport.h"
 #include "ui/common/FileDialog.h"
+#include "ui/common/ReadingOrder.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
 
@@ -70,6 +71,8 @@ private slots:
         QStringList plans;
         VCardContacts::SetDialogAnswer([&](FrmVCardImport* dialog) -> bool {
             const QTableWidget* grid = dialog->findChild<QTableWidget*>(QStringLiteral("GrdMapping"));
+            // A number reads left to right in the right-to-left grid.
+            QVERIFY_RETURN(qobject_cast<ReadingOrderDelegate*>(grid->itemDelegateForIndex(grid->model()->index(0, 1))));
             for (int row = 0; row < grid->rowCount(); ++row) {
                 const auto* box = qobject_cast<QComboBox*>(grid->cellWidget(row, 2));
                 QVERIFY_RETURN(box->count() == 1 + Schema::FieldCount);
