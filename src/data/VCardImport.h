@@ -17,7 +17,7 @@ class Connection;
 // The contacts of a vCard file into the phone book. Every value of a card
 // has a source, the kind of value it is: its property with the types that
 // tell values apart ("TEL;CELL", "EMAIL;WORK", "ORG"), with its label where
-// the card gives one ("URL «HomePage»"); the second value of a kind in one
+// the card gives one ("TEL «AssistantPhone»"); the second value of a kind in one
 // card is a source of its own ("TEL;CELL #2"), and so on. A mapping sends
 // each source to a field, active or not, or to the description. A value
 // whose field a contact has filled already, and every value sent to the
@@ -90,8 +90,8 @@ public:
     // Adds every contact to the category CatID under Map, telling Report how
     // far it has come; a name the book holds already, or that an earlier card
     // gave, is refused and counted. An inactive field that an added contact
-    // filled is made active, and named in the outcome. It runs as ContactImport's adding does:
-    // unguarded, as the work of an ImportJob.
+    // filled is made active, and named in the outcome. It runs as
+    // ContactImport's adding does: unguarded, as the work of an ImportJob.
     Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {}) const;
 
 private:
