@@ -3,10 +3,10 @@
 #include <QString>
 
 // What a field's title names, for the vCard export and import: "تلفن",
-// "موبايل", "فکس", "ايميل", "آدرس", "وب سايت", "تاريخ تولد" and their English names,
-// written with Arabic or Persian Yeh and Kaf, with or without a
-// zero-width non-joiner, in any case. A title that names none of them
-// is Other and travels under its title.
+// "موبايل", "فکس", "ايميل", "آدرس", "وب سايت", "تاريخ تولد" and their
+// English names, written with Arabic or Persian Yeh and Kaf, with or without
+// a zero-width non-joiner, in any case. A title that names none of them is
+// Other and travels under its title.
 class FieldTitleRules
 {
 public:
