@@ -66,7 +66,7 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::newRow("ordinary day") << 1370 << 5 << 12 << QDate(1991, 8, 3);
         QTest::newRow("Farvardin 1") << 1390 << 1 << 1 << QDate(2011, 3, 21);
-        QTest::newRow("Farvardin 1 after a leap year") << 1379 << 1 << 1 << QDate(2000, 3, 20);
+        QTest::newRow("Farvardin 1 on 20 March") << 1379 << 1 << 1 << QDate(2000, 3, 20);
         QTest::newRow("Esfand 30 of a leap year") << 1379 << 12 << 30 << QDate(2001, 3, 20);
         QTest::newRow("Esfand 30 before a leap February") << 1370 << 12 << 30 << QDate(1992, 3, 20);
         QTest::newRow("Dey, next Gregorian year") << 1389 << 10 << 11 << QDate(2011, 1, 1);

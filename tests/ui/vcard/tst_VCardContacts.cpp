@@ -23,11 +23,15 @@
             return false; \
     } while (false)
 
+namespace {
+
 // The message of an export: the count, and the path isolated left to right.
 QString writtenText(int count, const QString& path)
 {
     return QStringLiteral("%1 مخاطب در فايل «\u2066%2\u2069» صادر شد.").arg(count).arg(path);
 }
+
+} // namespace
 
 class TstVCardContacts : public QObject
 {
