@@ -61,16 +61,22 @@ private slots:
     }
 
     // --help and --version answer without a display, on standard output;
-    // the usage names every action and option.
+    // the usage and the manual page name every action and option.
     void helpAndVersionWithoutADisplay()
     {
         const ProgramOutcome help = RunWithoutDisplay({QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
         QVERIFY2(help.err.isEmpty(), qPrintable(help.err));
+        const QString manual =
+            QString::fromUtf8(contents(QStringLiteral(PHONEBOOK_MANUAL_PAGE))).remove(QLatin1Char('\\'));
         for (const char* option :
              {"-auto", "/trace", "--import", "--into", "--export", "--from", "--category", "--vcard-4", "--print",
-              "--layout cards|table", "--create-shared", "--help", "--version", "Exit status"})
+              "--layout", "cards", "table", "--create-shared", "--help", "--version"}) {
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
+            QVERIFY2(manual.contains(QLatin1String(option)), option);
+        }
+        QVERIFY(help.out.contains(QLatin1String("Exit status")));
+        QVERIFY(manual.contains(QLatin1String(".SH EXIT STATUS")));
         const ProgramOutcome version = RunWithoutDisplay({QStringLiteral("--version")});
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out, QStringLiteral("phonebook ") + AppInfo::VersionText() + QLatin1Char('\n'));
