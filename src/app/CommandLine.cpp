@@ -9,6 +9,7 @@
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
 #include "data/ContactImport.h"
 #include "data/DataErrors.h"
 #include "data/ExportJob.h"
@@ -181,13 +182,15 @@ int exportFile(const QString& file, const QString& from, const QString& category
     try {
         Connection book;
         book.Open(bookText(from));
+        // The category box's «همه» stands for every contact here too.
+        const bool all = category.isEmpty() || category == ContactExport::AllCategories;
         ClsDataBase data;
         Recordset found;
-        if (!category.isEmpty() && !data.CheckFoundCategory(category, found, book)) {
+        if (!all && !data.CheckFoundCategory(category, found, book)) {
             say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
             return Refused;
         }
-        ExportJob job(file, book, category.isEmpty(), category.isEmpty() ? 0 : data.GetCatID(category, book));
+        ExportJob job(file, book, all, all ? 0 : data.GetCatID(category, book));
         job.Run();
         say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(job.Contacts()).arg(file));
         return Done;

@@ -28,6 +28,17 @@ bool write(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// The data of a test given a file of one contact, سارا: an export file and
+// a vCard file.
+void fileOfOneContact()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("contents");
+    QTest::newRow("export file") << "Export.txt"
+                                 << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
+    QTest::newRow("vCard") << "phone.vcf" << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
+}
+
 } // namespace
 
 class TstCommandLine : public QObject
@@ -131,20 +142,24 @@ private slots:
                         QStringLiteral("گفت \"سلام\", رفت"), {{1, QStringLiteral("021-555")}}, db);
         data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("بهرام"), {}, {}, db);
         data.AddContact(data.GetCatID(QStringLiteral("خانواده"), db), QStringLiteral("آرش"), {}, {}, db);
-        for (const QString& category : {ContactExport::AllCategories, QStringLiteral("دوستان")}) {
+        // The category the export link is given, the options of the command
+        // line, and the contacts written.
+        const struct
+        {
+            QString category;
+            QStringList options;
+            int contacts;
+        } cases[] = {{ContactExport::AllCategories, {}, 3},
+                     {ContactExport::AllCategories, {QStringLiteral("--category"), ContactExport::AllCategories}, 3},
+                     {QStringLiteral("دوستان"), {QStringLiteral("--category"), QStringLiteral("دوستان")}, 2}};
+        for (const auto& [category, options, contacts] : cases) {
             const QString link = folder.File(QStringLiteral("link.txt"));
             LstExport(link, category, db);
             const QString file = folder.File(QStringLiteral("out.csv"));
-            const QStringList arguments{QStringLiteral("--export"), file, QStringLiteral("--from"), book};
-            const ProgramOutcome exported =
-                RunWithoutDisplay(category == ContactExport::AllCategories
-                                      ? arguments
-                                      : arguments + QStringList{QStringLiteral("--category"), category});
+            const ProgramOutcome exported = RunWithoutDisplay(
+                QStringList{QStringLiteral("--export"), file, QStringLiteral("--from"), book} + options);
             QCOMPARE(exported.status, 0);
-            QCOMPARE(exported.out,
-                     QStringLiteral("%1 contacts written to \"%2\"\n")
-                         .arg(category == ContactExport::AllCategories ? 3 : 2)
-                         .arg(file));
+            QCOMPARE(exported.out, QStringLiteral("%1 contacts written to \"%2\"\n").arg(contacts).arg(file));
             QCOMPARE(contents(file), contents(link));
         }
         const QString none = folder.File(QStringLiteral("none.csv"));
@@ -159,15 +174,7 @@ private slots:
     // --into a book that does not exist makes it, a copy of the shipped one,
     // for an export file and a vCard file alike; an import that brings in
     // nothing leaves no book behind.
-    void importMakesANewBook_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("contents");
-        QTest::newRow("export file") << "Export.txt"
-                                     << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
-        QTest::newRow("vCard") << "phone.vcf"
-                               << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
-    }
+    void importMakesANewBook_data() { fileOfOneContact(); }
     void importMakesANewBook()
     {
         QFETCH(QString, name);
@@ -215,25 +222,14 @@ private slots:
     // export file and for a vCard file: no error block for each contact, no
     // false count of duplicate names, a status that is not 0, and the book
     // as it was. (A server role that may only read: tst_ExportImport.)
-    void importIntoAWriteProtectedBook_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("contents");
-        QTest::newRow("export file") << "Export.txt"
-                                     << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
-        QTest::newRow("vCard") << "phone.vcf"
-                               << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
-    }
+    void importIntoAWriteProtectedBook_data() { fileOfOneContact(); }
     void importIntoAWriteProtectedBook()
     {
         QFETCH(QString, name);
         QFETCH(QString, contents);
         TestFolder folder;
         const QString file = folder.File(name);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(contents.toUtf8());
-        out.close();
+        QVERIFY(write(file, contents.toUtf8()));
         const QString book = folder.CopyShippedDatabase();
         QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const ProgramOutcome refused =
