@@ -140,11 +140,12 @@ qint64 Adder::categoryFor(qint64 sourceId)
 void Adder::Add(const ImportedContact& Contact)
 {
     ++result_.Read;
-    const QString who = QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
+    const bool nameless = Contact.Name.trimmed().isEmpty();
+    const QString who = nameless ? Contact.Where : QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
     QString refused;
     if (Contact.ID == 0 && !Contact.Problem.isEmpty())
         refused = Contact.Problem;
-    else if (Contact.Name.trimmed().isEmpty())
+    else if (nameless)
         refused = QStringLiteral("نام ندارد");
     else if (!Contact.CatID)
         refused = QStringLiteral("گروه ندارد");

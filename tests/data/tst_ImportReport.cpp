@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(lines.mid(4),
                  (QStringList{QStringLiteral("سطر 5: 5 مقدار به جاي 24 مقدار دارد."),
                               QStringLiteral("سطر 3 (علي): اين نام در ليست وجود دارد."),
-                              QStringLiteral("سطر 4 (): نام ندارد."), QString()}));
+                              QStringLiteral("سطر 4: نام ندارد."), QString()}));
     }
 
     // A name with a line break (quoted in the file) stays on its line of the

@@ -78,6 +78,17 @@ class TstImportContacts : public QObject
         return path;
     }
 
+    // Chooses Path in the link's file dialog and clicks the link of a
+    // window loaded now.
+    void importThroughTheLink(const QString& path)
+    {
+        FileDialog::SetResponder([path](const FileDialog::Request&) { return FileDialog::Choice{path}; });
+        f->Load();
+        f->Shown();
+        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    }
+
 private slots:
     void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
     void init()
@@ -186,8 +197,6 @@ private slots:
         QFETCH(QString, name);
         if (!refused)
             f->Database->Execute("DELETE FROM tblPhones");
-        const QString path = exportFile(name + QStringLiteral(".csv"));
-        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
         QList<MsgBox::Request> asked;
         MsgBox::SetResponder([&](const MsgBox::Request& request) {
             asked << request;
@@ -195,12 +204,9 @@ private slots:
         });
         UrlCatcher opened;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
-        f->Load();
-        f->Shown();
         ScriptedErrorDialog errors;
 
-        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        importThroughTheLink(exportFile(name + QStringLiteral(".csv")));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         MsgBox::SetResponder({});
 
@@ -242,14 +248,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, added);
         const QString path = file(name, bytes);
-        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
         VCardContacts::SetDialogAnswer([](FrmVCardImport*) { return true; });
-        f->Load();
-        f->Shown();
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
-        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        importThroughTheLink(path);
         QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
         QCOMPARE(!f->Stored(QStringLiteral("مينا")).EOF(), added);
 
@@ -364,14 +366,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, says);
         const QString path = file(QStringLiteral("Other.mdb"), bytes);
-        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
-        f->Load();
-        f->Shown();
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
 
-        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        importThroughTheLink(path);
 
         QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Reports.value(0).Description));
         QCOMPARE(boxes.Texts(), QStringList{says + QStringLiteral("\r\n") + path});
