@@ -13,13 +13,13 @@ class Connection;
 
 // Brings contacts from a file into an open phone book: an export file (ours
 // or the old program's) or an Access phone book of the old program, told
-// apart by their content (KindOf). Each contact is added as the contact editor adds
-// one: a name the book holds already, or that the file gave before, is
-// refused, like a contact without a name. The book gives the contacts new
-// IDs. The statements are the import's own, unguarded: the import runs as an
-// ImportJob, in one transaction on a connection of its own, off the window's
-// thread, and a failure ends it. Categories: an Access book's
-// contacts go into the book's category of the same name (made when
+// apart by their content (KindOf). Each contact is added as the contact
+// editor adds one: a name the book holds already, or that the file gave
+// before, is refused, like a contact without a name. The book gives the
+// contacts new IDs. The statements are the import's own, unguarded: the
+// import runs as an ImportJob, in one transaction on a connection of its
+// own, off the window's thread, and a failure ends it. Categories: an Access
+// book's contacts go into the book's category of the same name (made when
 // missing); an export file names categories by ID only, so its contacts go
 // into the book's category of that ID, or into a category made for it,
 // "گروه <ID>", which the user may rename.
