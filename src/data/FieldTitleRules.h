@@ -11,7 +11,8 @@ class FieldTitleRules
 {
 public:
     enum class Kind { Telephone, Mobile, Fax, Email, Address, WebSite, Company, JobTitle, Birthday, Other };
-    // Where a telephone, e-mail or address is, when the title says so.
+    // Where a telephone, e-mail or address is, when the title says so
+    // ("منزل", "خانه", "شخصي": home; "کار", "اداره", "شرکت", "دفتر": work).
     enum class Place { Unsaid, Work, Home };
 
     static Kind KindOf(const QString& Title);

@@ -1,5 +1,6 @@
 #include "data/VCardImport.h"
 
+#include "data/Birthday.h"
 #include "data/ContactImport.h"
 #include "data/Statement.h"
 #include "data/VCardExport.h"
@@ -119,6 +120,8 @@ QString textOf(const VCardProperty& property)
         return joinedParts(property.Components);
     if (property.Name == QLatin1String("TEL"))
         return writtenNumber(property.Value);
+    if (property.Name == QLatin1String("BDAY"))
+        return Birthday::FromVCard(property.Value.trimmed()); // the Jalali date the birthday field holds
     return property.Value.trimmed();
 }
 

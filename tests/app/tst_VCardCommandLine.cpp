@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("Field8")).toString(), QStringLiteral("+98 913 999 8877"));
         QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(),
                  QStringLiteral("شرکت داده‌پردازی نمونه، واحد فروش"));
-        QCOMPARE(rows.Fields(QStringLiteral("Field17")).toString(), QStringLiteral("1991-08-03"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field17")).toString(), QStringLiteral("1370/05/12"));
     }
 
     // --export onto a symbolic link another user planted in a shared folder

@@ -202,7 +202,7 @@ private slots:
                               {10, "Street 1, Tehran, Iran"},
                               {13, "Acme, Sales"},
                               {14, "Boss"},
-                              {17, "1980-03-22"},
+                              {17, "1359/01/02"},
                               {19, "1234"}}));
         QCOMPARE(description, QStringLiteral("old friend\nموبايل سوم: 0912-3\nپيجر: 77\nسالگرد ازدواج: 2001-01-01"));
 
@@ -290,7 +290,7 @@ private slots:
         maryam[12] = QStringLiteral("https://maryam.example.ir");
         maryam[13] = QStringLiteral("شرکت داده‌پردازی نمونه، واحد فروش");
         maryam[14] = QStringLiteral("کارشناس فروش");
-        maryam[17] = QStringLiteral("1991-08-03");
+        maryam[17] = QStringLiteral("1370/05/12");
         maryam[18] = QStringLiteral("021-6655 4434");
         QCOMPARE(contacts.value(QStringLiteral("مریم احمدی")), maryam);
         QStringList ali(21);
@@ -298,7 +298,7 @@ private slots:
         ali[2] = QStringLiteral("۰۹۱۵ ۱۱۱ ۲۲۳۳");
         ali[8] = QStringLiteral("0935 444 5566");
         ali[9] = QStringLiteral("ali.rezaei@example.com");
-        ali[17] = QStringLiteral("--0512");
+        ali[17] = QStringLiteral("02/22"); // 12 May, its year left out
         QCOMPARE(contacts.value(QStringLiteral("علی رضایی")), ali);
 
         // A contact refused as a duplicate activates nothing.
@@ -339,7 +339,7 @@ private slots:
         row(rfc, "TEL;WORK", QStringLiteral("تلفن محل کار"), QStringLiteral("تلفن محل کار"),
             "+1-418-656-9254 ext. 102");
         row(rfc, "TEL;CELL;WORK", QStringLiteral("موبايل محل کار"), QStringLiteral("موبايل"), "+1-418-262-6501");
-        row(rfc, "BDAY", QStringLiteral("تاريخ تولد"), QStringLiteral("تاريخ تولد"), "--0203");
+        row(rfc, "BDAY", QStringLiteral("تاريخ تولد"), QStringLiteral("تاريخ تولد"), "11/14");
         const char* gmail = "John_Doe_GMAIL.vcf";
         row(gmail, "URL;WORK", QStringLiteral("وب سايت محل کار"), QStringLiteral("وب سايت"), "http://www.ibm.com");
         row(gmail, "X-ABDATE «سالگرد ازدواج»", QStringLiteral("سالگرد ازدواج"), {}, "1975-03-01");
