@@ -52,7 +52,8 @@ std::optional<Request> parse(const QStringList& arguments)
             request.book = value;
         else if (option == QLatin1String("--category"))
             request.category = value;
-        else if (option == QLatin1String("--layout") && (value == QLatin1String("cards") || value == QLatin1String("table")))
+        else if (option == QLatin1String("--layout")
+                 && (value == QLatin1String("cards") || value == QLatin1String("table")))
             request.layout = value == QLatin1String("table") ? PhoneListLayout::Table : PhoneListLayout::Cards;
         else
             return std::nullopt;
@@ -112,8 +113,9 @@ int Run(int argc, char* argv[])
     QGuiApplication application(argc, argv);
     const std::optional<Request> request = parse(QCoreApplication::arguments().mid(1));
     if (!request) {
-        say(stderr, QStringLiteral("usage: phonebook --print FILE.pdf [--from BOOK.db] [--category NAME] "
-                                   "[--layout cards|table]"));
+        say(stderr,
+            QStringLiteral("usage: phonebook --print FILE.pdf [--from BOOK.db] [--category NAME] "
+                           "[--layout cards|table]"));
         return Misused;
     }
     try {

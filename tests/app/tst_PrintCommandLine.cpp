@@ -79,8 +79,9 @@ private slots:
         QCOMPARE(folder.status, 1);
         QVERIFY2(folder.err.contains(QStringLiteral("قابل نوشتن نيست")), qPrintable(folder.err));
 
-        for (const QStringList& misuse : {QStringList{"--print"}, QStringList{"--print", pdf_, "--layout", "wide"},
-                                          QStringList{"--print", pdf_, "--from"}, QStringList{"--print", pdf_, "-x", "y"}})
+        for (const QStringList& misuse :
+             {QStringList{"--print"}, QStringList{"--print", pdf_, "--layout", "wide"},
+              QStringList{"--print", pdf_, "--from"}, QStringList{"--print", pdf_, "-x", "y"}})
             QVERIFY2(RunWithoutDisplay(misuse).status == 2, qPrintable(misuse.join(u' ')));
         QVERIFY(!QFile::exists(pdf_));
     }

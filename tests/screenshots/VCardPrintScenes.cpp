@@ -53,20 +53,24 @@ namespace {
 // spaces and dashes among them.
 void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& name)
 {
-    const QStringList names{"آرش کمالي", "بهاره سعيدي", "پرويز ناتل خانلري", "تينا رستمي", "ثريا قاسمي",
-                            "جواد محمدي", "چنگيز افشار", "حسن کريمي", "خديجه نوري", "داريوش مهرجويي",
-                            "ذبيح الله منصوري", "رضا عطاران", "زهرا حسيني", "ژاله علو", "سارا بهرامي",
-                            "شهرام ناظري", "صادق هدايت", "ضياء موحد", "طاهره صفارزاده", "ظريف کاشاني",
-                            "عباس کيارستمي", "غلامحسين ساعدي", "فروغ فرخزاد", "قيصر امين پور", "کامران فاني",
-                            "گلشيفته فراهاني", "ليلا حاتمي", "محمود دولت آبادي", "نيما يوشيج", "وحيد قاسمي",
-                            "هوشنگ ابتهاج", "يدالله رويايي", "Mr. John Richter,James Doe Sr."};
+    const QStringList names{"آرش کمالي",        "بهاره سعيدي",      "پرويز ناتل خانلري",
+                            "تينا رستمي",       "ثريا قاسمي",       "جواد محمدي",
+                            "چنگيز افشار",      "حسن کريمي",        "خديجه نوري",
+                            "داريوش مهرجويي",   "ذبيح الله منصوري", "رضا عطاران",
+                            "زهرا حسيني",       "ژاله علو",         "سارا بهرامي",
+                            "شهرام ناظري",      "صادق هدايت",       "ضياء موحد",
+                            "طاهره صفارزاده",   "ظريف کاشاني",      "عباس کيارستمي",
+                            "غلامحسين ساعدي",   "فروغ فرخزاد",      "قيصر امين پور",
+                            "کامران فاني",      "گلشيفته فراهاني",  "ليلا حاتمي",
+                            "محمود دولت آبادي", "نيما يوشيج",       "وحيد قاسمي",
+                            "هوشنگ ابتهاج",     "يدالله رويايي",    "Mr. John Richter,James Doe Sr."};
     QList<PrintedContact> contacts;
     int n = 0;
     for (const QString& name : names) {
         ++n;
         PrintedContact contact{name,
-                               {n % 5 == 0 ? QStringLiteral("۰۲۱-%1").arg(PhoneListPainter::PersianDigits(
-                                                 QString::number(88000000 + n * 1379)))
+                               {n % 5 == 0 ? QStringLiteral("۰۲۱-%1").arg(
+                                    PhoneListPainter::PersianDigits(QString::number(88000000 + n * 1379)))
                                            : QStringLiteral("021%1").arg(88000000 + n * 1379),
                                 n % 2 ? QStringLiteral("0912 %1 %2").arg(300 + n).arg(1000 + n * 41)
                                       : QStringLiteral("0912%1").arg(3000000 + n * 4111),
@@ -82,12 +86,13 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        PrintJob job(printer, contacts,
-                     {layout,
-                      {QStringLiteral("تلفن"), QStringLiteral("موبايل"), QStringLiteral("آدرس"), QStringLiteral("ايميل")},
-                      QStringLiteral("شرکت داده پردازي نمونه"),
-                      QStringLiteral("فهرست تلفن - دوستان"),
-                      ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
+        PrintJob job(
+            printer, contacts,
+            {layout,
+             {QStringLiteral("تلفن"), QStringLiteral("موبايل"), QStringLiteral("آدرس"), QStringLiteral("ايميل")},
+             QStringLiteral("شرکت داده پردازي نمونه"),
+             QStringLiteral("فهرست تلفن - دوستان"),
+             ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
         if (!job.Begin())
             return;
         while (!job.Step(100)) {
@@ -95,8 +100,8 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
     }
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                       QDir(camera.Folder()).filePath(name + QStringLiteral("_page1"))});
+                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                       pdf, QDir(camera.Folder()).filePath(name + QStringLiteral("_page1"))});
 }
 
 } // namespace

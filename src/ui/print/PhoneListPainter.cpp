@@ -253,8 +253,9 @@ void PhoneListPainter::row(const QStringList& cells, bool titles)
     const bool painting = std::exchange(painting_, false);
     qreal tallest = 0;
     for (qsizetype i = 0; i < cells.size(); ++i)
-        tallest = qMax(tallest, fit(cells[i], fontOf(i), ownDirection(cells[i]),
-                                    QRectF(0, 0, cells_[i].second - 2 * padding_, body_.height())));
+        tallest = qMax(tallest,
+                       fit(cells[i], fontOf(i), ownDirection(cells[i]),
+                           QRectF(0, 0, cells_[i].second - 2 * padding_, body_.height())));
     painting_ = painting;
     const qreal height = tallest + 2 * padding_;
     // The whole line on one page; a line taller than a page is cut at its foot.

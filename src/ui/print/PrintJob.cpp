@@ -21,8 +21,7 @@ QString isolated(const QString& name)
 
 PrintJob::PrintJob(QPrinter& Printer, QList<PrintedContact> Contacts, PhoneListSetup Setup)
     : printer_(Printer), contacts_(std::move(Contacts)), painter_(Printer, std::move(Setup))
-{
-}
+{}
 
 PrintJob::~PrintJob()
 {
@@ -54,8 +53,9 @@ bool PrintJob::Step(int Steps)
     finished_ = true;
     painter_.Finish();
     if (file_ && !file_->Commit())
-        throw Failure(FileAccessError, QStringLiteral("The PDF file \"%1\" cannot be written: %2")
-                                           .arg(file_->Path(), file_->ErrorString()));
+        throw Failure(
+            FileAccessError,
+            QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(file_->Path(), file_->ErrorString()));
     file_.reset();
     printer_.setOutputFileName(chosen_);
     return true;

@@ -13,9 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,8 +93,8 @@ private slots:
 
         PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
         // The end says how many contacts went where.
-        QCOMPARE(boxes_->Texts(), QStringList{QStringLiteral("4 مخاطب در 1 صفحه در فايل «\u2068%1\u2069» چاپ شد.")
-                                                   .arg(pdf_)});
+        QCOMPARE(boxes_->Texts(),
+                 QStringList{QStringLiteral("4 مخاطب در 1 صفحه در فايل «\u2068%1\u2069» چاپ شد.").arg(pdf_)});
         const QString text = pdfText(pdf_);
         const QStringList names{QStringLiteral("آرش"), QStringLiteral("بهرام"), QStringLiteral("پروين اعتصامي"),
                                 QStringLiteral("يوسف کاظمي")};
@@ -269,7 +269,8 @@ private slots:
         data.AddContact(friends, QStringLiteral("پروين اعتصامي"), {}, {{3, QStringLiteral("تهران")}}, *db_);
         Settings::program().setCompanyName(QStringLiteral("شرکت نمونه"));
         PrintPhoneListDialogs::SetOptionsDialog([table](FrmPrintOptions& options) {
-            options.findChild<QRadioButton*>(table ? QStringLiteral("OptTable") : QStringLiteral("OptCards"))->setChecked(true);
+            options.findChild<QRadioButton*>(table ? QStringLiteral("OptTable") : QStringLiteral("OptCards"))
+                ->setChecked(true);
             auto* fields = options.findChild<QListWidget*>(QStringLiteral("LstFields"));
             for (int i = 0; i < fields->count(); ++i)
                 if (fields->item(i)->text() != QStringLiteral("آدرس"))
@@ -308,8 +309,8 @@ private slots:
         // every address reaches.
         QList<qreal> titles = lines.takeFirst();
         std::sort(titles.begin(), titles.end());
-        const qreal addressRight = *std::find_if(titles.rbegin(), titles.rend(),
-                                                 [&](qreal right) { return right < titles.last() - 20; });
+        const qreal addressRight =
+            *std::find_if(titles.rbegin(), titles.rend(), [&](qreal right) { return right < titles.last() - 20; });
         for (const QList<qreal>& line : lines)
             QVERIFY2(std::any_of(line.begin(), line.end(), [&](qreal right) { return qAbs(right - addressRight) < 1; }),
                      qPrintable(pdfText(pdf_)));
@@ -337,7 +338,8 @@ private slots:
             options.findChild<QRadioButton*>(QStringLiteral("OptTable"))->setChecked(true);
             auto* fields = options.findChild<QListWidget*>(QStringLiteral("LstFields"));
             for (int i = 0; i < fields->count(); ++i)
-                if (fields->item(i)->text() != QStringLiteral("تلفن") && fields->item(i)->text() != QStringLiteral("ايميل"))
+                if (fields->item(i)->text() != QStringLiteral("تلفن")
+                    && fields->item(i)->text() != QStringLiteral("ايميل"))
                     fields->item(i)->setCheckState(Qt::Unchecked);
             return true;
         });
@@ -395,7 +397,8 @@ private slots:
     // control named for a screen reader.
     void theOptionsWindowOffersTheLayoutsAndFields()
     {
-        const QList<FieldDefinition> fields{{1, QStringLiteral("تلفن"), 1, true}, {4, QStringLiteral("ايميل"), 1, true}};
+        const QList<FieldDefinition> fields{{1, QStringLiteral("تلفن"), 1, true},
+                                            {4, QStringLiteral("ايميل"), 1, true}};
         FrmPrintOptions options(fields);
         QCOMPARE(options.Layout(), PhoneListLayout::Cards);
         QCOMPARE(options.Ticked(), fields);
@@ -459,7 +462,8 @@ private slots:
                     number = piece.Box;
             qreal footTop = number.top();
             for (const PdfPiece& piece : onPage)
-                if (footLetters.contains(piece.Text) && piece.Box.bottom() > number.top() && piece.Box.top() < number.bottom())
+                if (footLetters.contains(piece.Text) && piece.Box.bottom() > number.top()
+                    && piece.Box.top() < number.bottom())
                     footTop = qMin(footTop, piece.Box.top());
             QVERIFY(footTop > 0);
             for (const PdfPiece& piece : onPage)
