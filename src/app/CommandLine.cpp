@@ -1,22 +1,31 @@
 #include "app/CommandLine.h"
 
+#include "app/CommandLineUsage.h"
 #include "app/VCardCommandLine.h"
+#include "base/AppInfo.h"
 #include "base/Failure.h"
+#include "base/ProgramFolder.h"
 #include "data/AccessConversion.h"
+#include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
+#include "data/ContactExport.h"
 #include "data/ContactImport.h"
 #include "data/DataErrors.h"
+#include "data/ExportJob.h"
 #include "data/ImportJob.h"
 #include "data/Settings.h"
 #include "data/SharedBook.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -39,6 +48,29 @@ QString printable(QString text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
     return text;
+}
+
+// The options after an action's file (arguments 0 and 1), each of Known
+// with its value; nothing when another option, a second file or a missing
+// value is given.
+std::optional<QHash<QString, QString>> options(const QStringList& arguments, const QStringList& known)
+{
+    QHash<QString, QString> found;
+    if (arguments.size() < 2)
+        return std::nullopt;
+    for (qsizetype i = 2; i < arguments.size(); i += 2) {
+        if (!known.contains(arguments[i]) || i + 1 == arguments.size())
+            return std::nullopt;
+        found.insert(arguments[i], arguments[i + 1]);
+    }
+    return found;
+}
+
+// The connection text of the phone book named on the command line, else of
+// the one Settings.ini names.
+QString bookText(const QString& book)
+{
+    return book.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(book);
 }
 
 // Asks for the password on the terminal, without showing what is typed;
@@ -115,7 +147,7 @@ int importFile(const QString& file, const QString& into)
                             .arg(counts.ReportPath));
             return counts.Written > 0 ? Done : Refused;
         }
-        const QString text = into.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(into);
+        const QString text = bookText(into);
         Connection book;
         book.Open(text);
         // All or nothing: a book that cannot be changed is refused, and an
@@ -143,29 +175,103 @@ int importFile(const QString& file, const QString& into)
     }
 }
 
+// Writes the export file of the export link: the contacts of the category,
+// else of every contact.
+int exportFile(const QString& file, const QString& from, const QString& category)
+{
+    try {
+        Connection book;
+        book.Open(bookText(from));
+        // The category box's «همه» stands for every contact here too.
+        const bool all = category.isEmpty() || category == ContactExport::AllCategories;
+        ClsDataBase data;
+        Recordset found;
+        if (!all && !data.CheckFoundCategory(category, found, book)) {
+            say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+            return Refused;
+        }
+        ExportJob job(file, book, all, all ? 0 : data.GetCatID(category, book));
+        job.Run();
+        say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(job.Contacts()).arg(file));
+        return Done;
+    } catch (const Failure& failure) {
+        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        return Refused;
+    }
+}
+
+// An import into a phone-book file that does not exist makes it first, a copy
+// of the shipped empty book, and takes it away again when nothing came of the
+// import. An Access file makes a book of its own (see importFile).
+int importIntoNewBook(const QStringList& arguments, const std::function<int()>& import)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--into"), 2);
+    const QString into = at > 0 ? arguments.value(at + 1) : QString();
+    const QFileInfo book(into);
+    if (into.isEmpty() || book.exists() || book.isSymLink()
+        || ContactImport::KindOf(arguments.at(1)) == ContactImport::Kind::Access)
+        return import();
+    QString reason;
+    if (!CopyShippedPhoneBook(into, reason)) {
+        say(stderr, QStringLiteral("phonebook: the phone book \"%1\" cannot be made: %2").arg(into, reason));
+        return Refused;
+    }
+    const int status = import();
+    if (status != Done)
+        QFile::remove(into);
+    return status;
+}
+
+int misused(const QString& problem)
+{
+    say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(problem));
+    return Misused;
+}
+
 } // namespace
 
 std::optional<int> Run(const QStringList& Arguments)
 {
+    const QString action = Arguments.value(0);
+    if (action == QLatin1String("--help") || action == QLatin1String("--version")) {
+        if (Arguments.size() > 1)
+            return misused(QStringLiteral("%1 takes no arguments").arg(action));
+        say(stdout,
+            action == QLatin1String("--help") ? CommandLineUsage::Text()
+                                              : QStringLiteral("phonebook ") + AppInfo::VersionText());
+        return Done;
+    }
     // A vCard file goes to the vCard import and export; any other file to
-    // the import of Access and export files.
+    // the import of Access and export files and to the export file.
+    if (action == QLatin1String("--import")) {
+        if (VCardCommandLine::Handles(Arguments))
+            return importIntoNewBook(Arguments, [&] { return VCardCommandLine::Run(Arguments); });
+        const std::optional<QHash<QString, QString>> given = options(Arguments, {QStringLiteral("--into")});
+        if (!given)
+            return misused(QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
+        return importIntoNewBook(Arguments,
+                                 [&] { return importFile(Arguments.at(1), given->value(QStringLiteral("--into"))); });
+    }
     if (VCardCommandLine::Handles(Arguments))
         return VCardCommandLine::Run(Arguments);
-    if (Arguments.value(0) == QLatin1String("--import")) {
-        const bool into = Arguments.size() == 4 && Arguments.at(2) == QLatin1String("--into");
-        if (Arguments.size() != 2 && !into) {
-            say(stderr, QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
-            return Misused;
-        }
-        return importFile(Arguments.at(1), into ? Arguments.at(3) : QString());
+    if (action == QLatin1String("--export")) {
+        const std::optional<QHash<QString, QString>> given =
+            options(Arguments, {QStringLiteral("--from"), QStringLiteral("--category")});
+        if (!given)
+            return misused(QStringLiteral("usage: phonebook --export FILE [--from BOOK.db] [--category NAME]"));
+        return exportFile(Arguments.at(1), given->value(QStringLiteral("--from")),
+                          given->value(QStringLiteral("--category")));
     }
-    if (Arguments.value(0) != QLatin1String("--create-shared"))
-        return std::nullopt;
-    if (Arguments.size() != 2) {
-        say(stderr, QStringLiteral("usage: phonebook --create-shared \"connection text\""));
-        return Misused;
+    if (action == QLatin1String("--create-shared")) {
+        if (Arguments.size() != 2)
+            return misused(QStringLiteral("usage: phonebook --create-shared \"connection text\""));
+        return createShared(Arguments.at(1));
     }
-    return createShared(Arguments.at(1));
+    // ---- The printed list's action (--print) joins here. ----
+    const QString unknown = CommandLineUsage::UnknownOption(Arguments);
+    if (!unknown.isEmpty())
+        return misused(QStringLiteral("unknown option \"%1\"").arg(unknown));
+    return std::nullopt;
 }
 
 } // namespace CommandLine

@@ -18,12 +18,21 @@
 //       phone book Settings.ini names. An Access file and a BOOK.db that does
 //       not exist yet make a new phone book of the Access book, as it was.
 //       The exit status is 0 when at least one contact was brought in.
+//   phonebook --export FILE [--from BOOK.db] [--category NAME]
+//       writes the export link's file (ExportJob) of the category's contacts,
+//       else of every contact, and says how many it holds.
+//   phonebook --help, phonebook --version
+//       the usage (CommandLineUsage) and the version.
 //
-// Messages go to standard output and standard error.
+// Any import --into a BOOK.db that does not exist (of a vCard or an export
+// file) makes it first, a copy of the shipped empty phone book, and removes
+// it again when the import fails. An option neither an action nor the window
+// knows is refused. Messages go to standard output and standard error; the
+// exit status is 0 done, 1 refused, 2 misused.
 namespace CommandLine {
 
 // The exit status of the action the arguments (without the program's own
-// name) ask for; nothing when they ask for none, and the windows start.
+// name) ask for; nothing when they ask for none, and the window starts.
 std::optional<int> Run(const QStringList& Arguments);
 
 } // namespace CommandLine

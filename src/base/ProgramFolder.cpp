@@ -1,5 +1,7 @@
 #include "base/ProgramFolder.h"
 
+#include "base/ReplacedFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,25 @@ bool isInstalled(const QString& ExecutableFolder)
     return QFileInfo::exists(InstalledDataFolder(ExecutableFolder) + QLatin1Char('/') + PhoneBookFile);
 }
 
+// Writes a copy of the phone book Source at Target: whole, under a temporary
+// name until it is, and never over something that has the name Target (a
+// dangling symbolic link included).
+bool copyPhoneBook(const QString& Source, const QString& Target, QString& Reason)
+{
+    QFile source(Source);
+    ReplacedFile copy(Target);
+    if (!source.open(QIODevice::ReadOnly))
+        Reason = source.errorString();
+    else if (QFileInfo::exists(Target) || QFileInfo(Target).isSymLink())
+        Reason = QStringLiteral("a file of that name exists already");
+    else if (const QByteArray contents = source.readAll();
+             !copy.Open() || !copy.Write(contents.constData(), contents.size()) || !copy.Commit())
+        Reason = copy.ErrorString();
+    else
+        return true;
+    return false;
+}
+
 // The first start in the user's data folder, the one before any settings were
 // written there, gets a copy of the shipped phone book. A phone book already
 // there is never replaced. The copy is made under a temporary name, so a start
@@ -31,16 +52,15 @@ void fillUserDataFolder(const QString& UserDataFolder, const QString& ShippedFol
     const QString target = folder.filePath(PhoneBookFile);
     if (folder.exists(QStringLiteral("Settings.ini")) || QFileInfo::exists(target))
         return;
-    if (!folder.mkpath(QFileInfo(PhoneBookFile).path()))
-        return;
-    const QString partial = target + QStringLiteral(".new");
-    QFile::remove(partial);
-    if (!QFile::copy(ShippedFolder + QLatin1Char('/') + PhoneBookFile, partial))
-        return;
-    // The shipped file is read-only; the user's copy is the user's to change.
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!QFile::rename(partial, target))
-        QFile::remove(partial);
+    QString reason;
+    if (folder.mkpath(QFileInfo(PhoneBookFile).path()))
+        copyPhoneBook(ShippedFolder + QLatin1Char('/') + PhoneBookFile, target, reason);
+}
+
+// The folder that holds the program's shipped files.
+QString shippedFolder(const QString& ExecutableFolder)
+{
+    return isInstalled(ExecutableFolder) ? InstalledDataFolder(ExecutableFolder) : ExecutableFolder;
 }
 
 } // namespace
@@ -55,8 +75,14 @@ QString ChooseProgramFolder(const QString& ExecutableFolder, const QString& User
     const bool installed = isInstalled(ExecutableFolder);
     if (!installed && QFileInfo(ExecutableFolder).isWritable())
         return ExecutableFolder;
-    fillUserDataFolder(UserDataFolder, installed ? InstalledDataFolder(ExecutableFolder) : ExecutableFolder);
+    fillUserDataFolder(UserDataFolder, shippedFolder(ExecutableFolder));
     return UserDataFolder;
+}
+
+bool CopyShippedPhoneBook(const QString& Target, QString& Reason)
+{
+    return copyPhoneBook(shippedFolder(QCoreApplication::applicationDirPath()) + QLatin1Char('/') + PhoneBookFile,
+                         Target, Reason);
 }
 
 QString ProgramFolder()

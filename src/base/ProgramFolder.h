@@ -21,5 +21,12 @@ QString ChooseProgramFolder(const QString& ExecutableFolder, const QString& User
 // installation prefix that holds ExecutableFolder as its program folder.
 QString InstalledDataFolder(const QString& ExecutableFolder);
 
+// Makes Target a new phone book: a copy of the empty one shipped with the
+// program (beside it in a build or a portable copy, in the installation's
+// data folder once installed), the owner's to change. The copy is put in
+// place only when whole, and never over a file that is there; false, with the
+// system's reason in Reason, when it cannot be made.
+bool CopyShippedPhoneBook(const QString& Target, QString& Reason);
+
 // Tests run the program's procedures against a fresh temporary folder.
 void SetProgramFolderForTests(const QString& folder);

@@ -73,3 +73,22 @@ QString ClsConvertDate::Mi2ShCalc(const QDate& MiDate, bool TwoDigits) const
         year = year.right(2);
     return year + QLatin1Char('/') + twoDigits(jMonth) + QLatin1Char('/') + twoDigits(jDay);
 }
+
+QDate ClsConvertDate::Sh2Mi(int Year, int Month, int Day)
+{
+    if (Year < 1 || Month < 1 || Month > 12 || Day < 1 || Day > 31)
+        return {};
+    // Farvardin 1 falls on 20 or 21 March and the first six months have 31
+    // days, the rest 30: counted from 21 March the day is at most a day or
+    // two off, and the rule itself says which day it is.
+    const int dayOfYear = (Month <= 6 ? (Month - 1) * 31 : 186 + (Month - 7) * 30) + Day - 1;
+    const QDate estimate = QDate(Year + 621, 3, 21).addDays(dayOfYear);
+    const QString wanted =
+        QString::number(Year) + QLatin1Char('/') + twoDigits(Month) + QLatin1Char('/') + twoDigits(Day);
+    for (const int shift : {0, -1, 1, -2, 2}) {
+        const QDate day = estimate.addDays(shift);
+        if (Mi2Sh(day, false) == wanted)
+            return day;
+    }
+    return {};
+}

@@ -418,6 +418,13 @@ bool ExportJob::Run()
     return server_ ? runOnServer() : runOnFile();
 }
 
+qint64 ExportJob::Contacts() const
+{
+    // Every contact of a file is a step when it is read and again when it is
+    // written in order.
+    return all_ && !server_ ? done_ / 2 : done_.load();
+}
+
 bool ExportJob::runOnFile()
 {
     ExportFile file(fileName_);

@@ -37,6 +37,9 @@ public:
     // in order.
     bool Run() override;
 
+    // The contacts in the file once Run has put it in place.
+    qint64 Contacts() const;
+
 private:
     struct Part;
     bool runOnFile();

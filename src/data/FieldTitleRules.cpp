@@ -58,6 +58,8 @@ FieldTitleRules::Kind FieldTitleRules::KindOf(const QString& Title)
         return Kind::Telephone;
     if (namesAny(title, {u"آدرس", u"نشانی"}, {"address"}))
         return Kind::Address;
+    if (namesAny(title, {u"تاریخ تولد", u"روز تولد", u"زادروز"}, {"birthday", "bday", "birth date", "date of birth"}))
+        return Kind::Birthday;
     return Kind::Other;
 }
 
@@ -66,7 +68,7 @@ FieldTitleRules::Place FieldTitleRules::PlaceOf(const QString& Title)
     const QString title = Normalised(Title);
     if (namesAny(title, {u"کار", u"اداره", u"شرکت", u"دفتر"}, {"work", "office", "business"}))
         return Place::Work;
-    if (namesAny(title, {u"منزل", u"خانه"}, {"home", "private"}))
+    if (namesAny(title, {u"منزل", u"خانه", u"شخصی"}, {"home", "private", "personal"}))
         return Place::Home;
     return Place::Unsaid;
 }

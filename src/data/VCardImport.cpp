@@ -1,5 +1,6 @@
 #include "data/VCardImport.h"
 
+#include "data/Birthday.h"
 #include "data/ContactImport.h"
 #include "data/FieldTitleRules.h"
 #include "data/Statement.h"
@@ -134,7 +135,9 @@ void VCardImport::add(const VCardCard& card)
             continue;
         const bool structured = property.Name == QLatin1String("ADR") || property.Name == QLatin1String("ORG")
             || property.Name == QLatin1String("N");
-        const QString text = structured ? joinedComponents(property, QStringLiteral("، ")) : property.Value.trimmed();
+        QString text = structured ? joinedComponents(property, QStringLiteral("، ")) : property.Value.trimmed();
+        if (property.Name == QLatin1String("BDAY"))
+            text = Birthday::FromVCard(text); // the Jalali date the birthday field holds
         if (text.isEmpty())
             continue;
         const QString label = property.Group.isEmpty() ? QString() : labels.value(property.Group.toLower());

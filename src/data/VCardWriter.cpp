@@ -1,5 +1,6 @@
 #include "data/VCardWriter.h"
 
+#include "data/Birthday.h"
 #include "data/FieldTitleRules.h"
 
 namespace {
@@ -41,6 +42,7 @@ QString propertyOf(const FieldDefinition& field, VCardWriter::Version version)
         return QStringLiteral("ADR") + typeText(types, version);
     case Kind::WebSite:
         return QStringLiteral("URL");
+    case Kind::Birthday: return QStringLiteral("BDAY");
     case Kind::Other:
         break;
     }
@@ -114,10 +116,20 @@ QByteArray VCardWriter::Card(const QString& Name, const QStringList& FieldValues
         if (!field.Active || value.isEmpty())
             continue;
         const QString group = QStringLiteral("item") + QString::number(++item) + QLatin1Char('.');
-        const QString property = propertyOf(field, version_);
-        const QString text = property.startsWith(QLatin1String("ADR")) ? QStringLiteral(";;") + Escape(value)
-                + QStringLiteral(";;;;")
-                                                                         : Escape(value);
+        QString property = propertyOf(field, version_);
+        QString text = Escape(value);
+        if (property.startsWith(QLatin1String("ADR"))) {
+            text = QStringLiteral(";;") + text + QStringLiteral(";;;;");
+        } else if (property == QLatin1String("BDAY")) {
+            // The Jalali date as a Gregorian one; a birthday that is no date
+            // travels as any other field, under its title.
+            const QString date =
+                Birthday::ToVCard(value, version_ == Version::V40 ? Birthday::Form::Basic : Birthday::Form::Extended);
+            if (date == value)
+                property = OtherField;
+            else
+                text = date;
+        }
         line(group + property + QLatin1Char(':') + text);
         line(group + QStringLiteral("X-ABLabel:") + Escape(field.Title.trimmed()));
     }

@@ -12,9 +12,11 @@
 // made from it: the family name is what follows the last space. Each active
 // field with a value goes out under its title (X-ABLabel of its group, which
 // phones show as the label): a telephone, mobile or fax as TEL with its
-// types, an e-mail as EMAIL, an address as ADR, a web site as URL (see
-// FieldTitleRules), any other field as X-PHONEBOOK-FIELD; the description
-// as NOTE.
+// types, an e-mail as EMAIL, an address as ADR, a web site as URL, a
+// birthday as BDAY with its Gregorian date (see FieldTitleRules and
+// Birthday), any other field as X-PHONEBOOK-FIELD; the description as NOTE.
+// A title that says home, work or mobile gives its TYPE (HOME, WORK, CELL),
+// under which a phone files the value.
 class VCardWriter
 {
 public:

@@ -4,13 +4,42 @@
 #include "RunWithoutDisplay.h"
 #include "TestFolder.h"
 
+#include "base/AppInfo.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing: ") + path.toUtf8();
+}
+
+bool write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The data of a test given a file of one contact, سارا: an export file and
+// a vCard file.
+void fileOfOneContact()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("contents");
+    QTest::newRow("export file") << "Export.txt"
+                                 << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
+    QTest::newRow("vCard") << "phone.vcf" << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
+}
+
+} // namespace
 
 class TstCommandLine : public QObject
 {
@@ -42,6 +71,135 @@ private slots:
         QCOMPARE(RunWithoutDisplay({QStringLiteral("--create-shared")}).status, 2);
     }
 
+    // --help and --version answer without a display, on standard output;
+    // the usage and the manual page name every action and option.
+    void helpAndVersionWithoutADisplay()
+    {
+        const ProgramOutcome help = RunWithoutDisplay({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.err.isEmpty(), qPrintable(help.err));
+        const QString manual =
+            QString::fromUtf8(contents(QStringLiteral(PHONEBOOK_MANUAL_PAGE))).remove(QLatin1Char('\\'));
+        for (const char* option :
+             {"-auto", "/trace", "--import", "--into", "--export", "--from", "--category", "--vcard-4", "--print",
+              "--layout", "cards", "table", "--create-shared", "--help", "--version"}) {
+            QVERIFY2(help.out.contains(QLatin1String(option)), option);
+            QVERIFY2(manual.contains(QLatin1String(option)), option);
+        }
+        QVERIFY(help.out.contains(QLatin1String("Exit status")));
+        QVERIFY(manual.contains(QLatin1String(".SH EXIT STATUS")));
+        const ProgramOutcome version = RunWithoutDisplay({QStringLiteral("--version")});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("phonebook ") + AppInfo::VersionText() + QLatin1Char('\n'));
+    }
+
+    // A misused command line is said on standard error, with status 2, and
+    // starts nothing; Qt's own window options are not taken for unknown ones
+    // (without a display the window then says it has none, status 1).
+    void misuseIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown long option") << QStringList{"--bogus"} << 2 << "unknown option \"--bogus\"";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "unknown option \"-x\"";
+        QTest::newRow("unknown after -auto") << QStringList{"-auto", "--hidden"} << 2 << "unknown option \"--hidden\"";
+        QTest::newRow("-AUTO") << QStringList{"-AUTO"} << 2 << "unknown option \"-AUTO\"";
+        QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "--help takes no arguments";
+        QTest::newRow("version with more") << QStringList{"--version", "-x"} << 2 << "--version takes no arguments";
+        QTest::newRow("export without file") << QStringList{"--export"} << 2 << "usage: phonebook --export";
+        QTest::newRow("export, value missing")
+            << QStringList{"--export", "a.csv", "--category"} << 2 << "usage: phonebook --export";
+        QTest::newRow("export, vCard option")
+            << QStringList{"--export", "a.csv", "--vcard-4", "x"} << 2 << "usage: phonebook --export";
+        QTest::newRow("import, two files")
+            << QStringList{"--import", "a.txt", "b.txt"} << 2 << "usage: phonebook --import";
+        QTest::newRow("Qt's options") << QStringList{"-session", "1a2b", "-style=Fusion", "-reverse", "-auto"} << 1
+                                      << "no display found";
+    }
+    void misuseIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const ProgramOutcome refused = RunWithoutDisplay(arguments);
+        QCOMPARE(refused.status, status);
+        QVERIFY2(refused.err.contains(said), qPrintable(refused.err));
+        QVERIFY2(refused.out.isEmpty(), qPrintable(refused.out));
+    }
+
+    // --export writes the file the export link writes, of a category or of
+    // every contact, and says how many contacts went where; a category the
+    // book does not have is refused and writes nothing.
+    void exportWritesTheExportLinksFile()
+    {
+        TestFolder folder;
+        const QString book = folder.CopyShippedDatabase();
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        ClsDataBase data;
+        data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("سارا"),
+                        QStringLiteral("گفت \"سلام\", رفت"), {{1, QStringLiteral("021-555")}}, db);
+        data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("بهرام"), {}, {}, db);
+        data.AddContact(data.GetCatID(QStringLiteral("خانواده"), db), QStringLiteral("آرش"), {}, {}, db);
+        // The category the export link is given, the options of the command
+        // line, and the contacts written.
+        const struct
+        {
+            QString category;
+            QStringList options;
+            int contacts;
+        } cases[] = {{ContactExport::AllCategories, {}, 3},
+                     {ContactExport::AllCategories, {QStringLiteral("--category"), ContactExport::AllCategories}, 3},
+                     {QStringLiteral("دوستان"), {QStringLiteral("--category"), QStringLiteral("دوستان")}, 2}};
+        for (const auto& [category, options, contacts] : cases) {
+            const QString link = folder.File(QStringLiteral("link.txt"));
+            LstExport(link, category, db);
+            const QString file = folder.File(QStringLiteral("out.csv"));
+            const ProgramOutcome exported = RunWithoutDisplay(
+                QStringList{QStringLiteral("--export"), file, QStringLiteral("--from"), book} + options);
+            QCOMPARE(exported.status, 0);
+            QCOMPARE(exported.out, QStringLiteral("%1 contacts written to \"%2\"\n").arg(contacts).arg(file));
+            QCOMPARE(contents(file), contents(link));
+        }
+        const QString none = folder.File(QStringLiteral("none.csv"));
+        const ProgramOutcome refused =
+            RunWithoutDisplay({QStringLiteral("--export"), none, QStringLiteral("--from"), book,
+                               QStringLiteral("--category"), QStringLiteral("همکاران قديم")});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("no category \"همکاران قديم\"")), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    // --into a book that does not exist makes it, a copy of the shipped one,
+    // for an export file and a vCard file alike; an import that brings in
+    // nothing leaves no book behind.
+    void importMakesANewBook_data() { fileOfOneContact(); }
+    void importMakesANewBook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, contents);
+        TestFolder folder;
+        const QString file = folder.File(name);
+        QVERIFY(write(file, contents.toUtf8()));
+        const QString book = folder.File(QStringLiteral("نو.db"));
+        const ProgramOutcome made =
+            RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
+        QCOMPARE(made.status, 0);
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        ClsDataBase data;
+        Recordset rs;
+        QVERIFY2(data.CheckFoundName(QStringLiteral("سارا"), rs, db), qPrintable(made.out + made.err));
+        QVERIFY(data.CheckFoundCategory(QStringLiteral("دوستان"), rs, db));
+
+        const QString empty = folder.File(QStringLiteral("empty") + name.mid(name.indexOf(QLatin1Char('.'))));
+        QVERIFY(write(empty, {}));
+        const QString unmade = folder.File(QStringLiteral("unmade.db"));
+        QCOMPARE(RunWithoutDisplay({QStringLiteral("--import"), empty, QStringLiteral("--into"), unmade}).status, 1);
+        QVERIFY(!QFileInfo::exists(unmade));
+    }
+
     // A refused contact's line on standard error is whole: a NUL or another
     // control character of its name is shown by its picture.
     void refusalShowsControlCharacters()
@@ -64,25 +222,14 @@ private slots:
     // export file and for a vCard file: no error block for each contact, no
     // false count of duplicate names, a status that is not 0, and the book
     // as it was. (A server role that may only read: tst_ExportImport.)
-    void importIntoAWriteProtectedBook_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("contents");
-        QTest::newRow("export file") << "Export.txt"
-                                     << ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n");
-        QTest::newRow("vCard") << "phone.vcf"
-                               << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:سارا\r\nEND:VCARD\r\n");
-    }
+    void importIntoAWriteProtectedBook_data() { fileOfOneContact(); }
     void importIntoAWriteProtectedBook()
     {
         QFETCH(QString, name);
         QFETCH(QString, contents);
         TestFolder folder;
         const QString file = folder.File(name);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(contents.toUtf8());
-        out.close();
+        QVERIFY(write(file, contents.toUtf8()));
         const QString book = folder.CopyShippedDatabase();
         QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const ProgramOutcome refused =

@@ -57,6 +57,51 @@ private slots:
         }
         QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.mid(0, 20).join(QLatin1Char('\n'))));
     }
+
+    void backToGregorian_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("ordinary day") << 1370 << 5 << 12 << QDate(1991, 8, 3);
+        QTest::newRow("Farvardin 1") << 1390 << 1 << 1 << QDate(2011, 3, 21);
+        QTest::newRow("Farvardin 1 on 20 March") << 1379 << 1 << 1 << QDate(2000, 3, 20);
+        QTest::newRow("Esfand 30 of a leap year") << 1379 << 12 << 30 << QDate(2001, 3, 20);
+        QTest::newRow("Esfand 30 before a leap February") << 1370 << 12 << 30 << QDate(1992, 3, 20);
+        QTest::newRow("Dey, next Gregorian year") << 1389 << 10 << 11 << QDate(2011, 1, 1);
+        QTest::newRow("Esfand 30 of a common year") << 1378 << 12 << 30 << QDate();
+        QTest::newRow("Mehr 31") << 1370 << 7 << 31 << QDate();
+        QTest::newRow("Shahrivar 32") << 1370 << 6 << 32 << QDate();
+        QTest::newRow("month 13") << 1370 << 13 << 1 << QDate();
+        QTest::newRow("month 0") << 1370 << 0 << 1 << QDate();
+        QTest::newRow("day 0") << 1370 << 1 << 0 << QDate();
+        QTest::newRow("year 0") << 0 << 1 << 1 << QDate();
+    }
+    void backToGregorian()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QDate, date);
+        QCOMPARE(ClsConvertDate().Sh2Mi(year, month, day), date);
+    }
+
+    // Every day converted to Jalali and back is the same day, where the rule
+    // drifts from the official calendar too.
+    void backAndForthFrom1900To2100()
+    {
+        ClsConvertDate converter;
+        QStringList lost;
+        for (QDate day(1900, 1, 1); day <= QDate(2100, 12, 31); day = day.addDays(1)) {
+            const QStringList parts = converter.Mi2Sh(day, false).split(QLatin1Char('/'));
+            const QDate back = converter.Sh2Mi(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+            if (back != day)
+                lost << day.toString(Qt::ISODate) + QStringLiteral(" -> ") + parts.join(QLatin1Char('/'))
+                        + QStringLiteral(" -> ") + back.toString(Qt::ISODate);
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.mid(0, 20).join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstClsConvertDate)

@@ -12,6 +12,7 @@
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/FrmVCardImport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 
@@ -20,6 +21,7 @@ namespace {
 const QString Module = QStringLiteral("FrmMain");
 const QString Filter3 = QStringLiteral("vCard 3.0 (*.vcf)");
 const QString Filter4 = QStringLiteral("vCard 4.0 (*.vcf)");
+const QString SelectedGone = QStringLiteral("مخاطب انتخاب شده در اين فاصله حذف شده است و فايلي نوشته نشد.");
 
 VCardContacts::DialogAnswer& dialogAnswer()
 {
@@ -148,8 +150,14 @@ void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 Sele
         return;
     const VCardWriter::Version version =
         choice.Filter == Filter4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30;
-    if (SelectedID != 0)
-        VCardExport::WriteContact(choice.Path, SelectedID, version, Xcon);
-    else
-        VCardExport::WriteCategory(choice.Path, Category, version, Xcon);
+    const int written = SelectedID != 0 ? VCardExport::WriteContact(choice.Path, SelectedID, version, Xcon)
+                                        : VCardExport::WriteCategory(choice.Path, Category, version, Xcon);
+    if (SelectedID != 0 && written == 0) {
+        MsgBox::Show(MsgBox::Refusal(SelectedGone));
+        return;
+    }
+    // The path reads left to right inside the Persian sentence (an isolate),
+    // so its first slash stays where it is.
+    const QString path = QChar(0x2066) + QDir::toNativeSeparators(choice.Path) + QChar(0x2069);
+    MsgBox::Show(MsgBox::Success(QStringLiteral("%1 مخاطب در فايل «%2» صادر شد.").arg(written).arg(path)));
 }

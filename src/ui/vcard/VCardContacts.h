@@ -22,8 +22,9 @@ void Import(QWidget* parent, const QString& Category, Connection& Xcon);
 // The same for the vCard file at Path, chosen elsewhere.
 void ImportFile(QWidget* parent, const QString& Path, const QString& Category, Connection& Xcon);
 
-// Asks for the file (vCard 3.0, or 4.0 by the save dialog's type) and writes
-// the contacts of Category, or the contact SelectedID when it is not 0.
+// Asks for the file (vCard 3.0, or 4.0 by the save dialog's type), writes
+// the contacts of Category, or the contact SelectedID when it is not 0, and
+// tells how many went into which file.
 void Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon);
 
 // Answers the mapping dialog in place of the user while set: called with the

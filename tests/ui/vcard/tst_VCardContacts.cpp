@@ -23,6 +23,16 @@
             return false; \
     } while (false)
 
+namespace {
+
+// The message of an export: the count, and the path isolated left to right.
+QString writtenText(int count, const QString& path)
+{
+    return QStringLiteral("%1 مخاطب در فايل «\u2066%2\u2069» صادر شد.").arg(count).arg(path);
+}
+
+} // namespace
+
 class TstVCardContacts : public QObject
 {
     Q_OBJECT
@@ -121,7 +131,8 @@ private slots:
         QVERIFY(!watched || !watched->Unblocked());
     }
 
-    // The selected contact alone, as vCard 4.0 when that type was chosen.
+    // The selected contact alone, as vCard 4.0 when that type was chosen, and
+    // the user is told how many contacts went into which file.
     void exportsTheSelectedContact()
     {
         ClsDataBase data;
@@ -131,13 +142,44 @@ private slots:
         Recordset rows;
         data.CheckFoundName(QStringLiteral("سينا"), rows, *db_);
         chosen_ = {folder_->File(QStringLiteral("one.vcf")), QStringLiteral("vCard 4.0 (*.vcf)")};
+        ScriptedMsgBox boxes;
         VCardContacts::Export(nullptr, QStringLiteral("دوستان"), rows.Fields(QStringLiteral("ID")).toLongLong(), *db_);
+        QCOMPARE(boxes.Texts(), QStringList{writtenText(1, chosen_.Path)});
         QFile file(chosen_.Path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(chosen_.Path));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("VERSION:4.0\r\nFN:سينا\r\n")));
         QVERIFY(text.contains(QStringLiteral("TEL;TYPE=voice:021-1")));
         QVERIFY(!text.contains(QStringLiteral("ليلا")));
+    }
+
+    // The contacts of a category, and of an empty one, are counted in the
+    // message, which names the file; a selected contact deleted meanwhile
+    // writes nothing and says so.
+    void tellsWhatWentWhere()
+    {
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("سينا"), {}, {{1, "021-1"}}, *db_);
+        data.AddContact(friends, QStringLiteral("ليلا"), {}, {}, *db_);
+        ScriptedMsgBox boxes;
+        chosen_ = {folder_->File(QStringLiteral("friends.vcf")), QStringLiteral("vCard 3.0 (*.vcf)")};
+        VCardContacts::Export(nullptr, QStringLiteral("دوستان"), 0, *db_);
+        const QString friendsFile = chosen_.Path;
+        chosen_ = {folder_->File(QStringLiteral("colleagues.vcf")), QStringLiteral("vCard 3.0 (*.vcf)")};
+        VCardContacts::Export(nullptr, QStringLiteral("همکاران"), 0, *db_);
+        const QString colleaguesFile = chosen_.Path;
+        Recordset rows;
+        data.CheckFoundName(QStringLiteral("ليلا"), rows, *db_);
+        const qint64 leila = rows.Fields(QStringLiteral("ID")).toLongLong();
+        data.DeletePhone(leila, *db_);
+        chosen_ = {folder_->File(QStringLiteral("gone.vcf")), QStringLiteral("vCard 3.0 (*.vcf)")};
+        VCardContacts::Export(nullptr, QStringLiteral("دوستان"), leila, *db_);
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{writtenText(2, friendsFile), writtenText(0, colleaguesFile),
+                              QStringLiteral("مخاطب انتخاب شده در اين فاصله حذف شده است و فايلي نوشته نشد.")}));
+        QCOMPARE(boxes.Asked.value(2).icon, MsgBox::Icon::Error);
+        QVERIFY(!QFile::exists(chosen_.Path));
     }
 
 private:
