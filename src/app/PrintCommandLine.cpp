@@ -1,15 +1,13 @@
 #include "app/PrintCommandLine.h"
 
+#include "app/CommandLine.h"
 #include "base/Failure.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
-#include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
-#include "data/Settings.h"
 #include "ui/print/PrintJob.h"
 #include "ui/print/PrintedContacts.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
 
@@ -21,10 +19,7 @@ namespace PrintCommandLine {
 
 namespace {
 
-enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
-
-// Contacts counted or painted between two looks at a failure.
-constexpr int Steps = 1000;
+enum ExitStatus { Done = 0, Refused = 1 };
 
 void say(FILE* stream, const QString& text)
 {
@@ -35,44 +30,26 @@ struct Request
 {
     QString file;
     QString book;
-    QString category = ContactExport::AllCategories;
+    QString category;
     PhoneListLayout layout = PhoneListLayout::Cards;
 };
 
 std::optional<Request> parse(const QStringList& arguments)
 {
-    if (arguments.size() < 2 || arguments[1].startsWith(QLatin1String("--")))
+    const std::optional<QHash<QString, QString>> given = CommandLine::Options(
+        arguments, {QStringLiteral("--from"), QStringLiteral("--category"), QStringLiteral("--layout")});
+    const QString layout = given ? given->value(QStringLiteral("--layout"), QStringLiteral("cards")) : QString();
+    if (!given || (layout != QLatin1String("cards") && layout != QLatin1String("table")))
         return std::nullopt;
-    Request request;
-    request.file = arguments[1];
-    for (qsizetype i = 2; i + 1 < arguments.size(); i += 2) {
-        const QString& option = arguments[i];
-        const QString& value = arguments[i + 1];
-        if (option == QLatin1String("--from"))
-            request.book = value;
-        else if (option == QLatin1String("--category"))
-            request.category = value;
-        else if (option == QLatin1String("--layout")
-                 && (value == QLatin1String("cards") || value == QLatin1String("table")))
-            request.layout = value == QLatin1String("table") ? PhoneListLayout::Table : PhoneListLayout::Cards;
-        else
-            return std::nullopt;
-    }
-    return arguments.size() % 2 == 0 ? std::optional(request) : std::nullopt;
-}
-
-QString bookText(const Request& request)
-{
-    if (!request.book.isEmpty())
-        return ConnectionTextFor(QFileInfo(request.book).absoluteFilePath());
-    const QString stored = Settings::program().databaseLocation();
-    return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
+    return Request{arguments[1], given->value(QStringLiteral("--from")),
+                   given->value(QStringLiteral("--category"), ContactExport::AllCategories),
+                   layout == QLatin1String("table") ? PhoneListLayout::Table : PhoneListLayout::Cards};
 }
 
 int print(const Request& request)
 {
     Connection book;
-    book.Open(bookText(request));
+    book.Open(CommandLine::BookText(request.book));
     Recordset found;
     if (request.category != ContactExport::AllCategories
         && !ClsDataBase().CheckFoundCategory(request.category, found, book)) {
@@ -94,8 +71,7 @@ int print(const Request& request)
         say(stderr, QStringLiteral("phonebook: فايل «%1» قابل نوشتن نيست.").arg(request.file));
         return Refused;
     }
-    while (!job.Step(Steps)) {
-    }
+    job.Step(job.Total());
     say(stdout, job.Report());
     return Done;
 }
@@ -112,12 +88,9 @@ int Run(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const std::optional<Request> request = parse(QCoreApplication::arguments().mid(1));
-    if (!request) {
-        say(stderr,
-            QStringLiteral("usage: phonebook --print FILE.pdf [--from BOOK.db] [--category NAME] "
-                           "[--layout cards|table]"));
-        return Misused;
-    }
+    if (!request)
+        return CommandLine::Misuse(QStringLiteral(
+            "usage: phonebook --print FILE.pdf [--from BOOK.db] [--category NAME] [--layout cards|table]"));
     try {
         return print(*request);
     } catch (const Failure& failure) {
