@@ -133,6 +133,14 @@ qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextO
     return used;
 }
 
+qreal PhoneListPainter::measure(const QString& text, const QFont& font, const QTextOption& option, qreal width)
+{
+    const bool painting = std::exchange(painting_, false);
+    const qreal used = fit(text, font, option, QRectF(0, 0, width, body_.height()));
+    painting_ = painting;
+    return used;
+}
+
 // The count is done: the pages are laid out again from the first, painted.
 void PhoneListPainter::startPainting()
 {
@@ -218,12 +226,9 @@ void PhoneListPainter::addCard(const PrintedContact& contact)
     const qreal spacing = device_.logicalDpiY() / 12.0;
     // The whole contact in one column: else the next column, else a new page.
     // A contact taller than a column fills one and is cut at its foot.
-    const bool painting = std::exchange(painting_, false);
-    const QRectF column(0, 0, columnWidth_, body_.height());
-    qreal total = fit(name, nameFont_, ownDirection(name), column) + spacing;
+    qreal total = measure(name, nameFont_, ownDirection(name), columnWidth_) + spacing;
     for (const QString& line : lines)
-        total += fit(line, lineFont_, rightToLeft(true), column);
-    painting_ = painting;
+        total += measure(line, lineFont_, rightToLeft(true), columnWidth_);
     if (y_ + total > body_.bottom() && y_ > body_.top()) {
         if (++column_ > 1)
             startPage();
@@ -250,13 +255,9 @@ void PhoneListPainter::addRow(const PrintedContact& contact)
 void PhoneListPainter::row(const QStringList& cells, bool titles)
 {
     auto fontOf = [&](qsizetype cell) { return titles || cell == 0 ? boldLineFont_ : lineFont_; };
-    const bool painting = std::exchange(painting_, false);
     qreal tallest = 0;
     for (qsizetype i = 0; i < cells.size(); ++i)
-        tallest = qMax(tallest,
-                       fit(cells[i], fontOf(i), ownDirection(cells[i]),
-                           QRectF(0, 0, cells_[i].second - 2 * padding_, body_.height())));
-    painting_ = painting;
+        tallest = qMax(tallest, measure(cells[i], fontOf(i), ownDirection(cells[i]), cells_[i].second - 2 * padding_));
     const qreal height = tallest + 2 * padding_;
     // The whole line on one page; a line taller than a page is cut at its foot.
     if (!titles && y_ + height > body_.bottom() && y_ > tableTop_)

@@ -82,6 +82,9 @@ private:
     // lines that fit in Room's height, the last one cut short with "…" when
     // text is left over. The height the fitting lines take.
     qreal fit(const QString& Text, const QFont& Font, const QTextOption& Option, const QRectF& Room);
+    // The height fit gives text in lines of width, at most the body's
+    // height, painting nothing.
+    qreal measure(const QString& text, const QFont& font, const QTextOption& option, qreal width);
 
     QPagedPaintDevice& device_;
     QPainter painter_;

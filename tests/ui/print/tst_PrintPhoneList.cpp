@@ -224,6 +224,7 @@ private slots:
             QVERIFY2(!text.contains(QLatin1String(reversed)), qPrintable(QString::fromUtf8(reversed) + u'\n' + text));
     }
 
+    // Both layouts.
     void printsValuesInTheirWrittenOrder_data()
     {
         QTest::addColumn<bool>("table");
@@ -249,12 +250,7 @@ private slots:
             QVERIFY2(text.simplified().contains(value), qPrintable(value + u'\n' + text));
     }
 
-    void persianTextIsRightAligned_data()
-    {
-        QTest::addColumn<bool>("table");
-        QTest::newRow("cards") << false;
-        QTest::newRow("table") << true;
-    }
+    void persianTextIsRightAligned_data() { printsValuesInTheirWrittenOrder_data(); }
     // Names and values of any length end at the right edge of their column:
     // on a card every line ends where the name and the company name end, in
     // the table every address ends where its column's title ends.
