@@ -125,10 +125,9 @@ int importFile(const QString& file, const QString& into)
 {
     const ContactImport::Kind kind = ContactImport::KindOf(file);
     if (kind == ContactImport::Kind::Neither) {
-        say(stderr,
-            QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb) nor an export file of "
-                           "the phone book; nothing was imported.")
-                .arg(file));
+        say(stderr, QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb) nor an export file of "
+                                   "the phone book; nothing was imported.")
+                        .arg(file));
         return Refused;
     }
     try {
@@ -159,12 +158,11 @@ int importFile(const QString& file, const QString& into)
         std::fputc('\n', stderr);
         for (const QString& refusal : result.Refusals)
             say(stderr, printable(refusal));
-        say(stdout,
-            QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
-                .arg(into.isEmpty() ? text : into)
-                .arg(result.Read)
-                .arg(result.Added)
-                .arg(result.Refused));
+        say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
+                        .arg(into.isEmpty() ? text : into)
+                        .arg(result.Read)
+                        .arg(result.Added)
+                        .arg(result.Refused));
         return result.Added > 0 ? Done : Refused;
     } catch (const Failure& failure) {
         say(stderr, QStringLiteral("phonebook: ") + failure.Description());
