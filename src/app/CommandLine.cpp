@@ -14,6 +14,7 @@
 #include "data/DataErrors.h"
 #include "data/ExportJob.h"
 #include "data/ImportJob.h"
+#include "data/ImportReport.h"
 #include "data/Settings.h"
 #include "data/SharedBook.h"
 
@@ -123,11 +124,17 @@ void progress(qint64 done, qint64 total)
 
 int importFile(const QString& file, const QString& into)
 {
-    const ContactImport::Kind kind = ContactImport::KindOf(file);
+    QString reason;
+    const ContactImport::Kind kind = ContactImport::KindOf(file, &reason);
+    if (kind == ContactImport::Kind::Unreadable) {
+        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(file, reason));
+        return Refused;
+    }
     if (kind == ContactImport::Kind::Neither) {
-        say(stderr, QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb) nor an export file of "
-                                   "the phone book; nothing was imported.")
-                        .arg(file));
+        say(stderr,
+            QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb), an export file of the "
+                           "phone book nor a vCard file; nothing was imported.")
+                .arg(file));
         return Refused;
     }
     try {
@@ -163,6 +170,8 @@ int importFile(const QString& file, const QString& into)
                         .arg(result.Read)
                         .arg(result.Added)
                         .arg(result.Refused));
+        if (const QString report = ImportReport::Write(file, book, result); !report.isEmpty())
+            say(stdout, QStringLiteral("report in %1").arg(report));
         return result.Added > 0 ? Done : Refused;
     } catch (const Failure& failure) {
         say(stderr, QStringLiteral("phonebook: ") + failure.Description());

@@ -19,6 +19,9 @@
 //       (.mdb) or an export file, into the phone book BOOK.db, or into the
 //       phone book Settings.ini names. An Access file and a BOOK.db that does
 //       not exist yet make a new phone book of the Access book, as it was.
+//       The contacts not added are named in a report beside FILE
+//       (ImportReport), whose path it prints. A file is told a vCard, an
+//       Access book or an export file as the import link tells it.
 //       The exit status is 0 when at least one contact was brought in.
 //   phonebook --export FILE [--from BOOK.db] [--category NAME]
 //       writes the export link's file (ExportJob) of the category's contacts,

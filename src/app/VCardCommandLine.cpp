@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
+#include "data/ContactImport.h"
 #include "data/ImportJob.h"
 #include "data/Settings.h"
 #include "data/VCardExport.h"
@@ -147,8 +148,10 @@ int exportFile(const Request& request, Connection& book)
 bool Handles(const QStringList& Arguments)
 {
     const QString action = Arguments.value(0);
-    return (action == QLatin1String("--import") || action == QLatin1String("--export"))
-        && isVCardFile(Arguments.value(1));
+    // A file to import is told as the import link tells it.
+    if (action == QLatin1String("--import"))
+        return ContactImport::KindOf(Arguments.value(1)) == ContactImport::Kind::VCard;
+    return action == QLatin1String("--export") && isVCardFile(Arguments.value(1));
 }
 
 int Run(const QStringList& Arguments)

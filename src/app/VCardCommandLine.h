@@ -15,8 +15,9 @@
 // Without --into or --from the phone book is the one Settings.ini names.
 namespace VCardCommandLine {
 
-// True when the arguments ask for a vCard action: --import or --export of
-// a file whose name ends in .vcf or .vcard.
+// True when the arguments ask for a vCard action: --import of a vCard file
+// (ContactImport::KindOf), or --export to a file whose name ends in .vcf or
+// .vcard.
 bool Handles(const QStringList& Arguments);
 
 // The exit status: 0 done, 1 refused (a file or phone book that cannot be

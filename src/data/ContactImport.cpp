@@ -8,6 +8,7 @@
 #include "data/ExportFileReader.h"
 #include "data/Recordset.h"
 #include "data/Statement.h"
+#include "data/VCardReader.h"
 
 #include <QFile>
 
@@ -28,20 +29,52 @@ QVariantList valuesOf(const ImportedContact& contact)
     return values;
 }
 
+// A name as it stands in a refusal, on one line: a control character (a line
+// break of a quoted name, a NUL) is shown by its picture, U+2400 and on.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
+    return text;
+}
+
 } // namespace
 
-Kind KindOf(const QString& Path)
+Kind KindOf(const QString& Path, QString* Reason)
 {
     QFile file;
     QString reason;
-    if (!RegularFile::Open(file, Path, reason))
-        return Kind::Neither;
+    if (!RegularFile::Open(file, Path, reason)) {
+        if (Reason)
+            *Reason = reason;
+        return Kind::Unreadable;
+    }
     const QByteArray head = file.read(4096);
     if (AccessBook::IsAccessFile(head))
         return Kind::Access;
     if (ExportFileReader::IsExportFile(head))
         return Kind::Export;
+    // The vCard reader passes over what stands before a card and keeps a card
+    // the head ends inside.
+    if (!VCardReader::Read(head).Cards.isEmpty())
+        return Kind::VCard;
+    for (const QString& suffix : Suffixes(Kind::VCard))
+        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return Kind::VCard;
     return Kind::Neither;
+}
+
+QStringList Suffixes(Kind Of)
+{
+    switch (Of) {
+    case Kind::Access: return {QStringLiteral("mdb")};
+    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
+    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
+    case Kind::Neither:
+    case Kind::Unreadable: break;
+    }
+    return {};
 }
 
 Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
@@ -107,11 +140,12 @@ qint64 Adder::categoryFor(qint64 sourceId)
 void Adder::Add(const ImportedContact& Contact)
 {
     ++result_.Read;
-    const QString who = QStringLiteral("%1 (%2)").arg(Contact.Where, Contact.Name);
+    const bool nameless = Contact.Name.trimmed().isEmpty();
+    const QString who = nameless ? Contact.Where : QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
     QString refused;
     if (Contact.ID == 0 && !Contact.Problem.isEmpty())
         refused = Contact.Problem;
-    else if (Contact.Name.trimmed().isEmpty())
+    else if (nameless)
         refused = QStringLiteral("نام ندارد");
     else if (!Contact.CatID)
         refused = QStringLiteral("گروه ندارد");
@@ -145,7 +179,7 @@ void Adder::Refuse(const QString& Why)
 Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
 {
     const Kind kind = KindOf(Path);
-    if (kind == Kind::Neither)
+    if (kind != Kind::Access && kind != Kind::Export)
         throw Failure(DataErrors::NotImportable,
                       QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.")
                           .arg(Path));

@@ -201,7 +201,8 @@ private slots:
     }
 
     // A refused contact's line on standard error is whole: a NUL or another
-    // control character of its name is shown by its picture.
+    // control character of its name is shown by its picture. The report
+    // beside the file that names it is printed.
     void refusalShowsControlCharacters()
     {
         TestFolder folder;
@@ -216,6 +217,11 @@ private slots:
         const ProgramOutcome refused =
             RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book});
         QVERIFY2(refused.err.contains(QStringLiteral("سطر 2 (علي\u2400\u241Bرضا): ")), qPrintable(refused.err));
+        const QString report = folder.File(QStringLiteral("names-import.txt"));
+        QVERIFY2(refused.out.contains(QStringLiteral("report in ") + report), qPrintable(refused.out));
+        QFile written(report);
+        QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(report));
+        QVERIFY(QString::fromUtf8(written.readAll()).contains(QStringLiteral("سطر 2 (علي\u2400\u241Bرضا): ")));
     }
 
     // A phone book nobody may write is refused at once, in Persian, for an

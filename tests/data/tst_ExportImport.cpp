@@ -14,6 +14,7 @@
 #include "data/ImportJob.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -113,6 +114,8 @@ struct FileImport
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(ContactImport::Kind)
 
 class TstExportImport : public QObject
 {
@@ -240,6 +243,49 @@ private slots:
         QCOMPARE(contactsOf(*db), before);
     }
 
+    // A file's kind is told by its content, whatever its name; a file of no
+    // kind is a vCard file by its name still (its import then says it holds
+    // no card), and a path that is no readable file is told apart, with why.
+    void kindIsToldByContentThenName_data()
+    {
+        using ContactImport::Kind;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Kind>("kind");
+        const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mina\r\nEND:VCARD\r\n";
+        QTest::newRow("export file named .vcf")
+            << "contacts.vcf" << (ContactExport::Header + "\r\n").toUtf8() << Kind::Export;
+        QTest::newRow("vCard named .txt") << "phone.txt" << card << Kind::VCard;
+        QTest::newRow("vCard after a BOM and a note") << "phone"
+                                                      << "\xEF\xBB\xBFexported by a phone\r\n" + card << Kind::VCard;
+        QTest::newRow("UTF-16 vCard") << "phone.dat"
+                                      << QByteArray("\xFF\xFE")
+                + QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(card).utf16()), card.size() * 2)
+                                      << Kind::VCard;
+        QTest::newRow("Access book named .dat")
+            << "old.dat" << QByteArray("\0\x01\0\0Standard Jet DB\0", 20) << Kind::Access;
+        QTest::newRow("empty .vcf") << "empty.vcf" << QByteArray() << Kind::VCard;
+        QTest::newRow("empty .VCARD") << "EMPTY.VCARD" << QByteArray() << Kind::VCard;
+        QTest::newRow("empty .txt") << "empty.txt" << QByteArray() << Kind::Neither;
+        QTest::newRow("text .mdb") << "notes.mdb" << QByteArray("notes\r\n") << Kind::Neither;
+        QTest::newRow("missing") << "missing.vcf" << QByteArray() << Kind::Unreadable;
+        QTest::newRow("folder") << "folder.vcf" << QByteArray() << Kind::Unreadable;
+    }
+    void kindIsToldByContentThenName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(ContactImport::Kind, kind);
+        const QString path = folder_->File(name);
+        if (name.startsWith(QLatin1String("folder")))
+            QVERIFY(QDir().mkdir(path));
+        else if (!name.startsWith(QLatin1String("missing")))
+            writeFile(path, bytes);
+        QString reason;
+        QCOMPARE(ContactImport::KindOf(path, &reason), kind);
+        QCOMPARE(reason.isEmpty(), kind != ContactImport::Kind::Unreadable);
+    }
+
     // The encoding is decided on evidence: a UTF-8 file with one byte that is
     // no UTF-8 is read as UTF-8, and the old program's Windows-1256 file with
     // one line of UTF-8 as Windows-1256. Either way the line that does not
@@ -315,7 +361,7 @@ private slots:
         const WatchedFifo fifo(path);
         QVERIFY(fifo.Made());
         const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
-        QCOMPARE(ContactImport::KindOf(path), ContactImport::Kind::Neither);
+        QCOMPARE(ContactImport::KindOf(path), ContactImport::Kind::Unreadable);
         QVERIFY_THROWS_EXCEPTION(Failure, ContactImport::ImportFile(path, *db));
         QVERIFY_THROWS_EXCEPTION(Failure, AccessBook{path});
         QVERIFY(!fifo.Unblocked());

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace MsgBox {
 
@@ -39,6 +40,11 @@ std::unique_ptr<QMessageBox> Build(const Request& request)
         box->setEscapeButton(QMessageBox::No);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
+        if (!request.action.isEmpty()) {
+            box->addButton(request.action, QMessageBox::ActionRole)->setObjectName(QStringLiteral("CmdAction"));
+            // Escape and the window's close button still answer OK.
+            box->setEscapeButton(QMessageBox::Ok);
+        }
     }
     box->setWindowFlag(Qt::WindowStaysOnTopHint, request.topmost);
     box->setLayoutDirection(request.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -68,7 +74,10 @@ Answer Show(const Request& request)
     if (responder())
         return responder()(request);
     const auto box = Build(request);
-    switch (box->exec()) {
+    const int pressed = box->exec();
+    if (box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::ActionRole)
+        return Answer::Action;
+    switch (pressed) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return request.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;

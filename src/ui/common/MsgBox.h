@@ -16,7 +16,7 @@ namespace MsgBox {
 
 enum class Buttons { Ok, YesNo };
 enum class Icon { Error, Question, Information, None };
-enum class Answer { Ok, Yes, No };
+enum class Answer { Ok, Yes, No, Action };
 // Where the text stands: at the start of the box's reading order (right in a
 // box read right to left, left otherwise), or at the right whatever the order.
 enum class TextAlign { ReadingStart, Right };
@@ -30,6 +30,9 @@ struct Request
     bool rightToLeft = true;
     bool topmost = false;
     TextAlign textAlign = TextAlign::ReadingStart;
+    // The caption of a button beside OK that does something more (opens a
+    // report, for one); Show answers Action when it is pressed.
+    QString action{};
 };
 
 // The program's kinds of box, each titled by its kind: a refusal (error icon,

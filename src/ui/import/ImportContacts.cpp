@@ -4,37 +4,61 @@
 #include "data/AccessBook.h"
 #include "data/ContactImport.h"
 #include "data/ImportJob.h"
+#include "data/ImportReport.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/VCardContacts.h"
 
+#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
 const QString Title = QStringLiteral("وارد کردن مخاطبين");
 
-// The open dialog's choice, empty when cancelled.
+// A filter of the open dialog for the files of Kinds.
+QString filter(const QString& name, std::initializer_list<ContactImport::Kind> kinds)
+{
+    QStringList patterns;
+    for (const ContactImport::Kind kind : kinds)
+        for (const QString& suffix : ContactImport::Suffixes(kind))
+            patterns << QStringLiteral("*.") + suffix;
+    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+}
+
+// The open dialog's choice, empty when cancelled. The files' content tells
+// their kind, so a file of any name may be chosen.
 QString chooseFile(QWidget* parent)
 {
+    using ContactImport::Kind;
     return FileDialog::Ask(
                parent,
                {.Title = Title,
-                .Filters = {QStringLiteral("همه فايل هاي قابل ورود (*.txt *.csv *.mdb *.vcf)"),
-                            QStringLiteral("فايل صادر شده (*.txt *.csv)"),
-                            QStringLiteral("دفترچه تلفن نسخه قبلي - Access (*.mdb)"), QStringLiteral("vCard (*.vcf)")}})
+                .Filters = {filter(QStringLiteral("همه فايل هاي قابل ورود"), {Kind::Export, Kind::Access, Kind::VCard}),
+                            filter(QStringLiteral("فايل صادر شده"), {Kind::Export}),
+                            filter(QStringLiteral("دفترچه تلفن نسخه قبلي - Access"), {Kind::Access}),
+                            filter(QStringLiteral("vCard"), {Kind::VCard}), QStringLiteral("همه فايل ها (*)")}})
         .Path;
 }
 
-QString outcomeText(const ContactImport::Result& outcome)
+// Tells how many contacts were added and, with a button that opens it, where
+// the report names each one not added.
+void tellOutcome(const ContactImport::Result& outcome, const QString& report)
 {
     QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
     if (outcome.Refused > 0)
-        text += QStringLiteral("\n%1 مخاطب اضافه نشد: نام آن تکراري بود، نام نداشت يا قابل خواندن نبود.")
-                    .arg(outcome.Refused);
-    return text;
+        text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(outcome.Refused);
+    MsgBox::Request told = MsgBox::Success(text);
+    if (!report.isEmpty()) {
+        told.text +=
+            QStringLiteral("\nنام هر مخاطب و دليل آن در اين گزارش آمده است:\n") + QDir::toNativeSeparators(report);
+        told.action = QStringLiteral("نمايش گزارش");
+    }
+    if (MsgBox::Show(told) == MsgBox::Answer::Action && !QDesktopServices::openUrl(QUrl::fromLocalFile(report)))
+        MsgBox::Show(MsgBox::Refusal(QStringLiteral("برنامه اي براي نمايش گزارش پيدا نشد. گزارش در اين مسير است:\n")
+                                     + QDir::toNativeSeparators(report)));
 }
 
 } // namespace
@@ -44,12 +68,12 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
     const QString path = chooseFile(parent);
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("vcf"), Qt::CaseInsensitive) == 0) {
+    const ContactImport::Kind kind = ContactImport::KindOf(path);
+    if (kind == ContactImport::Kind::VCard) {
         VCardContacts::ImportFile(parent, path, Category, Xcon);
         return true;
     }
-    const ContactImport::Kind kind = ContactImport::KindOf(path);
-    if (kind == ContactImport::Kind::Neither) {
+    if (kind == ContactImport::Kind::Neither || kind == ContactImport::Kind::Unreadable) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")));
         return false;
     }
@@ -71,6 +95,6 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         MsgBox::Show(MsgBox::Refusal(*refusal));
         return false;
     }
-    MsgBox::Show(MsgBox::Success(outcomeText(outcome)));
+    tellOutcome(outcome, ImportReport::Write(path, Xcon, outcome));
     return true;
 }

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+// The press of the button beside OK, in a table of standard buttons.
+constexpr int ActionButton = -1;
+
 class TstMsgBox : public QObject
 {
     Q_OBJECT
@@ -71,26 +74,42 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("press");
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::Yes) << int(MsgBox::Answer::Yes);
-        QTest::newRow("no") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::No) << int(MsgBox::Answer::No);
+        QTest::addColumn<QString>("action"); // the caption of a button beside OK
+        QTest::newRow("yes") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::Yes) << int(MsgBox::Answer::Yes)
+                             << QString();
+        QTest::newRow("no") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::No) << int(MsgBox::Answer::No)
+                            << QString();
         QTest::newRow("closed without a choice")
-            << int(MsgBox::Buttons::YesNo) << int(QMessageBox::NoButton) << int(MsgBox::Answer::No);
-        QTest::newRow("ok") << int(MsgBox::Buttons::Ok) << int(QMessageBox::Ok) << int(MsgBox::Answer::Ok);
+            << int(MsgBox::Buttons::YesNo) << int(QMessageBox::NoButton) << int(MsgBox::Answer::No) << QString();
+        QTest::newRow("ok") << int(MsgBox::Buttons::Ok) << int(QMessageBox::Ok) << int(MsgBox::Answer::Ok) << QString();
+        const QString open = QStringLiteral("نمايش گزارش");
+        QTest::newRow("action") << int(MsgBox::Buttons::Ok) << ActionButton << int(MsgBox::Answer::Action) << open;
+        QTest::newRow("ok beside an action")
+            << int(MsgBox::Buttons::Ok) << int(QMessageBox::Ok) << int(MsgBox::Answer::Ok) << open;
+        QTest::newRow("escape beside an action")
+            << int(MsgBox::Buttons::Ok) << int(QMessageBox::NoButton) << int(MsgBox::Answer::Ok) << open;
     }
     void realBoxReportsTheButtonPressed()
     {
         QFETCH(int, buttons);
         QFETCH(int, press);
         QFETCH(int, answer);
-        QTimer::singleShot(0, this, [press] {
+        QFETCH(QString, action);
+        QTimer::singleShot(0, this, [press, action] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            if (press == QMessageBox::NoButton)
-                box->reject();
+            auto* other = box->findChild<QAbstractButton*>(QStringLiteral("CmdAction"));
+            QCOMPARE(other ? other->text() : QString(), action);
+            if (press == ActionButton)
+                other->click();
+            else if (press == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
             else
                 box->button(QMessageBox::StandardButton(press))->click();
         });
-        QCOMPARE(int(MsgBox::Show({.text = QStringLiteral("؟"), .buttons = MsgBox::Buttons(buttons)})), answer);
+        QCOMPARE(
+            int(MsgBox::Show({.text = QStringLiteral("؟"), .buttons = MsgBox::Buttons(buttons), .action = action})),
+            answer);
     }
 
     void responderAnswersInPlaceOfTheUser()

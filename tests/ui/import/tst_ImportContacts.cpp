@@ -1,10 +1,13 @@
 // The import link of the main window: one file dialog for export files,
-// Access phone books of the old program and vCard files.
+// Access phone books of the old program and vCard files, told apart as the
+// command line tells them, and a report of the contacts it did not add.
 #include "AccessBookWriter.h"
 #include "MainWindowFixture.h"
+#include "RunWithoutDisplay.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 
+#include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 #include "ui/common/FileDialog.h"
 #include "ui/export/FrmExportProgress.h"
@@ -13,12 +16,23 @@
 #include "ui/vcard/VCardContacts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
+
+// Keeps the links the desktop was asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
 
 class TstImportContacts : public QObject
 {
@@ -41,7 +55,7 @@ class TstImportContacts : public QObject
         return path;
     }
 
-    QString exportFile()
+    QString exportFile(const QString& name = QStringLiteral("export.csv"))
     {
         TestFolder other;
         const std::shared_ptr<Connection> source = other.OpenShippedDatabase();
@@ -50,7 +64,7 @@ class TstImportContacts : public QObject
                         *source);
         data.AddContact(data.GetCatID(QStringLiteral("خانواده"), *source), QStringLiteral("علي"), QString(), {},
                         *source);
-        const QString path = files_.filePath(QStringLiteral("export.csv"));
+        const QString path = files_.filePath(name);
         LstExport(path, ContactExport::AllCategories, *source);
         return path;
     }
@@ -62,6 +76,17 @@ class TstImportContacts : public QObject
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
         return path;
+    }
+
+    // Chooses Path in the link's file dialog and clicks the link of a
+    // window loaded now.
+    void importThroughTheLink(const QString& path)
+    {
+        FileDialog::SetResponder([path](const FileDialog::Request&) { return FileDialog::Choice{path}; });
+        f->Load();
+        f->Shown();
+        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     }
 
 private slots:
@@ -102,12 +127,16 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("category"); // a category the import brings
         const QString one = QStringLiteral("1 مخاطب به دفترچه تلفن اضافه شد.");
-        const QString refused =
-            QStringLiteral("\n1 مخاطب اضافه نشد: نام آن تکراري بود، نام نداشت يا قابل خواندن نبود.");
+        const auto refused = [this](const QString& report) {
+            return QStringLiteral("\n1 مخاطب اضافه نشد.\nنام هر مخاطب و دليل آن در اين گزارش آمده است:\n")
+                + files_.filePath(report);
+        };
         QTest::newRow("Access book") << "mdb"
-                                     << QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.") + refused}
+                                     << QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.")
+                                                    + refused(QStringLiteral("Old-import.txt"))}
                                      << QStringList{"سارا نيکي", "علي", "کاوه"} << "باشگاه";
-        QTest::newRow("export file") << "csv" << QStringList{one + refused} << QStringList{"سارا نيکي", "علي"} << "";
+        QTest::newRow("export file") << "csv" << QStringList{one + refused(QStringLiteral("export-import.txt"))}
+                                     << QStringList{"سارا نيکي", "علي"} << "";
         QTest::newRow("vCard") << "vcf" << QStringList{one} << QStringList{"علي", "مينا"} << "";
         QTest::newRow("neither") << "txt" << QStringList{QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")}
                                  << QStringList{"علي"} << "";
@@ -150,6 +179,91 @@ private slots:
         QCOMPARE(names, listed);
         if (!category.isEmpty())
             QVERIFY(f->CboCategory()->findText(category) >= 0);
+    }
+
+    // A contact refused is named in the report beside the file, which the
+    // box's button opens on the desktop; with every contact added the box
+    // has no such button and no report is written.
+    void reportButtonOpensTheReport_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a name the book holds") << true << "refused";
+        QTest::newRow("every contact added") << false << "added";
+    }
+    void reportButtonOpensTheReport()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, name);
+        if (!refused)
+            f->Database->Execute("DELETE FROM tblPhones");
+        QList<MsgBox::Request> asked;
+        MsgBox::SetResponder([&](const MsgBox::Request& request) {
+            asked << request;
+            return request.action.isEmpty() ? MsgBox::Answer::Ok : MsgBox::Answer::Action;
+        });
+        UrlCatcher opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+        ScriptedErrorDialog errors;
+
+        importThroughTheLink(exportFile(name + QStringLiteral(".csv")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        MsgBox::SetResponder({});
+
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
+        QCOMPARE(asked.size(), 1);
+        const QString report = files_.filePath(name + QStringLiteral("-import.txt"));
+        if (!refused) {
+            QCOMPARE(asked[0].action, QString());
+            QVERIFY(!QFile::exists(report));
+            QVERIFY(opened.Urls.isEmpty());
+            return;
+        }
+        QCOMPARE(asked[0].action, QStringLiteral("نمايش گزارش"));
+        QCOMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(report)});
+        QFile file(report);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(report));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("(علي): اين نام در ليست وجود دارد.")));
+    }
+
+    // The link takes a file as the command line takes it: by its content,
+    // whatever its name, and a vCard file by its name when it holds no card.
+    void sameFilesAsTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("added");
+        const QByteArray card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مينا\r\nEND:VCARD\r\n").toUtf8();
+        QTest::newRow("vCard named .VCARD") << "PHONE.VCARD" << card << true;
+        QTest::newRow("vCard named .txt") << "phone.txt" << card << true;
+        QTest::newRow("export file named .vcf")
+            << "contacts.vcf"
+            << (ContactExport::Header + QStringLiteral("\r\n1,مينا,,,,,,,,,,,,,,,,,,,,,,1\r\n")).toUtf8() << true;
+        QTest::newRow("empty .vcf") << "empty.vcf" << QByteArray() << false;
+        QTest::newRow("notes") << "notes.csv" << QByteArray("nothing to import here\r\n") << false;
+    }
+    void sameFilesAsTheCommandLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, added);
+        const QString path = file(name, bytes);
+        VCardContacts::SetDialogAnswer([](FrmVCardImport*) { return true; });
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+        importThroughTheLink(path);
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
+        QCOMPARE(!f->Stored(QStringLiteral("مينا")).EOF(), added);
+
+        TestFolder other;
+        const QString book = other.CopyShippedDatabase();
+        const ProgramOutcome run =
+            RunWithoutDisplay({QStringLiteral("--import"), path, QStringLiteral("--into"), book});
+        QVERIFY2(run.status == (added ? 0 : 1), qPrintable(run.out + run.err));
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        Recordset rows;
+        QCOMPARE(ClsDataBase().CheckFoundName(QStringLiteral("مينا"), rows, db), added);
     }
 
     // The import runs off the window's thread: while it is held the window's
@@ -252,14 +366,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, says);
         const QString path = file(QStringLiteral("Other.mdb"), bytes);
-        FileDialog::SetResponder([&](const FileDialog::Request&) { return FileDialog::Choice{path}; });
-        f->Load();
-        f->Shown();
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
 
-        auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        importThroughTheLink(path);
 
         QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Reports.value(0).Description));
         QCOMPARE(boxes.Texts(), QStringList{says + QStringLiteral("\r\n") + path});
