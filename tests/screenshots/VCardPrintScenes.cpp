@@ -49,9 +49,9 @@ PHONEBOOK_SCENE(print_options)
 namespace {
 
 // The first page of a printed phone list in Layout, as the PDF holds it, as
-// <Name>_page1.png: 40 contacts, a Latin name and numbers written with
+// <scene>_page1.png: 33 contacts, a Latin name and numbers written with
 // spaces and dashes among them.
-void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& name)
+void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& scene)
 {
     const QStringList names{"آرش کمالي",        "بهاره سعيدي",      "پرويز ناتل خانلري",
                             "تينا رستمي",       "ثريا قاسمي",       "جواد محمدي",
@@ -81,7 +81,7 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
                                 n % 3 == 0 ? QStringLiteral("user%1@example.ir").arg(n) : QString()}};
         contacts << contact;
     }
-    const QString pdf = QDir(camera.Folder()).filePath(name + QStringLiteral(".pdf"));
+    const QString pdf = QDir(camera.Folder()).filePath(scene + QStringLiteral(".pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -95,13 +95,12 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
              ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
         if (!job.Begin())
             return;
-        while (!job.Step(100)) {
-        }
+        job.Step(job.Total());
     }
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                       pdf, QDir(camera.Folder()).filePath(name + QStringLiteral("_page1"))});
+                       pdf, QDir(camera.Folder()).filePath(scene + QStringLiteral("_page1"))});
 }
 
 } // namespace

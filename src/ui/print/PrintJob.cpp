@@ -57,7 +57,6 @@ bool PrintJob::Step(int Steps)
             FileAccessError,
             QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(file_->Path(), file_->ErrorString()));
     file_.reset();
-    printer_.setOutputFileName(chosen_);
     return true;
 }
 
