@@ -32,6 +32,24 @@
 
 namespace CommandLine {
 
+std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known)
+{
+    QHash<QString, QString> found;
+    if (Arguments.size() < 2)
+        return std::nullopt;
+    for (qsizetype i = 2; i < Arguments.size(); i += 2) {
+        if (!Known.contains(Arguments[i]) || i + 1 == Arguments.size())
+            return std::nullopt;
+        found.insert(Arguments[i], Arguments[i + 1]);
+    }
+    return found;
+}
+
+QString BookText(const QString& Book)
+{
+    return Book.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(Book);
+}
+
 namespace {
 
 enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
@@ -49,29 +67,6 @@ QString printable(QString text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
     return text;
-}
-
-// The options after an action's file (arguments 0 and 1), each of Known
-// with its value; nothing when another option, a second file or a missing
-// value is given.
-std::optional<QHash<QString, QString>> options(const QStringList& arguments, const QStringList& known)
-{
-    QHash<QString, QString> found;
-    if (arguments.size() < 2)
-        return std::nullopt;
-    for (qsizetype i = 2; i < arguments.size(); i += 2) {
-        if (!known.contains(arguments[i]) || i + 1 == arguments.size())
-            return std::nullopt;
-        found.insert(arguments[i], arguments[i + 1]);
-    }
-    return found;
-}
-
-// The connection text of the phone book named on the command line, else of
-// the one Settings.ini names.
-QString bookText(const QString& book)
-{
-    return book.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(book);
 }
 
 // Asks for the password on the terminal, without showing what is typed;
@@ -154,7 +149,7 @@ int importFile(const QString& file, const QString& into)
                             .arg(counts.ReportPath));
             return counts.Written > 0 ? Done : Refused;
         }
-        const QString text = bookText(into);
+        const QString text = BookText(into);
         Connection book;
         book.Open(text);
         // All or nothing: a book that cannot be changed is refused, and an
@@ -190,7 +185,7 @@ int exportFile(const QString& file, const QString& from, const QString& category
 {
     try {
         Connection book;
-        book.Open(bookText(from));
+        book.Open(BookText(from));
         // The category box's «همه» stands for every contact here too.
         const bool all = category.isEmpty() || category == ContactExport::AllCategories;
         ClsDataBase data;
@@ -231,20 +226,20 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
     return status;
 }
 
-int misused(const QString& problem)
+} // namespace
+
+int Misuse(const QString& Problem)
 {
-    say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(problem));
+    say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(Problem));
     return Misused;
 }
-
-} // namespace
 
 std::optional<int> Run(const QStringList& Arguments)
 {
     const QString action = Arguments.value(0);
     if (action == QLatin1String("--help") || action == QLatin1String("--version")) {
         if (Arguments.size() > 1)
-            return misused(QStringLiteral("%1 takes no arguments").arg(action));
+            return Misuse(QStringLiteral("%1 takes no arguments").arg(action));
         say(stdout,
             action == QLatin1String("--help") ? CommandLineUsage::Text()
                                               : QStringLiteral("phonebook ") + AppInfo::VersionText());
@@ -255,9 +250,9 @@ std::optional<int> Run(const QStringList& Arguments)
     if (action == QLatin1String("--import")) {
         if (VCardCommandLine::Handles(Arguments))
             return importIntoNewBook(Arguments, [&] { return VCardCommandLine::Run(Arguments); });
-        const std::optional<QHash<QString, QString>> given = options(Arguments, {QStringLiteral("--into")});
+        const std::optional<QHash<QString, QString>> given = Options(Arguments, {QStringLiteral("--into")});
         if (!given)
-            return misused(QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
+            return Misuse(QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
         return importIntoNewBook(Arguments,
                                  [&] { return importFile(Arguments.at(1), given->value(QStringLiteral("--into"))); });
     }
@@ -265,21 +260,21 @@ std::optional<int> Run(const QStringList& Arguments)
         return VCardCommandLine::Run(Arguments);
     if (action == QLatin1String("--export")) {
         const std::optional<QHash<QString, QString>> given =
-            options(Arguments, {QStringLiteral("--from"), QStringLiteral("--category")});
+            Options(Arguments, {QStringLiteral("--from"), QStringLiteral("--category")});
         if (!given)
-            return misused(QStringLiteral("usage: phonebook --export FILE [--from BOOK.db] [--category NAME]"));
+            return Misuse(QStringLiteral("usage: phonebook --export FILE [--from BOOK.db] [--category NAME]"));
         return exportFile(Arguments.at(1), given->value(QStringLiteral("--from")),
                           given->value(QStringLiteral("--category")));
     }
     if (action == QLatin1String("--create-shared")) {
         if (Arguments.size() != 2)
-            return misused(QStringLiteral("usage: phonebook --create-shared \"connection text\""));
+            return Misuse(QStringLiteral("usage: phonebook --create-shared \"connection text\""));
         return createShared(Arguments.at(1));
     }
-    // ---- The printed list's action (--print) joins here. ----
+    // The printed list (--print) needs fonts: main runs PrintCommandLine before this.
     const QString unknown = CommandLineUsage::UnknownOption(Arguments);
     if (!unknown.isEmpty())
-        return misused(QStringLiteral("unknown option \"%1\"").arg(unknown));
+        return Misuse(QStringLiteral("unknown option \"%1\"").arg(unknown));
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -37,5 +39,17 @@ namespace CommandLine {
 // The exit status of the action the arguments (without the program's own
 // name) ask for; nothing when they ask for none, and the window starts.
 std::optional<int> Run(const QStringList& Arguments);
+
+// What every action reads its arguments with (PrintCommandLine too):
+// The options after an action's file (arguments 0 and 1), each of Known
+// with its value; nothing when another option, a second file or a missing
+// value is given.
+std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known);
+// The connection text of the phone book named on the command line, else of
+// the one Settings.ini names.
+QString BookText(const QString& Book);
+// Says on standard error what was misused and where the usage is; the exit
+// status of a misuse.
+int Misuse(const QString& Problem);
 
 } // namespace CommandLine

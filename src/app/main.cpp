@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ModMain.h"
+#include "app/PrintCommandLine.h"
 #include "ui/errors/InstallErrorDialog.h"
 #include "errors/GuardedApplication.h"
 #include "errors/vbwProtector.h"
@@ -25,6 +26,9 @@ bool displayAvailable()
 
 int main(int argc, char* argv[])
 {
+    // The printed list needs fonts, so an application of its own.
+    if (PrintCommandLine::Handles(argc, argv))
+        return PrintCommandLine::Run(argc, argv);
     // An action of the command line needs no display and opens no window.
     {
         QCoreApplication console(argc, argv);

@@ -6,14 +6,24 @@
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
-#include "ui/print/PhoneListPainter.h"
+#include "ui/print/FrmPrintOptions.h"
+#include "ui/print/PrintJob.h"
 #include "ui/vcard/FrmVCardImport.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
+
+namespace {
+
+const QList<FieldDefinition> Fields{
+    {1, QStringLiteral("تلفن"), 1, true},  {2, QStringLiteral("موبايل"), 1, true},
+    {3, QStringLiteral("آدرس"), 1, true},  {4, QStringLiteral("ايميل"), 1, true},
+    {5, QStringLiteral("فکس"), 1, true},   {12, QStringLiteral("وب سايت"), 1, true}};
+
+} // namespace
 
 // The mapping dialog of a Persian card as an Android phone exports it, over
 // the shipped phone book's fields, most of them inactive.
@@ -34,44 +44,78 @@ PHONEBOOK_SCENE(vcard_import)
     camera.Shoot(&dialog, QStringLiteral("vcard_import"));
 }
 
-// The first page of a printed phone list, as the PDF holds it.
-PHONEBOOK_SCENE(print_phone_list)
+// What the print link asks first: the layout and the fields.
+PHONEBOOK_SCENE(print_options)
 {
-    const QStringList names{"آرش کمالي", "بهاره سعيدي", "پرويز ناتل خانلري", "تينا رستمي", "ثريا قاسمي",
-                            "جواد محمدي", "چنگيز افشار", "حسن کريمي", "خديجه نوري", "داريوش مهرجويي",
-                            "ذبيح الله منصوري", "رضا عطاران", "زهرا حسيني", "ژاله علو", "سارا بهرامي",
-                            "شهرام ناظري", "صادق هدايت", "ضياء موحد", "طاهره صفارزاده", "ظريف کاشاني",
-                            "عباس کيارستمي", "غلامحسين ساعدي", "فروغ فرخزاد", "قيصر امين پور", "کامران فاني",
-                            "گلشيفته فراهاني", "ليلا حاتمي", "محمود دولت آبادي", "نيما يوشيج", "وحيد قاسمي",
-                            "هوشنگ ابتهاج", "يدالله رويايي"};
+    FrmPrintOptions options(Fields);
+    camera.Shoot(&options, QStringLiteral("print_options"));
+}
+
+namespace {
+
+// The first page of a printed phone list in Layout, as the PDF holds it, as
+// <scene>_page1.png: 33 contacts, a Latin name and numbers written with
+// spaces and dashes among them.
+void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& scene)
+{
+    const QStringList names{"آرش کمالي",        "بهاره سعيدي",      "پرويز ناتل خانلري",
+                            "تينا رستمي",       "ثريا قاسمي",       "جواد محمدي",
+                            "چنگيز افشار",      "حسن کريمي",        "خديجه نوري",
+                            "داريوش مهرجويي",   "ذبيح الله منصوري", "رضا عطاران",
+                            "زهرا حسيني",       "ژاله علو",         "سارا بهرامي",
+                            "شهرام ناظري",      "صادق هدايت",       "ضياء موحد",
+                            "طاهره صفارزاده",   "ظريف کاشاني",      "عباس کيارستمي",
+                            "غلامحسين ساعدي",   "فروغ فرخزاد",      "قيصر امين پور",
+                            "کامران فاني",      "گلشيفته فراهاني",  "ليلا حاتمي",
+                            "محمود دولت آبادي", "نيما يوشيج",       "وحيد قاسمي",
+                            "هوشنگ ابتهاج",     "يدالله رويايي",    "Mr. John Richter,James Doe Sr."};
     QList<PrintedContact> contacts;
     int n = 0;
     for (const QString& name : names) {
         ++n;
-        PrintedContact contact{name, {{QStringLiteral("تلفن"), QStringLiteral("021%1").arg(88000000 + n * 1379)},
-                                      {QStringLiteral("موبايل"), QStringLiteral("0912%1").arg(3000000 + n * 4111)}}};
-        if (n % 3 == 0)
-            contact.Lines.append({QStringLiteral("ايميل"), QStringLiteral("user%1@example.ir").arg(n)});
-        if (n % 4 == 1)
-            contact.Lines.append({QStringLiteral("آدرس"), QStringLiteral("تهران، خيابان وليعصر، کوچه %1، پلاک %2")
-                                                              .arg(PhoneListPainter::PersianDigits(QString::number(n)),
-                                                                   PhoneListPainter::PersianDigits(QString::number(n * 3)))});
+        PrintedContact contact{name,
+                               {n % 5 == 0 ? QStringLiteral("۰۲۱-%1").arg(
+                                    PhoneListPainter::PersianDigits(QString::number(88000000 + n * 1379)))
+                                           : QStringLiteral("021%1").arg(88000000 + n * 1379),
+                                n % 2 ? QStringLiteral("0912 %1 %2").arg(300 + n).arg(1000 + n * 41)
+                                      : QStringLiteral("0912%1").arg(3000000 + n * 4111),
+                                n % 4 == 1 ? QStringLiteral("تهران، خيابان وليعصر، کوچه %1، پلاک %2")
+                                                 .arg(PhoneListPainter::PersianDigits(QString::number(n)),
+                                                      PhoneListPainter::PersianDigits(QString::number(n * 3)))
+                                           : QString(),
+                                n % 3 == 0 ? QStringLiteral("user%1@example.ir").arg(n) : QString()}};
         contacts << contact;
     }
-    const QString pdf = QDir(camera.Folder()).filePath(QStringLiteral("print_phone_list.pdf"));
+    const QString pdf = QDir(camera.Folder()).filePath(scene + QStringLiteral(".pdf"));
     {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        PhoneListPainter painter(writer, QStringLiteral("شرکت داده پردازي نمونه"), QStringLiteral("فهرست تلفن - دوستان"),
-                                 ClsConvertDate().Mi2Sh(QDate::currentDate(), false));
-        if (!painter.Begin())
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintJob job(
+            printer, contacts,
+            {layout,
+             {QStringLiteral("تلفن"), QStringLiteral("موبايل"), QStringLiteral("آدرس"), QStringLiteral("ايميل")},
+             QStringLiteral("شرکت داده پردازي نمونه"),
+             QStringLiteral("فهرست تلفن - دوستان"),
+             ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
+        if (!job.Begin())
             return;
-        for (const PrintedContact& contact : contacts)
-            painter.Add(contact);
-        painter.Finish();
+        job.Step(job.Total());
     }
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                       QDir(camera.Folder()).filePath(QStringLiteral("print_phone_list_page1"))});
+                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                       pdf, QDir(camera.Folder()).filePath(scene + QStringLiteral("_page1"))});
+}
+
+} // namespace
+
+PHONEBOOK_SCENE(print_phone_list)
+{
+    printFirstPage(camera, PhoneListLayout::Cards, QStringLiteral("print_phone_list"));
+}
+
+PHONEBOOK_SCENE(print_phone_table)
+{
+    printFirstPage(camera, PhoneListLayout::Table, QStringLiteral("print_phone_table"));
 }

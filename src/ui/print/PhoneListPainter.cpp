@@ -8,33 +8,53 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <utility>
+
 namespace {
+
+// Right-aligned whatever the direction in which the text reads.
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignAbsolute;
+// A name cell is this much wider than a field's.
+constexpr qreal NameShare = 1.5;
 
 QTextOption rightToLeft(bool wrap)
 {
-    QTextOption option(Qt::AlignRight | Qt::AlignTop);
+    QTextOption option(Right | Qt::AlignTop);
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     return option;
 }
 
-// A name as the contact list shows it: reading in its own direction,
-// right-aligned.
-QTextOption nameOption(const QString& name)
+// A name or a value as the contact list shows it: reading in its own
+// direction, right-aligned.
+QTextOption ownDirection(const QString& text)
 {
-    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-    option.setTextDirection(ReadingOrder::DirectionOf(name));
+    QTextOption option(Right | Qt::AlignTop);
+    option.setTextDirection(ReadingOrder::DirectionOf(text));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
 
+// A value inside a right-to-left line, in its own direction (the direction
+// of its first letter) and kept apart from the title beside it: a number
+// with spaces or dashes reads left to right, "0912 345 0000".
+QString isolated(const QString& value)
+{
+    return QChar(0x2068) + value + QChar(0x2069);
+}
+
 } // namespace
 
-PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, QString Company, QString Category, QString JalaliDate)
-    : device_(Device), company_(DisplayText(Company)), category_(DisplayText(Category)),
-      date_(PersianDigits(JalaliDate)), nameFont_(PersianFonts::DialogFont(11, true)),
-      lineFont_(PersianFonts::DialogFont(9)), headFont_(PersianFonts::DialogFont(14, true))
+PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, PhoneListSetup Setup)
+    : device_(Device), setup_(std::move(Setup)), nameFont_(PersianFonts::DialogFont(11, true)),
+      lineFont_(PersianFonts::DialogFont(9)), boldLineFont_(PersianFonts::DialogFont(9, true)),
+      headFont_(PersianFonts::DialogFont(14, true))
 {
+    setup_.Company = DisplayText(setup_.Company);
+    setup_.Category = DisplayText(setup_.Category);
+    setup_.JalaliDate = PersianDigits(setup_.JalaliDate);
+    for (QString& title : setup_.Titles)
+        title = DisplayText(title.trimmed());
 }
 
 QString PhoneListPainter::PersianDigits(const QString& Text)
@@ -58,8 +78,14 @@ bool PhoneListPainter::Begin()
     const qreal footHeight = height(QStringLiteral("۱"), lineFont_) * 2;
     const QRectF page(0, 0, device_.width(), device_.height());
     body_ = page.adjusted(0, headHeight + dpi / 10, 0, -footHeight);
-    gap_ = dpi / 3;
-    columnWidth_ = (body_.width() - gap_) / 2;
+    columnWidth_ = (body_.width() - dpi / 3) / 2;
+    padding_ = dpi / 30;
+    const qreal share = body_.width() / (NameShare + setup_.Titles.size());
+    for (qreal right = body_.right(); cells_.size() <= setup_.Titles.size();) {
+        const qreal width = cells_.isEmpty() ? share * NameShare : share;
+        right -= width;
+        cells_.append({right, width});
+    }
     startPage();
     return true;
 }
@@ -70,8 +96,7 @@ qreal PhoneListPainter::height(const QString& text, const QFont& font) const
     return metrics.boundingRect(QRectF(0, 0, device_.width(), 1e6), Qt::AlignRight, text).height();
 }
 
-qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextOption& Option, const QRectF& Room,
-                            bool Draw)
+qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextOption& Option, const QRectF& Room)
 {
     QTextLayout layout(Text, Font, &device_);
     layout.setTextOption(Option);
@@ -90,7 +115,7 @@ qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextO
         lines << line;
     }
     layout.endLayout();
-    if (!Draw)
+    if (!painting_)
         return used;
     painter_.setFont(Font);
     const qsizetype shown = cut && !lines.isEmpty() ? lines.size() - 1 : lines.size();
@@ -108,58 +133,102 @@ qreal PhoneListPainter::fit(const QString& Text, const QFont& Font, const QTextO
     return used;
 }
 
+qreal PhoneListPainter::measure(const QString& text, const QFont& font, const QTextOption& option, qreal width)
+{
+    const bool painting = std::exchange(painting_, false);
+    const qreal used = fit(text, font, option, QRectF(0, 0, width, body_.height()));
+    painting_ = painting;
+    return used;
+}
+
+// The count is done: the pages are laid out again from the first, painted.
+void PhoneListPainter::startPainting()
+{
+    total_ = pages_;
+    pages_ = 0;
+    rows_ = 0;
+    painting_ = true;
+    startPage();
+}
+
 void PhoneListPainter::startPage()
 {
-    if (pages_ > 0)
+    if (painting_ && pages_ > 0)
         device_.newPage();
     ++pages_;
     column_ = 0;
     y_ = body_.top();
+    if (painting_)
+        paintFrame();
+    if (setup_.Layout == PhoneListLayout::Table) {
+        row(QStringList{QStringLiteral("نام")} + setup_.Titles, true);
+        tableTop_ = y_;
+    }
+}
+
+void PhoneListPainter::paintFrame()
+{
     const qreal width = device_.width();
     const qreal headHeight = height(QStringLiteral("آ"), headFont_) * 1.4;
     // The date on the left, the category in the middle (at most a third of
     // the head), the company name on the right up to the category.
     const QFontMetricsF lineMetrics(lineFont_, &device_);
-    const QString category = lineMetrics.elidedText(category_, Qt::ElideRight, width / 3);
+    const QString category = lineMetrics.elidedText(setup_.Category, Qt::ElideRight, width / 3);
     const qreal companyWidth =
         width / 2 - lineMetrics.horizontalAdvance(category) / 2 - 2 * lineMetrics.averageCharWidth();
     painter_.setPen(Qt::black);
     painter_.setFont(headFont_);
+    QTextOption right = rightToLeft(false);
+    right.setAlignment(Right | Qt::AlignVCenter);
     painter_.drawText(QRectF(width - companyWidth, 0, companyWidth, headHeight),
-                      QFontMetricsF(headFont_, &device_).elidedText(company_, Qt::ElideRight, companyWidth),
-                      rightToLeft(false));
+                      QFontMetricsF(headFont_, &device_).elidedText(setup_.Company, Qt::ElideRight, companyWidth),
+                      right);
     painter_.setFont(lineFont_);
     QTextOption left = rightToLeft(false);
-    left.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    painter_.drawText(QRectF(0, 0, width / 3, headHeight), QStringLiteral("تاريخ : ") + date_, left);
+    left.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    painter_.drawText(QRectF(0, 0, width / 3, headHeight), QStringLiteral("تاريخ : ") + isolated(setup_.JalaliDate),
+                      left);
     QTextOption middle = rightToLeft(false);
     middle.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     painter_.drawText(QRectF(width / 3, 0, width / 3, headHeight), category, middle);
     painter_.setPen(QPen(Qt::darkGray, device_.logicalDpiY() / 100.0));
     painter_.drawLine(QPointF(0, headHeight + 2), QPointF(width, headHeight + 2));
-    painter_.drawLine(QPointF(width / 2, body_.top()), QPointF(width / 2, body_.bottom()));
+    if (setup_.Layout == PhoneListLayout::Cards)
+        painter_.drawLine(QPointF(width / 2, body_.top()), QPointF(width / 2, body_.bottom()));
     painter_.setPen(Qt::black);
-    painter_.setFont(lineFont_);
     QTextOption centre = rightToLeft(false);
     centre.setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     painter_.drawText(QRectF(0, body_.bottom(), width, device_.height() - body_.bottom()),
-                      QStringLiteral("صفحه ") + PersianDigits(QString::number(pages_)), centre);
+                      QStringLiteral("صفحه %1 از %2")
+                          .arg(PersianDigits(QString::number(pages_)), PersianDigits(QString::number(total_))),
+                      centre);
+}
+
+void PhoneListPainter::Count(const PrintedContact& Contact)
+{
+    setup_.Layout == PhoneListLayout::Cards ? addCard(Contact) : addRow(Contact);
 }
 
 void PhoneListPainter::Add(const PrintedContact& Contact)
 {
-    // The values are shown as the contact list and the editor show them.
-    const QString name = DisplayText(Contact.Name);
+    if (!painting_)
+        startPainting();
+    Count(Contact);
+}
+
+void PhoneListPainter::addCard(const PrintedContact& contact)
+{
+    const QString name = DisplayText(contact.Name);
     QStringList lines;
-    for (const auto& [title, value] : Contact.Lines)
-        lines << DisplayText(title.trimmed()) + QStringLiteral(" : ") + DisplayText(value.simplified());
+    for (qsizetype i = 0; i < contact.Values.size() && i < setup_.Titles.size(); ++i)
+        if (const QString value = DisplayText(contact.Values[i].simplified()); !value.isEmpty())
+            lines << setup_.Titles[i] + QStringLiteral(" : ") + isolated(value);
     const qreal spacing = device_.logicalDpiY() / 12.0;
     // The whole contact in one column: else the next column, else a new page.
     // A contact taller than a column fills one and is cut at its foot.
-    const QRectF column(0, 0, columnWidth_, body_.height());
-    qreal total = fit(name, nameFont_, nameOption(name), column, false) + spacing;
+    qreal total = measure(name, nameFont_, ownDirection(name), columnWidth_) + spacing;
     for (const QString& line : lines)
-        total += fit(line, lineFont_, rightToLeft(true), column, false);
+        total += measure(line, lineFont_, rightToLeft(true), columnWidth_);
     if (y_ + total > body_.bottom() && y_ > body_.top()) {
         if (++column_ > 1)
             startPage();
@@ -168,10 +237,47 @@ void PhoneListPainter::Add(const PrintedContact& Contact)
     }
     const qreal x = column_ == 0 ? body_.right() - columnWidth_ : body_.left();
     auto room = [&] { return QRectF(x, y_, columnWidth_, body_.bottom() - y_); };
-    y_ += fit(name, nameFont_, nameOption(name), room(), true);
+    y_ += fit(name, nameFont_, ownDirection(name), room());
     for (const QString& line : lines)
-        y_ += fit(line, lineFont_, rightToLeft(true), room(), true);
+        y_ += fit(line, lineFont_, rightToLeft(true), room());
     y_ += spacing;
+}
+
+void PhoneListPainter::addRow(const PrintedContact& contact)
+{
+    QStringList cells{DisplayText(contact.Name)};
+    for (qsizetype i = 0; i < setup_.Titles.size(); ++i)
+        cells << DisplayText(contact.Values.value(i).simplified());
+    ++rows_;
+    row(cells, false);
+}
+
+void PhoneListPainter::row(const QStringList& cells, bool titles)
+{
+    auto fontOf = [&](qsizetype cell) { return titles || cell == 0 ? boldLineFont_ : lineFont_; };
+    qreal tallest = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        tallest = qMax(tallest, measure(cells[i], fontOf(i), ownDirection(cells[i]), cells_[i].second - 2 * padding_));
+    const qreal height = tallest + 2 * padding_;
+    // The whole line on one page; a line taller than a page is cut at its foot.
+    if (!titles && y_ + height > body_.bottom() && y_ > tableTop_)
+        startPage();
+    const qreal shown = qMin(height, body_.bottom() - y_);
+    if (painting_) {
+        // The titles on grey, every other contact on a lighter grey, a thin
+        // line under each.
+        if (titles || rows_ % 2 == 0)
+            painter_.fillRect(QRectF(body_.left(), y_, body_.width(), shown),
+                              titles ? QColor(220, 220, 220) : QColor(242, 242, 242));
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            fit(cells[i], fontOf(i), ownDirection(cells[i]),
+                QRectF(cells_[i].first + padding_, y_ + padding_, cells_[i].second - 2 * padding_,
+                       shown - 2 * padding_));
+        painter_.setPen(QPen(titles ? Qt::black : Qt::lightGray, device_.logicalDpiY() / 150.0));
+        painter_.drawLine(QPointF(body_.left(), y_ + shown), QPointF(body_.right(), y_ + shown));
+        painter_.setPen(Qt::black);
+    }
+    y_ += shown;
 }
 
 void PhoneListPainter::Finish()

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
@@ -5,70 +6,31 @@
 #include "base/ProgramFolder.h"
 #include "data/ClsDataBase.h"
 #include "data/Settings.h"
+#include "ui/print/FrmPrintOptions.h"
 #include "ui/print/FrmPrintProgress.h"
 #include "ui/print/PrintPhoneList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace {
 
-// The text of the PDF as pdftotext reads it, in reading order: its shaped
-// Arabic letters (presentation forms) back to letters, without the
-// direction marks it adds.
-QString pdfText(const QString& path)
+// The foot of a page as pdfText reads it, without spaces.
+QString foot(int page, int total)
 {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                                  QStringLiteral("-")});
-    pdftotext.waitForFinished(60000);
-    QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}\\x{200E}\\x{200F}]")));
-    return text;
-}
-
-// A piece of text of the PDF where pdftotext finds it, in points from the
-// page's top left corner. pdftotext gives Persian text a letter at a time.
-struct PdfPiece
-{
-    int Page = 0;
-    QString Text;
-    QRectF Box;
-};
-
-// Every piece of text of the PDF with its box (pdftotext -bbox), its text
-// read as pdfText reads it.
-QList<PdfPiece> pdfPieces(const QString& path)
-{
-    QProcess pdftotext;
-    pdftotext.start(
-        QStringLiteral("pdftotext"),
-        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    pdftotext.waitForFinished(60000);
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression tag(QStringLiteral(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    static const QRegularExpression marks(QStringLiteral("[\\x{202A}-\\x{202E}\\x{200E}\\x{200F}]"));
-    QList<PdfPiece> pieces;
-    int page = 0;
-    for (auto found = tag.globalMatch(html); found.hasNext();) {
-        const QRegularExpressionMatch match = found.next();
-        if (match.captured(1).isNull()) {
-            ++page;
-            continue;
-        }
-        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
-        pieces.append({page, match.captured(5).normalized(QString::NormalizationForm_KC).remove(marks), {from, to}});
-    }
-    return pieces;
+    return QStringLiteral("صفحه%1از%2")
+        .arg(PhoneListPainter::PersianDigits(QString::number(page)),
+             PhoneListPainter::PersianDigits(QString::number(total)));
 }
 
 } // namespace
@@ -89,6 +51,12 @@ private slots:
         db_ = folder_->OpenShippedDatabase();
         errors_ = std::make_unique<ScriptedErrorDialog>();
         pdf_ = folder_->File(QStringLiteral("list.pdf"));
+        boxes_ = std::make_unique<ScriptedMsgBox>();
+        PrintPhoneListDialogs::SetOptionsDialog([this](FrmPrintOptions& options) {
+            if (table_)
+                options.findChild<QRadioButton*>(QStringLiteral("OptTable"))->setChecked(true);
+            return true;
+        });
         PrintPhoneListDialogs::SetPrintDialog([this](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf_);
@@ -97,8 +65,11 @@ private slots:
     }
     void cleanup()
     {
+        PrintPhoneListDialogs::SetOptionsDialog({});
         PrintPhoneListDialogs::SetPrintDialog({});
         PrintPhoneListDialogs::SetProgressWatcher({});
+        boxes_.reset();
+        table_ = false;
         const QString unexpected = errors_->Unexpected();
         errors_.reset();
         db_.reset();
@@ -120,9 +91,10 @@ private slots:
         data.AddContact(friends, QStringLiteral("آرش"), {}, {{5, "0215"}}, *db_);
         data.AddContact(data.GetCatID(QStringLiteral("خانواده"), *db_), QStringLiteral("ديگري"), {}, {}, *db_);
 
-        ScriptedMsgBox boxes;
         PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
-        QVERIFY(boxes.Asked.isEmpty());
+        // The end says how many contacts went where.
+        QCOMPARE(boxes_->Texts(),
+                 QStringList{QStringLiteral("4 مخاطب در 1 صفحه در فايل «\u2068%1\u2069» چاپ شد.").arg(pdf_)});
         const QString text = pdfText(pdf_);
         const QStringList names{QStringLiteral("آرش"), QStringLiteral("بهرام"), QStringLiteral("پروين اعتصامي"),
                                 QStringLiteral("يوسف کاظمي")};
@@ -140,7 +112,7 @@ private slots:
         QVERIFY(!text.contains(QLatin1String("hidden7"))); // an inactive field is not printed
         QVERIFY(!text.contains(QStringLiteral("ديگري")));
         QVERIFY(text.contains(QStringLiteral("شرکت نمونه")));
-        QVERIFY(text.contains(QStringLiteral("صفحه ۱")));
+        QVERIFY(withoutSpaces(text).contains(foot(1, 1)));
     }
 
     // 10,000 contacts: the window is painted a part at a time, with the
@@ -157,11 +129,9 @@ private slots:
         db_->Execute("COMMIT");
 
         int ticks = 0;
-        int pages = 0;
         PrintPhoneListDialogs::SetProgressWatcher([&](FrmPrintProgress* progress) {
             QVERIFY(progress->findChild<QProgressBar*>(QStringLiteral("PrgPrint")));
             connect(progress, &FrmPrintProgress::Progressed, progress, [&] { ++ticks; });
-            connect(progress, &QDialog::finished, progress, [&, progress] { pages = progress->Pages(); });
         });
         PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
         QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
@@ -169,8 +139,9 @@ private slots:
         const QString text = pdfText(pdf_);
         QVERIFY(text.contains(QStringLiteral("مخاطب 09999")));
         QVERIFY(text.contains(QLatin1String("09129999")));
-        QVERIFY(text.contains(QStringLiteral("صفحه ") + QString(QChar(0x06F1)) + QChar(0x06F0)));
+        const int pages = int(text.count(u'\f'));
         QVERIFY(pages > 50);
+        QVERIFY(withoutSpaces(text).contains(foot(10, pages)));
         QFile::remove(pdf_);
 
         int done = -1;
@@ -183,7 +154,7 @@ private slots:
             });
         });
         PrintPhoneList(nullptr, QStringLiteral("همه"), *db_);
-        QVERIFY(done > 0 && done < 10000);
+        QVERIFY(done > 0 && done < 20000);
         QVERIFY(!QFile::exists(pdf_));
     }
 
@@ -253,12 +224,210 @@ private slots:
             QVERIFY2(!text.contains(QLatin1String(reversed)), qPrintable(QString::fromUtf8(reversed) + u'\n' + text));
     }
 
+    // Both layouts.
+    void printsValuesInTheirWrittenOrder_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("cards") << false;
+        QTest::newRow("table") << true;
+    }
+    // Numbers with spaces or dashes and a Latin name with its points and
+    // commas print in their written order beside Persian text.
+    void printsValuesInTheirWrittenOrder()
+    {
+        QFETCH(bool, table);
+        table_ = table;
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("Mr. John Richter,James Doe Sr."), {},
+                        {{1, QStringLiteral("905-777-1234")}, {2, QStringLiteral("0912 345 0000")}}, *db_);
+        data.AddContact(friends, QStringLiteral("سارا"), {}, {{1, QStringLiteral("۰۲۱-۸۸۷۷۶۶۵۵")}}, *db_);
+
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const QString text = pdfText(pdf_);
+        for (const QString& value : {QStringLiteral("Mr. John Richter,James Doe Sr."), QStringLiteral("905-777-1234"),
+                                     QStringLiteral("0912 345 0000"), QStringLiteral("۰۲۱-۸۸۷۷۶۶۵۵")})
+            QVERIFY2(text.simplified().contains(value), qPrintable(value + u'\n' + text));
+    }
+
+    void persianTextIsRightAligned_data() { printsValuesInTheirWrittenOrder_data(); }
+    // Names and values of any length end at the right edge of their column:
+    // on a card every line ends where the name and the company name end, in
+    // the table every address ends where its column's title ends.
+    void persianTextIsRightAligned()
+    {
+        QFETCH(bool, table);
+        table_ = table;
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        data.AddContact(friends, QStringLiteral("آرش"), {}, {{3, QStringLiteral("خيابان ولي عصر، کوچه ياس، پلاک ۴")}},
+                        *db_);
+        data.AddContact(friends, QStringLiteral("پروين اعتصامي"), {}, {{3, QStringLiteral("تهران")}}, *db_);
+        Settings::program().setCompanyName(QStringLiteral("شرکت نمونه"));
+        PrintPhoneListDialogs::SetOptionsDialog([table](FrmPrintOptions& options) {
+            options.findChild<QRadioButton*>(table ? QStringLiteral("OptTable") : QStringLiteral("OptCards"))
+                ->setChecked(true);
+            auto* fields = options.findChild<QListWidget*>(QStringLiteral("LstFields"));
+            for (int i = 0; i < fields->count(); ++i)
+                if (fields->item(i)->text() != QStringLiteral("آدرس"))
+                    fields->item(i)->setCheckState(Qt::Unchecked);
+            return true;
+        });
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        // The lines of the body, between the head's line and the foot's, by
+        // their top, each with the right edges of its pieces.
+        QList<PdfPiece> pieces = pdfPieces(pdf_);
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const PdfPiece& a, const PdfPiece& b) { return a.Box.top() < b.Box.top(); });
+        QList<QList<qreal>> lines;
+        qreal top = -10;
+        for (const PdfPiece& piece : pieces) {
+            if (piece.Box.top() > top + 2)
+                lines.append(QList<qreal>{});
+            top = lines.last().isEmpty() ? piece.Box.top() : top;
+            lines.last() << piece.Box.right();
+        }
+        lines.removeLast(); // the foot
+        if (!table) {
+            // The company name at the head too; the date and the category
+            // stand in the head's left and middle thirds.
+            lines.removeIf([](const QList<qreal>& line) { return *std::min_element(line.begin(), line.end()) < 200; });
+            QCOMPARE(lines.size(), 5);
+            const qreal right = *std::max_element(lines[0].begin(), lines[0].end());
+            for (const QList<qreal>& line : lines)
+                QVERIFY2(qAbs(*std::max_element(line.begin(), line.end()) - right) < 1, qPrintable(pdfText(pdf_)));
+            return;
+        }
+        // Under the head the titles and the two contacts.
+        QVERIFY2(lines.size() > 3, qPrintable(pdfText(pdf_)));
+        lines = lines.mid(lines.size() - 3);
+        // The titles' line: "نام" on the right, then "آدرس", whose right edge
+        // every address reaches.
+        QList<qreal> titles = lines.takeFirst();
+        std::sort(titles.begin(), titles.end());
+        const qreal addressRight =
+            *std::find_if(titles.rbegin(), titles.rend(), [&](qreal right) { return right < titles.last() - 20; });
+        for (const QList<qreal>& line : lines)
+            QVERIFY2(std::any_of(line.begin(), line.end(), [&](qreal right) { return qAbs(right - addressRight) < 1; }),
+                     qPrintable(pdfText(pdf_)));
+    }
+
+    // The table: a line a contact with the fields ticked as columns, a page
+    // total at each foot, fewer pages than the cards of the same contacts.
+    void theTableHasTheTickedFieldsAndThePageTotal()
+    {
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *db_);
+        db_->Execute("BEGIN");
+        for (int i = 0; i < 300; ++i)
+            data.AddContact(friends, QStringLiteral("مخاطب %1").arg(i, 3, 10, QLatin1Char('0')), {},
+                            {{1, QStringLiteral("021-%1").arg(5000 + i)},
+                             {2, QStringLiteral("0912 %1").arg(7000 + i)},
+                             {4, QStringLiteral("m%1@ab.ir").arg(i)}},
+                            *db_);
+        db_->Execute("COMMIT");
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const int cardPages = int(pdfText(pdf_).count(u'\f'));
+
+        table_ = true;
+        PrintPhoneListDialogs::SetOptionsDialog([](FrmPrintOptions& options) {
+            options.findChild<QRadioButton*>(QStringLiteral("OptTable"))->setChecked(true);
+            auto* fields = options.findChild<QListWidget*>(QStringLiteral("LstFields"));
+            for (int i = 0; i < fields->count(); ++i)
+                if (fields->item(i)->text() != QStringLiteral("تلفن")
+                    && fields->item(i)->text() != QStringLiteral("ايميل"))
+                    fields->item(i)->setCheckState(Qt::Unchecked);
+            return true;
+        });
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const QString text = pdfText(pdf_);
+        const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 1 && pages.size() < cardPages,
+                 qPrintable(QStringLiteral("%1 pages, %2 as cards").arg(pages.size()).arg(cardPages)));
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY2(withoutSpaces(pages[page]).contains(foot(page + 1, int(pages.size()))), qPrintable(pages[page]));
+            QVERIFY2(pages[page].contains(QStringLiteral("تلفن")) && pages[page].contains(QStringLiteral("ايميل")),
+                     qPrintable(pages[page]));
+        }
+        QVERIFY(!text.contains(QStringLiteral("موبايل")) && !text.contains(QLatin1String("0912")));
+        // Each contact's values on one line.
+        const QList<PdfPiece> pieces = pdfPieces(pdf_);
+        for (int i = 0; i < 300; ++i) {
+            const QString phone = QStringLiteral("021-%1").arg(5000 + i);
+            const QString mail = QStringLiteral("m%1@ab.ir").arg(i);
+            const auto at = [&](const QString& value) {
+                return std::find_if(pieces.begin(), pieces.end(), [&](const PdfPiece& p) { return p.Text == value; });
+            };
+            QVERIFY2(at(phone) != pieces.end() && at(mail) != pieces.end(), qPrintable(phone + u' ' + mail));
+            QVERIFY2(at(phone)->Page == at(mail)->Page && qAbs(at(phone)->Box.top() - at(mail)->Box.top()) < 1,
+                     qPrintable(phone));
+        }
+    }
+
+    // A name longer than its cell wraps inside it: over several lines, none
+    // of it over the next column.
+    void aLongNameWrapsInsideItsCell()
+    {
+        table_ = true;
+        ClsDataBase data;
+        const QString name = QStringLiteral("Alexander Maximilian Bartholomew Fitzgerald Montgomery Worthington");
+        data.AddContact(data.GetCatID(QStringLiteral("دوستان"), *db_), name, {}, {{1, QStringLiteral("021-5555")}},
+                        *db_);
+        PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
+        const QList<PdfPiece> pieces = pdfPieces(pdf_);
+        const auto phone = std::find_if(pieces.begin(), pieces.end(),
+                                        [](const PdfPiece& p) { return p.Text == QLatin1String("021-5555"); });
+        QVERIFY2(phone != pieces.end(), qPrintable(pdfText(pdf_)));
+        QSet<int> lines;
+        for (const QString& word : name.split(u' ')) {
+            const auto found =
+                std::find_if(pieces.begin(), pieces.end(), [&](const PdfPiece& p) { return p.Text == word; });
+            QVERIFY2(found != pieces.end(), qPrintable(word));
+            QVERIFY2(found->Box.left() > phone->Box.right(), qPrintable(word));
+            lines << qRound(found->Box.top());
+        }
+        QVERIFY(lines.size() > 1);
+    }
+
+    // The options window: cards and every active field at first, each
+    // control named for a screen reader.
+    void theOptionsWindowOffersTheLayoutsAndFields()
+    {
+        const QList<FieldDefinition> fields{{1, QStringLiteral("تلفن"), 1, true},
+                                            {4, QStringLiteral("ايميل"), 1, true}};
+        FrmPrintOptions options(fields);
+        QCOMPARE(options.Layout(), PhoneListLayout::Cards);
+        QCOMPARE(options.Ticked(), fields);
+        auto* list = options.findChild<QListWidget*>(QStringLiteral("LstFields"));
+        auto* table = options.findChild<QRadioButton*>(QStringLiteral("OptTable"));
+        QVERIFY(list && table);
+        list->item(0)->setCheckState(Qt::Unchecked);
+        table->setChecked(true);
+        QCOMPARE(options.Ticked(), QList<FieldDefinition>{fields[1]});
+        QCOMPARE(options.Layout(), PhoneListLayout::Table);
+        QVERIFY(!options.accessibleName().isEmpty());
+        for (QWidget* control : options.findChildren<QWidget*>())
+            if (!control->inherits("QScrollBar") && !control->objectName().startsWith(QLatin1String("qt_")))
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+
+    void nothingIsDrawnPastTheFoot_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<int>("lastPage");
+        QTest::newRow("cards") << false << 2;
+        QTest::newRow("table") << true << 3;
+    }
     // A name, a value and a company name of 100,000 characters: the contact
-    // fills its column and is cut short at the column's foot, the company
-    // name stays in its third of the head, and the contacts after it print
-    // in the next column. Nothing is drawn over the page number.
+    // fills its column (as a card) or its page (as a line of the table) and
+    // is cut short at its foot, the company name stays in its third of the
+    // head, and the contacts after it print in the next column or on the
+    // next page. Nothing is drawn over the page number.
     void nothingIsDrawnPastTheFoot()
     {
+        QFETCH(bool, table);
+        QFETCH(int, lastPage);
+        table_ = table;
         const QString word = QStringLiteral("طولاني ");
         Settings::program().setCompanyName(QStringLiteral("شرکت ").repeated(20000));
         ClsDataBase data;
@@ -271,13 +440,12 @@ private slots:
         PrintPhoneList(nullptr, QStringLiteral("دوستان"), *db_);
         const QList<PdfPiece> pieces = pdfPieces(pdf_);
         QVERIFY2(!pieces.isEmpty(), qPrintable(pdf_));
-        // The first two contacts fill a column each, the third is on page 2.
-        QCOMPARE(pieces.last().Page, 2);
-        const QString foot = QStringLiteral("صفحه۰۱۲۳۴۵۶۷۸۹");
+        QCOMPARE(pieces.last().Page, lastPage);
+        const QString footLetters = QStringLiteral("صفحهاز۰۱۲۳۴۵۶۷۸۹");
         auto persianDigit = [](const PdfPiece& p) {
             return p.Text.size() == 1 && p.Text[0] >= u'۰' && p.Text[0] <= u'۹';
         };
-        for (int page = 1; page <= 2; ++page) {
+        for (int page = 1; page <= lastPage; ++page) {
             QList<PdfPiece> onPage;
             for (const PdfPiece& piece : pieces)
                 if (piece.Page == page)
@@ -290,11 +458,12 @@ private slots:
                     number = piece.Box;
             qreal footTop = number.top();
             for (const PdfPiece& piece : onPage)
-                if (foot.contains(piece.Text) && piece.Box.bottom() > number.top() && piece.Box.top() < number.bottom())
+                if (footLetters.contains(piece.Text) && piece.Box.bottom() > number.top()
+                    && piece.Box.top() < number.bottom())
                     footTop = qMin(footTop, piece.Box.top());
             QVERIFY(footTop > 0);
             for (const PdfPiece& piece : onPage)
-                QVERIFY2(foot.contains(piece.Text) || piece.Box.bottom() <= footTop + 0.5,
+                QVERIFY2(footLetters.contains(piece.Text) || piece.Box.bottom() <= footTop + 0.5,
                          qPrintable(QStringLiteral("page %1: \"%2\" at %3 below the foot at %4")
                                         .arg(page)
                                         .arg(piece.Text)
@@ -317,11 +486,11 @@ private slots:
                                             .arg(head[i].left())
                                             .arg(head[j].left())));
         }
-        // The long texts are cut short: the company name on both pages, the
+        // The long texts are cut short: the company name on every page, the
         // name and the address.
         QCOMPARE(std::count_if(pieces.begin(), pieces.end(),
                                [](const PdfPiece& p) { return p.Text == QLatin1String("..."); }),
-                 4); // "…", read as "..."
+                 lastPage + 2); // "…", read as "..."
         const QString text = pdfText(pdf_);
         for (const char* name : {"آطولاني", "ب نام", "پريسا", "0217001"})
             QVERIFY2(text.contains(QString::fromUtf8(name)), name);
@@ -331,7 +500,10 @@ private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
     std::unique_ptr<ScriptedErrorDialog> errors_;
+    std::unique_ptr<ScriptedMsgBox> boxes_;
     QString pdf_;
+    // The layout the options window is answered with.
+    bool table_ = false;
 };
 
 QTEST_MAIN(TstPrintPhoneList)

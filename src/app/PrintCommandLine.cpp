@@ -1,0 +1,102 @@
+#include "app/PrintCommandLine.h"
+
+#include "app/CommandLine.h"
+#include "base/Failure.h"
+#include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/ContactExport.h"
+#include "ui/print/PrintJob.h"
+#include "ui/print/PrintedContacts.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace PrintCommandLine {
+
+namespace {
+
+enum ExitStatus { Done = 0, Refused = 1 };
+
+void say(FILE* stream, const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
+}
+
+struct Request
+{
+    QString file;
+    QString book;
+    QString category;
+    PhoneListLayout layout = PhoneListLayout::Cards;
+};
+
+std::optional<Request> parse(const QStringList& arguments)
+{
+    const std::optional<QHash<QString, QString>> given = CommandLine::Options(
+        arguments, {QStringLiteral("--from"), QStringLiteral("--category"), QStringLiteral("--layout")});
+    const QString layout = given ? given->value(QStringLiteral("--layout"), QStringLiteral("cards")) : QString();
+    if (!given || (layout != QLatin1String("cards") && layout != QLatin1String("table")))
+        return std::nullopt;
+    return Request{arguments[1], given->value(QStringLiteral("--from")),
+                   given->value(QStringLiteral("--category"), ContactExport::AllCategories),
+                   layout == QLatin1String("table") ? PhoneListLayout::Table : PhoneListLayout::Cards};
+}
+
+int print(const Request& request)
+{
+    Connection book;
+    book.Open(CommandLine::BookText(request.book));
+    Recordset found;
+    if (request.category != ContactExport::AllCategories
+        && !ClsDataBase().CheckFoundCategory(request.category, found, book)) {
+        say(stderr, QStringLiteral("phonebook: دسته بندي «%1» در دفترچه تلفن وجود ندارد.").arg(request.category));
+        return Refused;
+    }
+    const QList<FieldDefinition> fields = PrintedContacts::ActiveFields(book);
+    QList<PrintedContact> contacts = PrintedContacts::Read(request.category, fields, book);
+    if (contacts.isEmpty()) {
+        say(stderr, QStringLiteral("phonebook: در اين دسته بندي مخاطبي براي چاپ وجود ندارد."));
+        return Refused;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(request.file);
+    printer.setDocName(QStringLiteral("فهرست تلفن"));
+    PrintJob job(printer, std::move(contacts), PrintedContacts::Setup(request.category, request.layout, fields));
+    if (!job.Begin()) {
+        say(stderr, QStringLiteral("phonebook: فايل «%1» قابل نوشتن نيست.").arg(request.file));
+        return Refused;
+    }
+    job.Step(job.Total());
+    say(stdout, job.Report());
+    return Done;
+}
+
+} // namespace
+
+bool Handles(int argc, char* argv[])
+{
+    return argc > 1 && std::strcmp(argv[1], "--print") == 0;
+}
+
+int Run(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const std::optional<Request> request = parse(QCoreApplication::arguments().mid(1));
+    if (!request)
+        return CommandLine::Misuse(QStringLiteral(
+            "usage: phonebook --print FILE.pdf [--from BOOK.db] [--category NAME] [--layout cards|table]"));
+    try {
+        return print(*request);
+    } catch (const Failure& failure) {
+        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        return Refused;
+    }
+}
+
+} // namespace PrintCommandLine

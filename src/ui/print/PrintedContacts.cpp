@@ -1,0 +1,63 @@
+#include "ui/print/PrintedContacts.h"
+
+#include "calendar/ClsConvertDate.h"
+#include "data/ContactExport.h"
+#include "data/NameCollation.h"
+#include "data/Recordset.h"
+#include "data/Settings.h"
+#include "data/VCardExport.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace PrintedContacts {
+
+QList<FieldDefinition> ActiveFields(Connection& Xcon)
+{
+    QList<FieldDefinition> fields;
+    for (const FieldDefinition& field : VCardExport::Fields(Xcon))
+        if (field.Active)
+            fields << field;
+    return fields;
+}
+
+QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>& Fields, Connection& Xcon)
+{
+    Recordset records;
+    ContactExport::ReadCategory(Category, records, Xcon);
+    QList<QPair<std::string, PrintedContact>> keyed;
+    if (records.IsOpen()) {
+        const int name = records.ColumnIndex(Schema::Name);
+        QList<int> columns;
+        for (const FieldDefinition& field : Fields)
+            columns << records.ColumnIndex(Schema::Field(field.Number));
+        for (; !records.EOF(); records.MoveNext()) {
+            PrintedContact contact{records.Value(name).toString(), {}};
+            for (const int column : columns)
+                contact.Values << records.Value(column).toString().trimmed();
+            keyed.append({NameCollation::SortKey(contact.Name.toStdString()), contact});
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<PrintedContact> contacts;
+    contacts.reserve(keyed.size());
+    for (auto& [key, contact] : keyed)
+        contacts << std::move(contact);
+    return contacts;
+}
+
+PhoneListSetup Setup(const QString& Category, PhoneListLayout Layout, const QList<FieldDefinition>& Fields)
+{
+    PhoneListSetup setup;
+    setup.Layout = Layout;
+    for (const FieldDefinition& field : Fields)
+        setup.Titles << field.Title;
+    setup.Company = Settings::program().companyName();
+    setup.Category = Category == ContactExport::AllCategories ? QStringLiteral("فهرست تلفن")
+                                                              : QStringLiteral("فهرست تلفن - ") + Category;
+    setup.JalaliDate = ClsConvertDate().Mi2Sh(QDate::currentDate(), false);
+    return setup;
+}
+
+} // namespace PrintedContacts
