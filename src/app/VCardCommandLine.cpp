@@ -109,6 +109,7 @@ int importFile(const Request& request, Connection& book)
         return Refused;
     }
     const qint64 catId = ClsDataBase().GetCatID(category, book);
+    // The mapping the import's window proposes, inactive fields included.
     const VCardImport::Mapping mapping = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(book));
     // All or nothing: a book that cannot be changed is refused, and an
     // import interrupted leaves the book as it was.
@@ -126,6 +127,8 @@ int importFile(const Request& request, Connection& book)
             .arg(outcome.Refused)
             .arg(outcome.Nameless)
             .arg(import.SkippedPictures()));
+    if (!outcome.Activated.isEmpty())
+        say(stdout, QStringLiteral("fields made active: \"%1\"").arg(outcome.Activated.join(QStringLiteral("\", \""))));
     return Done;
 }
 

@@ -6,8 +6,10 @@
 // display:
 //
 //   phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]
-//       adds the file's contacts under the title rules' mapping (see
-//       VCardImport) to the category NAME, else the book's first category;
+//       adds the file's contacts under the mapping the import's window
+//       proposes (VCardImport::DefaultMapping), inactive fields included,
+//       which it makes active and names, to the category NAME, else the
+//       book's first category;
 //   phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]
 //       writes the contacts of the category NAME, else every contact, as
 //       vCard 3.0 (4.0 with --vcard-4).

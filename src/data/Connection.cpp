@@ -444,6 +444,12 @@ void Connection::NoteContactChange(qint64 ID)
         listeners_.Contact(ID, false);
 }
 
+void Connection::NoteDefinitionsChange()
+{
+    if (listeners_.Definitions)
+        listeners_.Definitions();
+}
+
 void Connection::NoteOwnWrite(bool Starting)
 {
     if (listeners_.OwnWrite)

@@ -82,11 +82,13 @@ public:
     // Who hears of changes (the phone book): Contact when a contact is added,
     // edited or deleted, through this connection (the data store notes it with
     // NoteContactChange) or, Elsewhere, at another desk; Definitions when another desk
-    // changed the categories or the field titles; Reconnected when the
-    // connection was made again after the server dropped it, so that changes
-    // may have been missed; OwnWrite when this program starts (true) and ends
-    // (false) a write to the same book over a connection of its own, whose
-    // commit a read left open on this one would hold up.
+    // changed the categories or the field titles, or this program did over a
+    // connection of its own (an import notes it with NoteDefinitionsChange);
+    // Reconnected when the connection was made again after the server dropped
+    // it, so that changes may have been missed; OwnWrite when this program
+    // starts (true) and ends (false) a write to the same book over a
+    // connection of its own, whose commit a read left open on this one would
+    // hold up.
     struct Listeners
     {
         std::function<void(qint64 ID, bool Elsewhere)> Contact;
@@ -96,6 +98,7 @@ public:
     };
     void SetListeners(Listeners Heard) { listeners_ = std::move(Heard); }
     void NoteContactChange(qint64 ID);
+    void NoteDefinitionsChange();
     void NoteOwnWrite(bool Starting);
 
     // The open database, for result sets. A server connection the server

@@ -8,6 +8,11 @@
 namespace {
 
 // Words of the normalised title (Persian Yeh U+06CC, Keheh U+06A9).
+bool hasWord(const QString& title, const char16_t* word)
+{
+    return title.split(QLatin1Char(' ')).contains(QString::fromUtf16(word));
+}
+
 bool namesAny(const QString& title, std::initializer_list<const char16_t*> persian,
               std::initializer_list<const char*> english)
 {
@@ -45,7 +50,7 @@ FieldTitleRules::Kind FieldTitleRules::KindOf(const QString& Title)
     // Web before address ("آدرس وب", "web address"), e-mail before address,
     // mobile and fax before telephone ("تلفن همراه", "fax phone").
     // "وب" as a word of its own: "موبایل" holds it too.
-    if (title.split(QLatin1Char(' ')).contains(QString::fromUtf16(u"وب"))
+    if (hasWord(title, u"وب")
         || namesAny(title, {u"سایت", u"تارنما", u"وبلاگ"}, {"web", "website", "site", "url", "homepage", "home page"}))
         return Kind::WebSite;
     if (namesAny(title, {u"ایمیل", u"ای میل", u"پست الکترونیک", u"رایانامه"}, {"email", "e mail", "mail"}))
@@ -60,6 +65,11 @@ FieldTitleRules::Kind FieldTitleRules::KindOf(const QString& Title)
         return Kind::Address;
     if (namesAny(title, {u"تاریخ تولد", u"روز تولد", u"زادروز"}, {"birthday", "bday", "birth date", "date of birth"}))
         return Kind::Birthday;
+    if (namesAny(title, {u"شرکت", u"سازمان", u"موسسه"}, {"company", "organization", "organisation"}))
+        return Kind::Company;
+    // "سمت" as a word of its own: "قسمت" holds it too.
+    if (hasWord(title, u"سمت") || namesAny(title, {u"شغل", u"عنوان شغلی"}, {"job title", "job", "position", "role"}))
+        return Kind::JobTitle;
     return Kind::Other;
 }
 

@@ -3,14 +3,14 @@
 #include <QString>
 
 // What a field's title names, for the vCard export and import: "تلفن",
-// "موبايل", "فکس", "ايميل", "آدرس", "وب سايت", "تاريخ تولد" and their
-// English names, written with Arabic or Persian Yeh and Kaf, with or without
-// a zero-width non-joiner, in any case. A title that names none of them is
-// Other and travels under its title.
+// "موبايل", "فکس", "ايميل", "آدرس", "وب سايت", "شرکت", "سمت", "تاريخ تولد"
+// and their English names, written with Arabic or Persian Yeh and Kaf, with
+// or without a zero-width non-joiner, in any case. A title that names none
+// of them is Other and travels under its title.
 class FieldTitleRules
 {
 public:
-    enum class Kind { Telephone, Mobile, Fax, Email, Address, WebSite, Birthday, Other };
+    enum class Kind { Telephone, Mobile, Fax, Email, Address, WebSite, Company, JobTitle, Birthday, Other };
     // Where a telephone, e-mail or address is, when the title says so
     // ("منزل", "خانه", "شخصي": home; "کار", "اداره", "شرکت", "دفتر": work).
     enum class Place { Unsaid, Work, Home };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ClsDataBase.h"
+#include "data/FieldTitleRules.h"
 #include "data/ImportJob.h"
 #include "data/Schema.h"
 #include "data/VCardReader.h"
@@ -14,12 +15,14 @@
 class Connection;
 
 // The contacts of a vCard file into the phone book. Every value of a card
-// has a source, the kind of value it is ("TEL;CELL", "EMAIL;WORK", "ADR",
-// "ORG", or its label where the card gives one); a mapping sends each source
-// to a field or to the description. A value whose field a contact has filled
-// already, and every value sent to the description, goes into the
-// description as "label: value", so nothing of the card is lost. A card's
-// NOTE opens the description.
+// has a source, the kind of value it is: its property with the types that
+// tell values apart ("TEL;CELL", "EMAIL;WORK", "ORG"), with its label where
+// the card gives one ("TEL «AssistantPhone»"); the second value of a kind in one
+// card is a source of its own ("TEL;CELL #2"), and so on. A mapping sends
+// each source to a field, active or not, or to the description. A value
+// whose field a contact has filled already, and every value sent to the
+// description, goes into the description as "label: value", so nothing of
+// the card is lost. A card's NOTE opens the description.
 class VCardImport
 {
 public:
@@ -39,19 +42,25 @@ public:
         QString Note;
         QList<Value> Values;
     };
-    // One kind of value in the file: its key, the label the description
-    // gives it, and a value of it as an example.
+    // One kind of value in the file: its key, what a person reads for it
+    // ("موبايل دوم", "تلفن منزل", or the card's own label), which also heads
+    // its values in the description, a value of it as an example, and the
+    // kind of field and the place its property or label names.
     struct Source
     {
         QString Key;
         QString Label;
         QString Example;
+        FieldTitleRules::Kind Kind = FieldTitleRules::Kind::Other;
+        FieldTitleRules::Place Place = FieldTitleRules::Place::Unsaid;
+        bool Labelled = false; // the card itself gave the label
     };
     struct Outcome
     {
         int Added = 0;
         int Refused = 0;  // a contact of that name is in the book already
         int Nameless = 0; // the card gives no name at all
+        QStringList Activated; // the titles of the inactive fields that got values, now active
     };
 
     // The contacts of the file, read one card after the other.
@@ -65,10 +74,12 @@ public:
     // The cards the reader refused, one text each.
     const QStringList& Refused() const { return refused_; }
 
-    // The title rules' mapping: a source whose label is a field's title goes
-    // to that field; a telephone, mobile, fax, e-mail, address or web site to
-    // an active field of that kind (one of its place, work or home, first; one
-    // not taken by an earlier source first); everything else to the
+    // The mapping proposed for the file, by the title rules, to fields
+    // active or not, each field to one source at most: a source whose label
+    // is a field's title goes to that field; one of a kind (telephone,
+    // mobile, fax, e-mail, address, web site, company, job title, birthday)
+    // to a field of that kind (of its place, work or home, first, then one
+    // that names no place; an active one first); everything else to the
     // description.
     static Mapping DefaultMapping(const QList<Source>& Sources, const QList<FieldDefinition>& Fields);
 
@@ -78,8 +89,9 @@ public:
 
     // Adds every contact to the category CatID under Map, telling Report how
     // far it has come; a name the book holds already, or that an earlier card
-    // gave, is refused and counted. It runs as ContactImport's adding does:
-    // unguarded, as the work of an ImportJob.
+    // gave, is refused and counted. An inactive field that an added contact
+    // filled is made active, and named in the outcome. It runs as
+    // ContactImport's adding does: unguarded, as the work of an ImportJob.
     Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {}) const;
 
 private:

@@ -43,6 +43,8 @@ QString propertyOf(const FieldDefinition& field, VCardWriter::Version version)
     case Kind::WebSite:
         return QStringLiteral("URL");
     case Kind::Birthday: return QStringLiteral("BDAY");
+    case Kind::Company:
+    case Kind::JobTitle:
     case Kind::Other:
         break;
     }

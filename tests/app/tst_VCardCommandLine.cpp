@@ -83,6 +83,32 @@ private slots:
         QCOMPARE(RunWithoutDisplay({"--import", file, "--bogus"}).status, 2);
     }
 
+    // The command line maps a Persian Android card as the import's window
+    // proposes it: the second mobile, the home and work numbers, the company
+    // and the birthday go to their inactive fields, which it makes active
+    // and names.
+    void mapsAsTheWindowProposes()
+    {
+        TestFolder to;
+        const QString target = to.CopyShippedDatabase();
+        const QString file = QStringLiteral(PHONEBOOK_VCARD_FIXTURES "/android-persian.vcf");
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        const ProgramOutcome imported = RunWithoutDisplay({"--import", file, "--into", target});
+        QCOMPARE(imported.status, 0);
+        QVERIFY2(imported.out.contains(QStringLiteral("fields made active: \"تلفن محل کار\", \"تلفن منزل\", "
+                                                      "\"موبايل دوم\"")),
+                 qPrintable(imported.out + imported.err));
+        Connection db;
+        db.Open(ConnectionTextFor(target));
+        Recordset rows;
+        QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("مریم احمدی"), rows, db));
+        QCOMPARE(rows.Fields(QStringLiteral("Field7")).toString(), QStringLiteral("021-8877 6655"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field8")).toString(), QStringLiteral("+98 913 999 8877"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(),
+                 QStringLiteral("شرکت داده‌پردازی نمونه، واحد فروش"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field17")).toString(), QStringLiteral("1370/05/12"));
+    }
+
     // --export onto a symbolic link another user planted in a shared folder
     // replaces the link with the vCard file; the file it points to stays as
     // it was.

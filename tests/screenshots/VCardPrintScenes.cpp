@@ -1,6 +1,9 @@
 #include "Scene.h"
 
 #include "calendar/ClsConvertDate.h"
+#include "data/Connection.h"
+#include "data/ModrwINI.h"
+#include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
 #include "ui/print/FrmPrintOptions.h"
@@ -9,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 
@@ -21,20 +25,21 @@ const QList<FieldDefinition> Fields{
 
 } // namespace
 
-// The mapping dialog of a file from a phone: Persian names, a picture.
+// The mapping dialog of a Persian card as an Android phone exports it, over
+// the shipped phone book's fields, most of them inactive.
 PHONEBOOK_SCENE(vcard_import)
 {
-    const QByteArray file = QStringLiteral(
-                                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مريم احمدي\r\nTEL;TYPE=CELL:09121234567\r\n"
-                                "TEL;TYPE=HOME:02188776655\r\nEMAIL;TYPE=INTERNET:maryam@example.ir\r\n"
-                                "ADR;TYPE=HOME:;;خيابان آزادي، پلاک ۱۲;تهران;;;ايران\r\nORG:شرکت نمونه\r\n"
-                                "item1.X-CUSTOM:۱۳۶۵/۰۲/۱۱\r\nitem1.X-ABLabel:تاريخ تولد\r\n"
-                                "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\nEND:VCARD\r\n"
-                                "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ali Rezaei\r\nTEL;WORK;FAX:02166554433\r\n"
-                                "URL:https://example.ir\r\nEND:VCARD\r\n")
-                                .toUtf8();
-    const VCardImport import(VCardReader::Read(file));
-    FrmVCardImport dialog(import, Fields, {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")},
+    QFile file(QStringLiteral(PHONEBOOK_VCARD_FIXTURES "/android-persian.vcf"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("vcard_import: cannot read %s", qPrintable(file.fileName()));
+        return;
+    }
+    const VCardImport import(VCardReader::Read(file.readAll()));
+    WriteNewINI();
+    Connection book;
+    book.Open(DefaultConnectionText());
+    FrmVCardImport dialog(import, VCardExport::Fields(book),
+                          {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")},
                           QStringLiteral("دوستان"));
     camera.Shoot(&dialog, QStringLiteral("vcard_import"));
 }

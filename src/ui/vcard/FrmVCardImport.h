@@ -4,6 +4,7 @@
 #include "data/VCardImport.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 
 #include <memory>
@@ -15,10 +16,12 @@ class FrmVCardImport;
 }
 
 // What an import of a vCard file will do, before anything is written: each
-// kind of value the file holds (its property or label, and an example) with
-// the field it goes to, filled in from the title rules and changeable, and
-// the category the contacts go to. Import accepts the dialog, Cancel and Esc
-// reject it.
+// kind of value the file holds (what a person calls it, the property in its
+// tip, and an example) with the field it goes to, any field, active or not,
+// proposed by the title rules and changeable; what goes into the description
+// and which inactive fields become active, said under the rows as they
+// change; and the category the contacts go to. Import accepts the dialog,
+// Cancel and Esc reject it.
 class FrmVCardImport : public QDialog
 {
     Q_OBJECT
@@ -38,7 +41,10 @@ public:
 private:
     void CmdImport_Click();
     void CmdCancel_Click();
+    void CboTarget_Change();
+    void showPlan();
 
     std::unique_ptr<Ui::FrmVCardImport> ui;
-    QList<QPair<QString, QComboBox*>> targets_;
+    QList<QPair<VCardImport::Source, QComboBox*>> targets_;
+    QMap<int, FieldDefinition> fields_; // by number
 };

@@ -55,6 +55,8 @@ QString outcomeText(const VCardImport::Outcome& outcome)
         text += QStringLiteral("\n%1 مخاطب به دليل تکراري بودن نام اضافه نشد.").arg(outcome.Refused);
     if (outcome.Nameless > 0)
         text += QStringLiteral("\n%1 مخاطب نام نداشت و اضافه نشد.").arg(outcome.Nameless);
+    if (!outcome.Activated.isEmpty())
+        text += QStringLiteral("\nاين فيلدها فعال شدند: «%1».").arg(outcome.Activated.join(QStringLiteral("»، «")));
     return text;
 }
 
@@ -133,8 +135,12 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
     ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
         outcome = import.Write(category, mapping, book, report);
     });
-    if (RunImport(job, parent, Xcon))
-        MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
+    if (!RunImport(job, parent, Xcon))
+        return;
+    // The window shows the fields the import made active.
+    if (!outcome.Activated.isEmpty())
+        Xcon.NoteDefinitionsChange();
+    MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
 }
 
 void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)

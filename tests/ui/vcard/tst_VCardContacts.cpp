@@ -4,12 +4,15 @@
 #include "WatchedFifo.h"
 
 #include "data/ClsDataBase.h"
+#include "data/VCardExport.h"
 #include "ui/common/FileDialog.h"
+#include "ui/common/ReadingOrder.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -55,47 +58,85 @@ private slots:
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
-    // The dialog shows each kind of value with the field the title rules
-    // give it; a field changed there is used, the category chosen there gets
-    // the contacts, and the user is told what was added and refused.
+    // The dialog shows each kind of value as a person calls it (the property
+    // in its tip) with the field the title rules propose, inactive ones
+    // included, and says under the rows what goes into the description and
+    // which fields become active; a field changed there is used, the
+    // category chosen there gets the contacts, and the user is told what was
+    // added, refused and made active, as is the window.
     void importsWithTheMappingShown()
     {
         const QString path = folder_->File(QStringLiteral("in.vcf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\nTEL;TYPE=CELL:0912\r\n"
-                                  "EMAIL:r@x.ir\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\n"
-                                  "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:مينا\r\nPHOTO;ENCODING=BASE64:AA\r\n"
-                                  "\r\nEND:VCARD\r\n")
-                       .toUtf8());
+        file.write(
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\nTEL;TYPE=CELL:0912\r\nTEL;TYPE=HOME:021-5\r\n"
+                           "EMAIL:r@x.ir\r\nORG:Acme\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:رضا\r\n"
+                           "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:مينا\r\nPHOTO;ENCODING=BASE64:AA\r\n"
+                           "\r\nEND:VCARD\r\n")
+                .toUtf8());
         file.close();
         chosen_ = {path};
-        QStringList names;
+        QStringList shown;
+        QStringList plans;
         VCardContacts::SetDialogAnswer([&](FrmVCardImport* dialog) -> bool {
             const QTableWidget* grid = dialog->findChild<QTableWidget*>(QStringLiteral("GrdMapping"));
-            for (int row = 0; row < grid->rowCount(); ++row)
-                names << grid->item(row, 0)->text() + QStringLiteral(" -> ")
-                        + qobject_cast<QComboBox*>(grid->cellWidget(row, 2))->currentText();
+            // A number reads left to right in the right-to-left grid.
+            QVERIFY_RETURN(qobject_cast<ReadingOrderDelegate*>(grid->itemDelegateForIndex(grid->model()->index(0, 1))));
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                const auto* box = qobject_cast<QComboBox*>(grid->cellWidget(row, 2));
+                QVERIFY_RETURN(box->count() == 1 + Schema::FieldCount);
+                shown << grid->item(row, 0)->toolTip() + QStringLiteral(" = ") + grid->item(row, 0)->text()
+                        + QStringLiteral(" -> ") + box->currentText();
+            }
             for (const QWidget* child : dialog->findChildren<QComboBox*>())
                 QVERIFY_RETURN(!child->accessibleName().isEmpty());
+            const QLabel* plan = dialog->findChild<QLabel*>(QStringLiteral("LblPlan"));
+            plans << plan->text();
+            QComboBox* home = dialog->TargetBox(QStringLiteral("TEL;HOME"));
+            home->setCurrentIndex(home->findData(2)); // where the mobile goes
+            plans << plan->text();
+            home->setCurrentIndex(home->findData(1));
             QComboBox* email = dialog->TargetBox(QStringLiteral("EMAIL"));
             email->setCurrentIndex(0); // to the description
+            plans << plan->text();
+            QVERIFY_RETURN(plan->accessibleName() == plan->text());
             dialog->findChild<QComboBox*>(QStringLiteral("CboCategory"))->setCurrentText(QStringLiteral("همکاران"));
             QVERIFY_RETURN(!dialog->findChild<QPushButton*>(QStringLiteral("CmdImport"))->accessibleName().isEmpty());
             return true;
         });
+        int definitionsHeard = 0;
+        db_->SetListeners({.Definitions = [&] { ++definitionsHeard; }});
         ScriptedMsgBox boxes;
         VCardContacts::Import(nullptr, QStringLiteral("دوستان"), *db_);
-        QCOMPARE(names, (QStringList{QStringLiteral("TEL;CELL -> موبايل"), QStringLiteral("EMAIL -> ايميل")}));
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
-                                                           "1 مخاطب به دليل تکراري بودن نام اضافه نشد.")});
+        QCOMPARE(
+            shown,
+            (QStringList{QStringLiteral("TEL;CELL = موبايل -> موبايل"),
+                         QStringLiteral("TEL;HOME = تلفن منزل -> تلفن منزل (غير فعال)"),
+                         QStringLiteral("EMAIL = ايميل -> ايميل"), QStringLiteral("ORG = شرکت -> شرکت (غير فعال)")}));
+        QCOMPARE(plans,
+                 (QStringList{QStringLiteral("اين فيلدهاي غير فعال فعال مي شوند: «تلفن منزل»، «شرکت»."),
+                              QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: «تلفن منزل (وقتي "
+                                             "«موبايل» پر باشد)».\nاين فيلدهاي غير فعال فعال مي شوند: «شرکت»."),
+                              QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: «ايميل».\n"
+                                             "اين فيلدهاي غير فعال فعال مي شوند: «شرکت».")}));
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
+                                            "1 مخاطب به دليل تکراري بودن نام اضافه نشد.\n"
+                                            "اين فيلدها فعال شدند: «شرکت».")});
+        QCOMPARE(definitionsHeard, 1);
         Recordset rows;
         ClsDataBase data;
         QVERIFY(data.CheckFoundName(QStringLiteral("رضا"), rows, *db_));
+        QCOMPARE(rows.Fields(QStringLiteral("Field1")).toString(), QStringLiteral("021-5"));
         QCOMPARE(rows.Fields(QStringLiteral("Field2")).toString(), QStringLiteral("0912"));
         QCOMPARE(rows.Fields(QStringLiteral("Field4")).toString(), QString());
-        QCOMPARE(rows.Fields(QStringLiteral("Description")).toString(), QStringLiteral("EMAIL: r@x.ir"));
+        QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(rows.Fields(QStringLiteral("Description")).toString(), QStringLiteral("ايميل: r@x.ir"));
         QCOMPARE(rows.Fields(QStringLiteral("CatID")).toLongLong(), data.GetCatID(QStringLiteral("همکاران"), *db_));
+        const QList<FieldDefinition> fields = VCardExport::Fields(*db_);
+        QVERIFY(fields.value(12).Active); // شرکت
+        QVERIFY(!fields.value(6).Active); // تلفن منزل
     }
 
     // A file without contacts, or a FIFO, is refused at once with a message,
