@@ -37,7 +37,9 @@ def list_(book, reader):
     book.ready()
     reader.wait_said("جستجو")
     reader.says("دسته بندي: همه", "Tab")
-    reader.says("فهرست تماس ها", "Tab")
+    start = len(reader.heard)
+    reader.says(NAME % 0, "Tab")  # the list, and its current contact
+    reader.wait_said("فهرست تماس ها", start)
     reader.says(NAME % 1, "Down")
     reader.says(NAME % (CONTACTS - 1), "End")
     # Where am I: Orca asks the list's table for its rows and column title.
