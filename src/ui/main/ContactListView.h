@@ -5,7 +5,7 @@
 // The contact list's view (LstNames). A search's long result reaches the view
 // a part at a time as it scrolls (ContactListModel); End and Ctrl+End go to the
 // last contact of the whole result, not of the part given so far. Coming to
-// the list, a screen reader hears its current contact.
+// the list, a screen reader hears its current contact (CurrentItemTeller).
 class ContactListView : public QTreeView
 {
     Q_OBJECT
@@ -15,9 +15,4 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    void focusInEvent(QFocusEvent* event) override;
-
-private:
-    // Tells screen readers the current contact as the focus.
-    void TellCurrent();
 };

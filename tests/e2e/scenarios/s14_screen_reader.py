@@ -37,9 +37,7 @@ def list_(book, reader):
     book.ready()
     reader.wait_said("جستجو")
     reader.says("دسته بندي: همه", "Tab")
-    start = len(reader.heard)
-    reader.says(NAME % 0, "Tab")  # the list, and its current contact
-    reader.wait_said("فهرست تماس ها", start)
+    comes_to_list(reader, "Tab", "فهرست تماس ها", NAME % 0)
     reader.says(NAME % 1, "Down")
     reader.says(NAME % (CONTACTS - 1), "End")
     # Where am I: Orca asks the list's table for its rows and column title.
@@ -83,11 +81,11 @@ def settings(book, reader):
                  "نام شرکت", "اعمال کردن", "بستن", "page tab list"):
         reader.says(name, "Tab")
     reader.says("دسته بندي page tab", "ctrl+Tab")
-    reader.says("فهرست گروه ها", "Tab")
+    comes_to_list(reader, "Tab", "فهرست گروه ها", "خانواده")
     reader.says("دوستان", "Down")
     reader.says("نام گروه", "Tab")
     reader.says("گروه جديد", "Tab")
-    reader.says("فهرست فيلدها", "ctrl+Tab")
+    comes_to_list(reader, "ctrl+Tab", "فهرست فيلدها", "تلفن")
     reader.says("موبايل", "Down")
     reader.says("عنوان فيلد", "Tab")
     reader.says("آدرس بانک", "ctrl+Tab")
@@ -96,3 +94,11 @@ def settings(book, reader):
     book.wait_hidden(SETTINGS)
     book.give_keyboard(window, CAPTION)
     book.answering()
+
+
+def comes_to_list(reader, key, name, current):
+    """A key that brings the focus to a list: Orca says the list's name and
+    its current row."""
+    start = len(reader.heard)
+    reader.says(name, key)
+    reader.wait_said(current, start)

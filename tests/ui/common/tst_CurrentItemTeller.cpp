@@ -1,6 +1,6 @@
-// The contact list's view as a screen reader meets it: on a real X server,
-// where Qt's accessibility can be switched on.
-#include "ui/main/ContactListView.h"
+// A list as a screen reader meets it: on a real X server with a session bus,
+// where Qt's accessibility comes on.
+#include "ui/common/CurrentItemTeller.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QStringListModel>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -17,14 +18,14 @@ QList<std::pair<QObject*, int>> told;
 
 } // namespace
 
-class TstContactListView : public QObject
+class TstCurrentItemTeller : public QObject
 {
     Q_OBJECT
 
 private slots:
-    // Qt 6.4 tells a screen reader only that the list took the focus; the
-    // list then tells it the current contact, as a move to it would.
-    void screenReadersHearTheCurrentContactOnComingToTheList()
+    // Qt 6.4 tells a screen reader only that the list took the focus; then
+    // the current item is told, as a move to it would.
+    void screenReadersHearTheCurrentItemOnComingToAList()
     {
         const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
             if (event->type() == QAccessible::Focus)
@@ -36,8 +37,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
         QStringListModel contacts(
             {QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"), QStringLiteral("مريم احمدي")});
-        ContactListView list;
+        QTreeView list;
         list.setModel(&contacts);
+        CurrentItemTeller::Follow(&list);
         list.show();
         list.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&list));
@@ -52,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstContactListView)
-#include "tst_ContactListView.moc"
+QTEST_MAIN(TstCurrentItemTeller)
+#include "tst_CurrentItemTeller.moc"
