@@ -9,7 +9,7 @@ xvfb xauth xdotool x11-apps x11-utils x11-xkb-utils imagemagick trayer fonts-far
 xdg-utils sqlite3 libsqlite3-dev libicu-dev dbus dbus-bin dbus-daemon at-spi2-core python3 python3-pyatspi libbenchmark-dev libsimpleini-dev
 libpq-dev libxxhash-dev libqt6sql6-psql postgresql-15 postgresql-client-15 qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
 librsvg2-bin appstream desktop-file-utils dpkg-dev file clang libclang-rt-14-dev poppler-utils
-mdbtools-dev mdbtools nodejs weston qt6-wayland lintian"
+mdbtools-dev mdbtools nodejs weston qt6-wayland lintian orca procps"
 # npm fetches the second Access reader the tests compare with; some nodejs
 # builds carry it already (and conflict with Debian's npm package).
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"

@@ -6,13 +6,16 @@ Every wait polls with a deadline; nothing sleeps for a fixed long time."""
 import ctypes
 import datetime
 import os
+import pty
 import re
 import shutil
 import signal
 import sqlite3
 import subprocess
 import tempfile
+import threading
 import time
+import tty
 
 import pyatspi
 
@@ -80,14 +83,22 @@ def children(accessible):
         return []
 
 
-def walk(accessible):
+# Roles whose children are rows: a list of ten thousand contacts is read row
+# by row over the bus, which takes seconds.
+LISTS = ("tree", "table", "tree table", "list")
+
+
+def walk(accessible, into_lists=True):
+    """The control and everything in it; without into_lists, the rows of the
+    lists in it are left out."""
     stack = [accessible]
     while stack:
         node = stack.pop()
         if node is None:
             continue
         yield node
-        stack.extend(reversed(children(node)))
+        if into_lists or node is accessible or role(node) not in LISTS:
+            stack.extend(reversed(children(node)))
 
 
 def showing(accessible):
@@ -119,8 +130,8 @@ def text(accessible):
         return accessible.name
 
 
-def first(root, role_name=None, name=None, visible=True):
-    for node in walk(root):
+def first(root, role_name=None, name=None, visible=True, into_lists=True):
+    for node in walk(root, into_lists):
         if role_name and role(node) != role_name:
             continue
         if name is not None and node.name != name:
@@ -139,8 +150,9 @@ def described(root, role_name, description, timeout=PATIENCE):
                     "%s described %r" % (role_name, description), timeout)
 
 
-def find(root, role_name=None, name=None, timeout=PATIENCE):
-    return wait_for(lambda: first(root, role_name, name), "%s %r" % (role_name or "control", name), timeout)
+def find(root, role_name=None, name=None, timeout=PATIENCE, into_lists=True):
+    return wait_for(lambda: first(root, role_name, name, into_lists=into_lists),
+                    "%s %r" % (role_name or "control", name), timeout)
 
 
 def centre(accessible):
@@ -289,6 +301,95 @@ class Desktop:
                     process.wait()
 
 
+# ---- the screen reader -------------------------------------------------------------
+
+class ScreenReader:
+    """Orca, as a blind person runs it, with speech and braille off: what it
+    would say is read from its debug output. That goes to a terminal, where
+    Orca writes each line at once (to a file it writes in blocks, late).
+    English role names («push button») keep apart what the program names."""
+
+    READY = "ORCA: Starting ATSPI registry."
+
+    def __init__(self):
+        # Orca allows one copy a user: another scenario's ends first.
+        wait_for(lambda: not run("pgrep", "-u", str(os.getuid()), "-x", "orca").stdout.strip(),
+                 "another Orca of this user to end", timeout=60)
+        self.folder = tempfile.mkdtemp(prefix="phonebook-e2e-orca-")
+        self.heard = []  # what Orca said, one utterance an entry
+        self.ready = False
+        self.terminal, self.debug = pty.openpty()
+        tty.setraw(self.debug)
+        home = os.path.join(self.folder, "home")
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8")
+        environment.pop("LANGUAGE", None)
+        with open(os.path.join(self.folder, "output.txt"), "w") as output:
+            self.process = subprocess.Popen(["orca", "--user-prefs", os.path.join(self.folder, "prefs"),
+                                             "--disable", "speech", "--disable", "braille",
+                                             "--debug-file", os.ttyname(self.debug)],
+                                            env=environment, stdout=output, stderr=subprocess.STDOUT,
+                                            start_new_session=True, preexec_fn=end_with_parent)
+        self.listener = threading.Thread(target=self.listen, daemon=True)
+        self.listener.start()
+        try:
+            wait_for(lambda: self.ready or self.process.poll() is not None, "Orca to start")
+            check(self.ready, "Orca ended at its start: " + self.output())
+        except ScenarioFailed:
+            self.close()
+            raise
+
+    def listen(self):
+        """Reads Orca's debug output as it comes; Orca would wait on a full
+        terminal."""
+        rest = b""
+        while True:
+            try:
+                data = os.read(self.terminal, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            *lines, rest = (rest + data).split(b"\n")
+            for line in lines:
+                line = line.decode(errors="replace")
+                said = re.search(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$", line)
+                if said:
+                    self.heard.append(said.group(1).strip())
+                elif self.READY in line:
+                    self.ready = True
+
+    def output(self):
+        with open(os.path.join(self.folder, "output.txt"), errors="replace") as output:
+            return output.read().strip()
+
+    def says(self, expected, *pressed):
+        """Presses keys and waits for Orca to say something holding expected."""
+        start = len(self.heard)
+        keys(*pressed)
+        self.wait_said(expected, start)
+
+    def wait_said(self, expected, start=0):
+        """Waits for Orca to say something holding expected, from its
+        start-th utterance on."""
+        try:
+            wait_for(lambda: any(expected in said for said in self.heard[start:]), "Orca to say %r" % expected)
+        except ScenarioFailed:
+            raise ScenarioFailed("Orca did not say %r; it said last:\n  %s"
+                                 % (expected, "\n  ".join(self.heard[-15:])))
+
+    def close(self):
+        # Orca spends seconds on its goodbye; nothing of it is kept.
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+        os.close(self.debug)  # the listener's next read fails: it ends
+        self.listener.join(5)
+        os.close(self.terminal)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 # ---- the phone book -------------------------------------------------------------
 
 class PhoneBook:
@@ -360,6 +461,11 @@ class PhoneBook:
 
     def main_window(self):
         return self.window(CAPTION)
+
+    def answering(self):
+        """The program runs and its window answers on the accessibility bus."""
+        check(self.process.poll() is None, "the program ended with status %s" % self.process.returncode)
+        self.main_window()
 
     def ready(self):
         """The main window, shown and given the keyboard."""

@@ -1,9 +1,13 @@
 #include "ui/main/ContactListView.h"
 
 #include "errors/Guard.h"
+#include "ui/common/CurrentItemTeller.h"
 #include "ui/main/ContactListModel.h"
 
-ContactListView::ContactListView(QWidget* parent) : QTreeView(parent) {}
+ContactListView::ContactListView(QWidget* parent) : QTreeView(parent)
+{
+    CurrentItemTeller::Follow(this);
+}
 
 QModelIndex ContactListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {

@@ -224,6 +224,14 @@ void FrmMain::SetAccessibleNames()
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(name);
+    // On Linux a combo box gives screen readers its entry as its name and is
+    // named by the label whose buddy it is. The window's picture draws no
+    // label beside the category box, so a hidden one names it (and the entry,
+    // CboCategory_Click).
+    CategoryTitle_ = new QLabel(ui_->CboCategory->parentWidget());
+    CategoryTitle_->setObjectName(QStringLiteral("LblCategory"));
+    CategoryTitle_->setBuddy(ui_->CboCategory);
+    CategoryTitle_->hide();
     // Labels whose text is what they tell keep it as their name, so that a
     // screen reader reads the date and the company, and say what they are.
     const std::pair<QWidget*, QString> descriptions[] = {
@@ -364,6 +372,11 @@ void FrmMain::CboCategory_Click()
 {
     Guard g(Module, QStringLiteral("CboCategory_Click(Sub)"));
     g(8, [&] { LstNameload(); });
+    // A screen reader with Qt 6.4 reads the box's label but not its entry.
+    g(9, [&] {
+        CategoryTitle_->setText(ui_->CboCategory->accessibleName() + QStringLiteral(": ")
+                                + ui_->CboCategory->currentText());
+    });
 }
 
 void FrmMain::LstNameload()

@@ -13,6 +13,7 @@ class ContactHits;
 class ContactListModel;
 class ContactSearch;
 class FrmMnu;
+class QLabel;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -148,6 +149,7 @@ private:
     ContactListModel* Contacts_;
     ContactSearch* Search_ = nullptr;
     quint64 Awaited_ = 0; // the list request whose whole result is not shown yet
+    QLabel* CategoryTitle_; // hidden: names the category box to screen readers
     QSystemTrayIcon* TrayIcon_;
     QTimer* TmrChangeDate_;
     QTimer* TmrMessage_;

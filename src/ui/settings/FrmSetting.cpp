@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "data/Settings.h"
 #include "errors/Guard.h"
+#include "ui/common/CurrentItemTeller.h"
 #include "ui/common/ModRtl.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
@@ -110,8 +111,10 @@ FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
     FieldRows->setHorizontalHeaderLabels({QStringLiteral("فيلد ها"), QStringLiteral("عنوان")});
     ui->LstFields->setModel(FieldRows);
     ui->LstFields->header()->resizeSection(0, FieldNumberWidth);
-    for (QTreeView* list : {ui->LstCatNames, ui->LstFields})
+    for (QTreeView* list : {ui->LstCatNames, ui->LstFields}) {
         list->header()->setSectionsMovable(false);
+        CurrentItemTeller::Follow(list);
+    }
 
     ui->CmdApply->setDefault(true);
     connect(ui->CmdApply, &QPushButton::clicked, this, &FrmSetting::CmdApply_Click);

@@ -164,6 +164,21 @@ private slots:
         QCOMPARE(read->text(QAccessible::Description), QStringLiteral("نام شرکت"));
     }
 
+    // On Linux a combo box is named by its label; a screen reader hears the
+    // category box's title and, which Qt 6.4 does not tell it, its entry.
+    void screenReadersHearTheCategoryBoxAndItsEntry()
+    {
+        f->Load();
+        const auto label = [&] {
+            const auto relations =
+                QAccessible::queryAccessibleInterface(f->CboCategory())->relations(QAccessible::Label);
+            return relations.size() == 1 ? relations.first().first->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(label(), QStringLiteral("دسته بندي: همه"));
+        f->ChooseCategory(QStringLiteral("دوستان"));
+        QCOMPARE(label(), QStringLiteral("دسته بندي: دوستان"));
+    }
+
     // 6 twips a tick while the window is shown; past the box's right edge the
     // message comes in again from the left. Hidden, the banner stands still.
     void bannerMovesAndComesBack()
