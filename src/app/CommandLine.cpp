@@ -47,7 +47,10 @@ std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, con
 
 QString BookText(const QString& Book)
 {
-    return Book.isEmpty() ? Settings::program().databaseLocation() : ConnectionTextFor(Book);
+    if (!Book.isEmpty())
+        return ConnectionTextFor(QFileInfo(Book).absoluteFilePath());
+    const QString stored = Settings::program().databaseLocation();
+    return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
 }
 
 namespace {

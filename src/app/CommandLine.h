@@ -46,7 +46,7 @@ std::optional<int> Run(const QStringList& Arguments);
 // value is given.
 std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known);
 // The connection text of the phone book named on the command line, else of
-// the one Settings.ini names.
+// the one Settings.ini names, else of the program's own.
 QString BookText(const QString& Book);
 // Says on standard error what was misused and where the usage is; the exit
 // status of a misuse.

@@ -1,20 +1,19 @@
 #include "app/VCardCommandLine.h"
 
+#include "app/CommandLine.h"
+
 #include "base/Failure.h"
 #include "base/RegularFile.h"
 #include "data/ClsDataBase.h"
 #include "data/Connection.h"
-#include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 #include "data/ContactImport.h"
 #include "data/ImportJob.h"
-#include "data/Settings.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -60,14 +59,6 @@ std::optional<Request> parse(const QStringList& arguments)
             return std::nullopt;
     }
     return request;
-}
-
-QString bookText(const Request& request)
-{
-    if (!request.book.isEmpty())
-        return ConnectionTextFor(QFileInfo(request.book).absoluteFilePath());
-    const QString stored = Settings::program().databaseLocation();
-    return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
 }
 
 // The rows it reads are let go at once: no read of this connection may stand
@@ -167,7 +158,7 @@ int Run(const QStringList& Arguments)
     }
     try {
         Connection book;
-        book.Open(bookText(*request));
+        book.Open(CommandLine::BookText(request->book));
         return request->action == QLatin1String("--import") ? importFile(*request, book) : exportFile(*request, book);
     } catch (const Failure& failure) {
         say(stderr, QStringLiteral("phonebook: ") + failure.Description());
