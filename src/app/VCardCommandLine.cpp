@@ -9,6 +9,7 @@
 #include "data/ContactExport.h"
 #include "data/ContactImport.h"
 #include "data/ImportJob.h"
+#include "data/ImportReport.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
@@ -120,6 +121,8 @@ int importFile(const Request& request, Connection& book)
             .arg(import.SkippedPictures()));
     if (!outcome.Activated.isEmpty())
         say(stdout, QStringLiteral("fields made active: \"%1\"").arg(outcome.Activated.join(QStringLiteral("\", \""))));
+    if (const QString report = ImportReport::Write(request.file, book, outcome.Report); !report.isEmpty())
+        say(stdout, QStringLiteral("report in %1").arg(report));
     return Done;
 }
 

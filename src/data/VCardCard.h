@@ -35,4 +35,5 @@ struct VCardCard
 {
     QString Version;
     QList<VCardProperty> Properties;
+    QString Where; // the card's number in its file and its first line, for reports
 };

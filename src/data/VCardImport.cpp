@@ -288,6 +288,7 @@ VCardImport::VCardImport(const VCardReader::Result& Read)
 void VCardImport::add(const VCardCard& card)
 {
     Contact person;
+    person.Where = card.Where;
     person.Name = nameOf(card);
     QMap<QString, QString> labels; // group -> X-ABLabel
     for (const VCardProperty& property : card.Properties)
@@ -389,31 +390,34 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
     const qint64 total = contacts_.size();
     qint64 done = 0;
     QSet<int> filled; // by the contacts added
+    ContactImport::Adder adder(Xcon);
+    for (const QString& refusal : refused_)
+        adder.Refuse(refusal);
     for (const Contact& person : contacts_) {
         if (Report && done % ProgressEvery == 0)
             Report(done, total);
         ++done;
-        if (person.Name.isEmpty()) {
-            ++outcome.Nameless;
-            continue;
-        }
+        ImportedContact contact;
+        contact.Name = person.Name;
+        contact.CatID = CatID;
+        contact.Where = person.Where;
         FieldValues fields;
-        QString description;
-        Place(person, Map, sources_, fields, description);
-        // A NUL, which no phone book on a server keeps, refuses the contact
-        // as the other imports do, instead of failing the whole import.
-        QVariantList texts{person.Name, description};
+        Place(person, Map, sources_, fields, contact.Description);
         for (const auto& field : fields)
-            texts << field.second;
-        if (RefusedText(texts).isEmpty() && !ContactImport::Adder::NameTaken(person.Name, Xcon)
-            && ContactImport::Adder::AddContact(CatID, person.Name, description, fields, Xcon)) {
+            contact.Fields[size_t(field.first - 1)] = field.second;
+        const qint64 added = adder.Outcome().Added;
+        adder.Add(contact);
+        if (adder.Outcome().Added > added) {
             ++outcome.Added;
             for (const auto& field : fields)
                 filled.insert(field.first);
+        } else if (person.Name.trimmed().isEmpty()) {
+            ++outcome.Nameless;
         } else {
             ++outcome.Refused;
         }
     }
+    outcome.Report = adder.Outcome();
     for (const FieldDefinition& field : VCardExport::Fields(Xcon))
         if (!field.Active && filled.contains(field.Number)) {
             ClsDataBase().EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, Xcon);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ClsDataBase.h"
+#include "data/ContactImport.h"
 #include "data/FieldTitleRules.h"
 #include "data/ImportJob.h"
 #include "data/Schema.h"
@@ -38,6 +39,7 @@ public:
     };
     struct Contact
     {
+        QString Where; // the card, for the import's report
         QString Name;
         QString Note;
         QList<Value> Values;
@@ -61,6 +63,10 @@ public:
         int Refused = 0;  // a contact of that name is in the book already
         int Nameless = 0; // the card gives no name at all
         QStringList Activated; // the titles of the inactive fields that got values, now active
+        // Every card not added, named by its number and name, with its
+        // reason, after the cards the reader refused: what the import's
+        // report tells.
+        ContactImport::Result Report;
     };
 
     // The contacts of the file, read one card after the other.

@@ -274,7 +274,7 @@ bool VCardReader::logicalLine(Line& line)
 
 void VCardReader::refuse(const QString& why)
 {
-    refused_ << QStringLiteral("مخاطب %1 (سطر %2): %3.").arg(cardNumber_).arg(cardLine_).arg(why);
+    refused_ << QStringLiteral("%1: %2.").arg(card_.Where, why);
 }
 
 bool VCardReader::Next(VCardCard& Card)
@@ -293,7 +293,7 @@ bool VCardReader::Next(VCardCard& Card)
             if (rawValue.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0 && depth_++ == 0) {
                 card_ = VCardCard();
                 ++cardNumber_;
-                cardLine_ = line.Number;
+                card_.Where = QStringLiteral("مخاطب %1 (سطر %2)").arg(cardNumber_).arg(line.Number);
                 cardSize_ = 0;
                 cardProblem_.clear();
             }
@@ -321,7 +321,7 @@ bool VCardReader::Next(VCardCard& Card)
                 cardProblem_ = QStringLiteral("بيش از %1 ويژگي دارد").arg(MaxProperties);
             // What is read of a refused card is dropped at once.
             if (!cardProblem_.isEmpty())
-                card_ = VCardCard();
+                card_.Properties = {};
         }
         // A card inside a card (AGENT of vCard 2.1) is not a contact of the
         // file; nothing of a refused card is kept.
@@ -340,7 +340,7 @@ bool VCardReader::Next(VCardCard& Card)
         if (rawValue.size() > MaxValue) {
             cardProblem_ =
                 QStringLiteral("مقدار %1 آن بلندتر از %2 مگابايت است").arg(property.Name, megabytes(MaxValue));
-            card_ = VCardCard();
+            card_.Properties = {};
             continue;
         }
         QString text = decodeText(encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(rawValue)

@@ -84,7 +84,6 @@ private:
     int depth_ = 0;
     VCardCard card_;
     int cardNumber_ = 0;
-    qint64 cardLine_ = 0;
     qsizetype cardSize_ = 0;
     QString cardProblem_;
     int skippedPictures_ = 0;

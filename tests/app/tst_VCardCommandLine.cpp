@@ -54,6 +54,9 @@ private slots:
         const ProgramOutcome again = RunWithoutDisplay({"--import", file, "--into", target});
         QVERIFY2(again.out.contains(QLatin1String("0 contacts added")), qPrintable(again.out));
         QVERIFY(again.out.contains(QLatin1String("1 refused")));
+        // The report beside the file names the card refused.
+        QVERIFY2(again.out.contains(QStringLiteral("report in %1").arg(from.File(QStringLiteral("out-import.txt")))),
+                 qPrintable(again.out));
 
         Connection db;
         db.Open(ConnectionTextFor(target));

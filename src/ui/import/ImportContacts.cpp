@@ -10,9 +10,7 @@
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/VCardContacts.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 
 namespace {
 
@@ -43,22 +41,12 @@ QString chooseFile(QWidget* parent)
         .Path;
 }
 
-// Tells how many contacts were added and, with a button that opens it, where
-// the report names each one not added.
-void tellOutcome(const ContactImport::Result& outcome, const QString& report)
+QString outcomeText(const ContactImport::Result& outcome)
 {
     QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
     if (outcome.Refused > 0)
         text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(outcome.Refused);
-    MsgBox::Request told = MsgBox::Success(text);
-    if (!report.isEmpty()) {
-        told.text +=
-            QStringLiteral("\nنام هر مخاطب و دليل آن در اين گزارش آمده است:\n") + QDir::toNativeSeparators(report);
-        told.action = QStringLiteral("نمايش گزارش");
-    }
-    if (MsgBox::Show(told) == MsgBox::Answer::Action && !QDesktopServices::openUrl(QUrl::fromLocalFile(report)))
-        MsgBox::Show(MsgBox::Refusal(QStringLiteral("برنامه اي براي نمايش گزارش پيدا نشد. گزارش در اين مسير است:\n")
-                                     + QDir::toNativeSeparators(report)));
+    return text;
 }
 
 } // namespace
@@ -95,6 +83,6 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         MsgBox::Show(MsgBox::Refusal(*refusal));
         return false;
     }
-    tellOutcome(outcome, ImportReport::Write(path, Xcon, outcome));
+    TellImportResult(outcomeText(outcome), ImportReport::Write(path, Xcon, outcome));
     return true;
 }

@@ -7,7 +7,10 @@
 #include "ui/common/MsgBox.h"
 #include "ui/export/FrmExportProgress.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QScopeGuard>
+#include <QUrl>
 
 bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon)
 {
@@ -27,4 +30,17 @@ bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon)
     }
     Job.Announce(Xcon);
     return true;
+}
+
+void TellImportResult(const QString& Text, const QString& Report)
+{
+    MsgBox::Request told = MsgBox::Success(Text);
+    if (!Report.isEmpty()) {
+        told.text +=
+            QStringLiteral("\nنام هر مخاطب و دليل آن در اين گزارش آمده است:\n") + QDir::toNativeSeparators(Report);
+        told.action = QStringLiteral("نمايش گزارش");
+    }
+    if (MsgBox::Show(told) == MsgBox::Answer::Action && !QDesktopServices::openUrl(QUrl::fromLocalFile(Report)))
+        MsgBox::Show(MsgBox::Refusal(QStringLiteral("برنامه اي براي نمايش گزارش پيدا نشد. گزارش در اين مسير است:\n")
+                                     + QDir::toNativeSeparators(Report)));
 }

@@ -2,6 +2,7 @@
 
 class Connection;
 class ImportJob;
+class QString;
 class QWidget;
 
 // Runs an import off the window's thread, with the progress window of the
@@ -12,3 +13,8 @@ class QWidget;
 // Persian: the book is then as it was. Any other failure of the import comes
 // back to the caller.
 bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon);
+
+// Tells the result of an import (Text) and, when the import wrote a report
+// (Report is its path), where it names each contact not added, with a
+// button that opens it.
+void TellImportResult(const QString& Text, const QString& Report);

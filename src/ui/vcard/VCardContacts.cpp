@@ -3,6 +3,7 @@
 #include "base/RegularFile.h"
 #include "data/ClsDataBase.h"
 #include "data/ImportJob.h"
+#include "data/ImportReport.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
@@ -52,7 +53,7 @@ QString outcomeText(const VCardImport::Outcome& outcome)
 {
     QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
     if (outcome.Refused > 0)
-        text += QStringLiteral("\n%1 مخاطب به دليل تکراري بودن نام اضافه نشد.").arg(outcome.Refused);
+        text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(outcome.Refused);
     if (outcome.Nameless > 0)
         text += QStringLiteral("\n%1 مخاطب نام نداشت و اضافه نشد.").arg(outcome.Nameless);
     if (!outcome.Activated.isEmpty())
@@ -140,7 +141,7 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
     // The window shows the fields the import made active.
     if (!outcome.Activated.isEmpty())
         Xcon.NoteDefinitionsChange();
-    MsgBox::Show(MsgBox::Success((QStringList{outcomeText(outcome)} + import.Refused()).join(QLatin1Char('\n'))));
+    TellImportResult(outcomeText(outcome), ImportReport::Write(Path, Xcon, outcome.Report));
 }
 
 void VCardContacts::Export(QWidget* parent, const QString& Category, qint64 SelectedID, Connection& Xcon)
