@@ -19,7 +19,7 @@ Sql searchStatement()
     for (const Schema::Identifier& column : Schema::SearchedColumns)
         tests << Sql(column) + " Like '%' || ? || '%'";
     return "Select * From tblPhones where " + Sql::Join(tests, " or ")
-        + " Order By persian_key(Name) asc, ID asc";
+        + " Order By persian_key(Name) asc nulls first, ID asc";
 }
 
 // The columns a contact's save writes: name, description and the given
@@ -95,7 +95,7 @@ Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& v
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by persian_key(Name) asc, ID asc"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by persian_key(Name) asc nulls first, ID asc"); });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }

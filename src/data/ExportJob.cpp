@@ -583,7 +583,7 @@ bool ExportJob::runOnServer()
     book.Open(connectionText_);
     Recordset records;
     if (all_)
-        records.Open("select * from tblPhones order by persian_key(Name) asc, ID asc", book);
+        records.Open("select * from tblPhones order by persian_key(Name) asc nulls first, ID asc", book);
     else
         records.Open("select * from tblPhones where CatID=?", book, {catId_});
     total_ = records.RecordCount();

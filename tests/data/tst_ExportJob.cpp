@@ -9,6 +9,7 @@
 #include "data/ConnectionParts.h"
 #include "data/ContactExport.h"
 #include "data/ExportJob.h"
+#include "data/Recordset.h"
 #include "data/ServerPasswords.h"
 
 #include <QDir>
@@ -105,6 +106,25 @@ private slots:
         QVERIFY(!written);
         QCOMPARE(readAll(path), last);
         QCOMPARE(QDir(folder_->Path()).entryList(QDir::Files), QStringList{QStringLiteral("Export.txt")});
+    }
+
+    // A contact without a name comes first, as in the list and in the export
+    // of a phone-book file, not last as the server sorts no value by itself.
+    void namelessContactsComeFirst()
+    {
+        ClsDataBase data;
+        const qint64 family = data.GetCatID(QStringLiteral("خانواده"), *db_);
+        data.AddContact(family, QStringLiteral("آرش"), QString(), {}, *db_);
+        db_->Execute("insert into tblPhones (Name, Field1, CatID) values (NULL, ?, ?)", {QStringLiteral("021-77"), family});
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        bool written = false;
+        LstExport(path, ContactExport::AllCategories, *db_, onAnotherThread(false, written));
+        QVERIFY(written);
+        const QList<QByteArray> lines = readAll(path).split('\n');
+        QVERIFY2(lines.size() > 2 && lines[1].contains("021-77"), readAll(path).constData());
+        Recordset rows;
+        data.GetAllPhones(rows, *db_);
+        QVERIFY(rows.Fields(QStringLiteral("Name")).isNull());
     }
 
 private:
