@@ -711,7 +711,7 @@ void FrmMain::LblVCard_Click()
     Guard g(Module, QStringLiteral("LblVCard_Click(Sub)"));
     g(8, [&] {
         VCardContacts::ShowMenu(ui_->LblVCard, ui_->CboCategory->currentText(),
-                                HasSelection() ? SelectedContactID() : 0, Book_.Xcon());
+                                HasSelection() ? SelectedContactID() : 0, Book_);
     });
 }
 

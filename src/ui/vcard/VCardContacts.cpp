@@ -4,6 +4,7 @@
 #include "data/ClsDataBase.h"
 #include "data/ImportJob.h"
 #include "data/ImportReport.h"
+#include "data/PhoneBook.h"
 #include "data/VCardExport.h"
 #include "data/VCardImport.h"
 #include "data/VCardReader.h"
@@ -68,7 +69,7 @@ void VCardContacts::SetDialogAnswer(DialogAnswer answer)
     dialogAnswer() = std::move(answer);
 }
 
-void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, Connection& Xcon)
+void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, PhoneBook& Book)
 {
     auto* menu = new QMenu(Anchor);
     menu->setObjectName(QStringLiteral("MnuVCard"));
@@ -82,22 +83,22 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
     QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
     exportOne->setEnabled(SelectedID != 0);
     // Nothing comes into a phone book that cannot be changed.
-    import->setEnabled(!Xcon.ReadOnly());
-    import->setToolTip(Xcon.ReadOnlyReason());
+    import->setEnabled(!Book.Xcon().ReadOnly());
+    import->setToolTip(Book.Xcon().ReadOnlyReason());
     import->setObjectName(QStringLiteral("MnuVCardImport"));
     exportAll->setObjectName(QStringLiteral("MnuVCardExport"));
     exportOne->setObjectName(QStringLiteral("MnuVCardExportContact"));
-    QObject::connect(import, &QAction::triggered, window, [window, Category, &Xcon] {
+    QObject::connect(import, &QAction::triggered, window, [window, Category, &Book] {
         Guard g(Module, QStringLiteral("MnuVCardImport_Click(Sub)"));
-        g(8, [&] { Import(window, Category, Xcon); });
+        g(8, [&] { Import(window, Category, Book.Xcon()); });
     });
-    QObject::connect(exportAll, &QAction::triggered, window, [window, Category, &Xcon] {
+    QObject::connect(exportAll, &QAction::triggered, window, [window, Category, &Book] {
         Guard g(Module, QStringLiteral("MnuVCardExport_Click(Sub)"));
-        g(8, [&] { Export(window, Category, 0, Xcon); });
+        g(8, [&] { Export(window, Category, 0, Book.Xcon()); });
     });
-    QObject::connect(exportOne, &QAction::triggered, window, [window, Category, SelectedID, &Xcon] {
+    QObject::connect(exportOne, &QAction::triggered, window, [window, Category, SelectedID, &Book] {
         Guard g(Module, QStringLiteral("MnuVCardExportContact_Click(Sub)"));
-        g(8, [&] { Export(window, Category, SelectedID, Xcon); });
+        g(8, [&] { Export(window, Category, SelectedID, Book.Xcon()); });
     });
     menu->popup(Anchor->mapToGlobal(QPoint(0, Anchor->height())));
 }

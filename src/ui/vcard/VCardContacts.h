@@ -5,6 +5,7 @@
 #include <functional>
 
 class Connection;
+class PhoneBook;
 class FrmVCardImport;
 class QWidget;
 
@@ -13,8 +14,9 @@ class QWidget;
 namespace VCardContacts {
 
 // Pops the menu up under Anchor. SelectedID is the selected contact's ID, 0
-// when none is selected (its entry is then disabled).
-void ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, Connection& Xcon);
+// when none is selected (its entry is then disabled). An entry works on the
+// book's connection of the moment it is chosen.
+void ShowMenu(QWidget* Anchor, const QString& Category, qint64 SelectedID, PhoneBook& Book);
 
 // Asks for a vCard file, shows what goes where (FrmVCardImport) and adds the
 // contacts; then tells how many were added and how many refused.

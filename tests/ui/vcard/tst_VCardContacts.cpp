@@ -4,12 +4,16 @@
 #include "WatchedFifo.h"
 
 #include "data/ClsDataBase.h"
+#include "data/Connection.h"
+#include "data/ConnectionParts.h"
+#include "data/PhoneBook.h"
 #include "data/VCardExport.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/ReadingOrder.h"
 #include "ui/vcard/FrmVCardImport.h"
 #include "ui/vcard/VCardContacts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -203,6 +207,36 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("VERSION:4.0\r\nFN:سينا\r\n")));
         QVERIFY(text.contains(QStringLiteral("TEL;TYPE=voice:021-1")));
         QVERIFY(!text.contains(QStringLiteral("ليلا")));
+    }
+
+    // A menu entry works on the book's connection of the moment it is
+    // chosen: a book opened again while the menu stands is the one exported.
+    void menuFollowsTheBookOpenedAgain()
+    {
+        TestFolder first;
+        TestFolder second;
+        const QString secondBook = second.CopyShippedDatabase();
+        {
+            Connection db;
+            db.Open(ConnectionTextFor(secondBook));
+            ClsDataBase data;
+            data.AddContact(data.GetCatID(QStringLiteral("دوستان"), db), QStringLiteral("نيما"), {}, {}, db);
+        }
+        PhoneBook book;
+        book.Open(ConnectionTextFor(first.CopyShippedDatabase()));
+        QWidget anchor;
+        VCardContacts::ShowMenu(&anchor, QStringLiteral("همه"), 0, book);
+        auto* exportAll = anchor.findChild<QAction*>(QStringLiteral("MnuVCardExport"));
+        QVERIFY(exportAll);
+        book.Renew();
+        book.Open(ConnectionTextFor(secondBook));
+        chosen_ = {folder_->File(QStringLiteral("all.vcf")), QStringLiteral("vCard 3.0 (*.vcf)")};
+        ScriptedMsgBox boxes;
+        exportAll->trigger();
+        QCOMPARE(boxes.Texts(), QStringList{writtenText(1, chosen_.Path)});
+        QFile file(chosen_.Path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(chosen_.Path));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("FN:نيما")));
     }
 
     // The contacts of a category, and of an empty one, are counted in the
