@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -101,5 +100,3 @@ private:
     std::uint64_t offset_ = 0;
     std::string buffer_;
 };
-
-Q_DECLARE_METATYPE(ContactCache::Stamp)

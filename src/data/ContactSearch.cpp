@@ -27,7 +27,6 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
     : QObject(parent), book_(Book), latest_(std::make_shared<std::atomic<quint64>>(0))
 {
     qRegisterMetaType<ContactHits>();
-    qRegisterMetaType<ContactCache::Stamp>();
     cacheTimer_.setSingleShot(true);
     connect(&cacheTimer_, &QTimer::timeout, this, [this] {
         Guard g(Module, QStringLiteral("CacheTimer_Timer(Sub)"));
@@ -93,7 +92,7 @@ ContactSearch::ContactSearch(PhoneBook& Book, QObject* parent)
         if (g.test(9, [&] { return !cacheDropped_; }))
             g(10, [&] {
                 cacheDropped_ = true;
-                QMetaObject::invokeMethod(worker_, "DropCache", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->DropCache(); }, Qt::QueuedConnection);
             });
         if (g.test(11, [&] { return changed_.size() + ids.size() > MostChanges; })) {
             g(12, [&] {
@@ -150,9 +149,13 @@ void ContactSearch::readAgain()
     inMemory_ = false;
     fromCache_ = false;
     const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();
-    QMetaObject::invokeMethod(worker_, "Open", Qt::QueuedConnection, Q_ARG(QString, readerText()),
-                              Q_ARG(QString, bookPath),
-                              Q_ARG(QString, bookPath.isEmpty() ? QString() : ContactCache::PathFor(bookPath)));
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_, text = readerText(), bookPath,
+         cachePath = bookPath.isEmpty() ? QString() : ContactCache::PathFor(bookPath)] {
+            worker->Open(text, bookPath, cachePath);
+        },
+        Qt::QueuedConnection);
 }
 
 // Asks the worker to write the cache when the texts in memory, with the
@@ -168,10 +171,9 @@ void ContactSearch::saveCache()
     if (changedElsewhere())
         return;
     if (!changed_.isEmpty())
-        QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
-                                  Q_ARG(QList<qint64>, std::exchange(changed_, {})));
+        patch(std::exchange(changed_, {}));
     cacheDropped_ = false;
-    QMetaObject::invokeMethod(worker_, "SaveCache", Qt::QueuedConnection, Q_ARG(ContactCache::Stamp, stamp));
+    QMetaObject::invokeMethod(worker_, [worker = worker_, stamp] { worker->SaveCache(stamp); }, Qt::QueuedConnection);
 }
 
 // The worker's reader connects as the phone book's connection did: to the
@@ -195,8 +197,12 @@ void ContactSearch::follow()
         return;
     }
     if (!changed_.isEmpty())
-        QMetaObject::invokeMethod(worker_, "Patch", Qt::QueuedConnection,
-                                  Q_ARG(QList<qint64>, std::exchange(changed_, {})));
+        patch(std::exchange(changed_, {}));
+}
+
+void ContactSearch::patch(const QList<qint64>& IDs)
+{
+    QMetaObject::invokeMethod(worker_, [worker = worker_, IDs] { worker->Patch(IDs); }, Qt::QueuedConnection);
 }
 
 quint64 ContactSearch::request(const QString& text, bool all)
@@ -210,8 +216,9 @@ quint64 ContactSearch::request(const QString& text, bool all)
 
 void ContactSearch::ask(const Request& request)
 {
-    QMetaObject::invokeMethod(worker_, "Search", Qt::QueuedConnection, Q_ARG(quint64, request.Ticket),
-                              Q_ARG(QString, request.Text), Q_ARG(bool, request.All));
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, request] { worker->Search(request.Ticket, request.Text, request.All); },
+        Qt::QueuedConnection);
 }
 
 quint64 ContactSearch::Search(const QString& Text)

@@ -95,6 +95,8 @@ private:
     quint64 request(const QString& text, bool all);
     void ask(const Request& request);
     void follow();
+    // Asks the worker to read these contacts again.
+    void patch(const QList<qint64>& IDs);
     void readAgain();
     void saveCache();
     bool changedElsewhere() const;
