@@ -53,14 +53,13 @@ QString BookText(const QString& Book)
     return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
 }
 
+void Say(FILE* Stream, const QString& Text)
+{
+    std::fputs(qPrintable(Text + QLatin1Char('\n')), Stream);
+}
+
 namespace {
 
-enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
-
-void say(FILE* stream, const QString& text)
-{
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
-}
 
 // A refusal as one whole line: a control character of a name (a NUL would
 // end the line there) is shown by its picture, U+2400 and on.
@@ -95,13 +94,13 @@ int createShared(const QString& connectionText)
 {
     const ConnectionParts parts = ParseConnectionText(connectionText);
     if (!parts.IsServer()) {
-        say(stderr, QStringLiteral("phonebook: --create-shared needs a PostgreSQL connection text, such as "
+        Say(stderr, QStringLiteral("phonebook: --create-shared needs a PostgreSQL connection text, such as "
                                    "\"Provider=PostgreSQL;Host=db.office;Database=phonebook;User ID=owner\""));
         return Misused;
     }
     try {
         try {
-            say(stdout, SharedBook::Create(connectionText));
+            Say(stdout, SharedBook::Create(connectionText));
         } catch (const Failure& failure) {
             // The server wants a password that none of PostgreSQL's own ways
             // (~/.pgpass, PGPASSWORD, peer authentication) gave: asked once.
@@ -109,11 +108,11 @@ int createShared(const QString& connectionText)
                 failure.Number() == DataErrors::LoginRefused ? askPassword(parts.ServerAccount()) : std::nullopt;
             if (!password)
                 throw;
-            say(stdout, SharedBook::Create(connectionText, *password));
+            Say(stdout, SharedBook::Create(connectionText, *password));
         }
         return Done;
     } catch (const Failure& failure) {
-        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
     }
 }
@@ -130,11 +129,11 @@ int importFile(const QString& file, const QString& into)
     QString reason;
     const ContactImport::Kind kind = ContactImport::KindOf(file, &reason);
     if (kind == ContactImport::Kind::Unreadable) {
-        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(file, reason));
+        Say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(file, reason));
         return Refused;
     }
     if (kind == ContactImport::Kind::Neither) {
-        say(stderr,
+        Say(stderr,
             QStringLiteral("phonebook: \"%1\" is neither an Access phone book (.mdb), an export file of the "
                            "phone book nor a vCard file; nothing was imported.")
                 .arg(file));
@@ -144,7 +143,7 @@ int importFile(const QString& file, const QString& into)
         if (kind == ContactImport::Kind::Access && !into.isEmpty() && !QFileInfo::exists(into)) {
             const AccessConversion::Counts counts = AccessConversion::Convert(file, into, progress);
             std::fputc('\n', stderr);
-            say(stdout, QStringLiteral("%1: %2 contacts read, %3 written, %4 refused; report in %5")
+            Say(stdout, QStringLiteral("%1: %2 contacts read, %3 written, %4 refused; report in %5")
                             .arg(into)
                             .arg(counts.Read)
                             .arg(counts.Written)
@@ -167,17 +166,17 @@ int importFile(const QString& file, const QString& into)
         job.Run();
         std::fputc('\n', stderr);
         for (const QString& refusal : result.Refusals)
-            say(stderr, printable(refusal));
-        say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
+            Say(stderr, printable(refusal));
+        Say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
                         .arg(into.isEmpty() ? text : into)
                         .arg(result.Read)
                         .arg(result.Added)
                         .arg(result.Refused));
         if (const QString report = ImportReport::Write(file, book, result); !report.isEmpty())
-            say(stdout, QStringLiteral("report in %1").arg(report));
+            Say(stdout, QStringLiteral("report in %1").arg(report));
         return result.Added > 0 ? Done : Refused;
     } catch (const Failure& failure) {
-        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
     }
 }
@@ -194,15 +193,15 @@ int exportFile(const QString& file, const QString& from, const QString& category
         ClsDataBase data;
         Recordset found;
         if (!all && !data.CheckFoundCategory(category, found, book)) {
-            say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+            Say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
             return Refused;
         }
         ExportJob job(file, book, all, all ? 0 : data.GetCatID(category, book));
         job.Run();
-        say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(job.Contacts()).arg(file));
+        Say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(job.Contacts()).arg(file));
         return Done;
     } catch (const Failure& failure) {
-        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
     }
 }
@@ -220,7 +219,7 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
         return import();
     QString reason;
     if (!CopyShippedPhoneBook(into, reason)) {
-        say(stderr, QStringLiteral("phonebook: the phone book \"%1\" cannot be made: %2").arg(into, reason));
+        Say(stderr, QStringLiteral("phonebook: the phone book \"%1\" cannot be made: %2").arg(into, reason));
         return Refused;
     }
     const int status = import();
@@ -233,7 +232,7 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
 
 int Misuse(const QString& Problem)
 {
-    say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(Problem));
+    Say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(Problem));
     return Misused;
 }
 
@@ -243,7 +242,7 @@ std::optional<int> Run(const QStringList& Arguments)
     if (action == QLatin1String("--help") || action == QLatin1String("--version")) {
         if (Arguments.size() > 1)
             return Misuse(QStringLiteral("%1 takes no arguments").arg(action));
-        say(stdout,
+        Say(stdout,
             action == QLatin1String("--help") ? CommandLineUsage::Text()
                                               : QStringLiteral("phonebook ") + AppInfo::VersionText());
         return Done;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 // The actions the program carries out from its command line, without a
@@ -51,5 +52,10 @@ QString BookText(const QString& Book);
 // Says on standard error what was misused and where the usage is; the exit
 // status of a misuse.
 int Misuse(const QString& Problem);
+
+// The exit statuses of every action.
+enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
+// Writes Text and a line end to Stream (stdout or stderr).
+void Say(FILE* Stream, const QString& Text);
 
 } // namespace CommandLine

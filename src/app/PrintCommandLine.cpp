@@ -19,12 +19,9 @@ namespace PrintCommandLine {
 
 namespace {
 
-enum ExitStatus { Done = 0, Refused = 1 };
-
-void say(FILE* stream, const QString& text)
-{
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
-}
+using CommandLine::Done;
+using CommandLine::Refused;
+using CommandLine::Say;
 
 struct Request
 {
@@ -53,13 +50,13 @@ int print(const Request& request)
     Recordset found;
     if (request.category != ContactExport::AllCategories
         && !ClsDataBase().CheckFoundCategory(request.category, found, book)) {
-        say(stderr, QStringLiteral("phonebook: دسته بندي «%1» در دفترچه تلفن وجود ندارد.").arg(request.category));
+        Say(stderr, QStringLiteral("phonebook: دسته بندي «%1» در دفترچه تلفن وجود ندارد.").arg(request.category));
         return Refused;
     }
     const QList<FieldDefinition> fields = PrintedContacts::ActiveFields(book);
     QList<PrintedContact> contacts = PrintedContacts::Read(request.category, fields, book);
     if (contacts.isEmpty()) {
-        say(stderr, QStringLiteral("phonebook: در اين دسته بندي مخاطبي براي چاپ وجود ندارد."));
+        Say(stderr, QStringLiteral("phonebook: در اين دسته بندي مخاطبي براي چاپ وجود ندارد."));
         return Refused;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -68,11 +65,11 @@ int print(const Request& request)
     printer.setDocName(QStringLiteral("فهرست تلفن"));
     PrintJob job(printer, std::move(contacts), PrintedContacts::Setup(request.category, request.layout, fields));
     if (!job.Begin()) {
-        say(stderr, QStringLiteral("phonebook: فايل «%1» قابل نوشتن نيست.").arg(request.file));
+        Say(stderr, QStringLiteral("phonebook: فايل «%1» قابل نوشتن نيست.").arg(request.file));
         return Refused;
     }
     job.Step(job.Total());
-    say(stdout, job.Report());
+    Say(stdout, job.Report());
     return Done;
 }
 
@@ -94,7 +91,7 @@ int Run(int argc, char* argv[])
     try {
         return print(*request);
     } catch (const Failure& failure) {
-        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
     }
 }

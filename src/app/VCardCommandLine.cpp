@@ -23,17 +23,18 @@ namespace VCardCommandLine {
 
 namespace {
 
-enum ExitStatus { Done = 0, Refused = 1, Misused = 2 };
+using CommandLine::Done;
+using CommandLine::Misused;
+using CommandLine::Refused;
+using CommandLine::Say;
 
-void say(FILE* stream, const QString& text)
-{
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
-}
-
+// A file to write is a vCard by its name alone.
 bool isVCardFile(const QString& path)
 {
-    return path.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive)
-        || path.endsWith(QLatin1String(".vcard"), Qt::CaseInsensitive);
+    for (const QString& suffix : ContactImport::Suffixes(ContactImport::Kind::VCard))
+        if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 struct Request
@@ -82,22 +83,22 @@ int importFile(const Request& request, Connection& book)
     QFile file;
     QString reason;
     if (!RegularFile::Open(file, request.file, reason)) {
-        say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(request.file, reason));
+        Say(stderr, QStringLiteral("phonebook: cannot read \"%1\": %2").arg(request.file, reason));
         return Refused;
     }
     VCardReader reader(file);
     const VCardImport import(reader);
     for (const QString& refusal : import.Refused())
-        say(stderr, refusal);
+        Say(stderr, refusal);
     // A file with no card in it (not a vCard at all) is not an import done.
     if (import.Contacts().isEmpty()) {
-        say(stderr,
+        Say(stderr,
             QStringLiteral("phonebook: no contacts were found in \"%1\"; nothing was imported.").arg(request.file));
         return Refused;
     }
     const QString category = request.category.isEmpty() ? firstCategory(book) : request.category;
     if (category.isEmpty() || !hasCategory(category, book)) {
-        say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+        Say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
         return Refused;
     }
     const qint64 catId = ClsDataBase().GetCatID(category, book);
@@ -110,7 +111,7 @@ int importFile(const Request& request, Connection& book)
         outcome = import.Write(catId, mapping, into, report);
     });
     job.Run();
-    say(stdout,
+    Say(stdout,
         QStringLiteral(
             "%1 contacts added to \"%2\", %3 refused (the name is in the phone book already, or a text holds a NUL), "
             "%4 without a name, %5 pictures skipped")
@@ -120,9 +121,9 @@ int importFile(const Request& request, Connection& book)
             .arg(outcome.Nameless)
             .arg(import.SkippedPictures()));
     if (!outcome.Activated.isEmpty())
-        say(stdout, QStringLiteral("fields made active: \"%1\"").arg(outcome.Activated.join(QStringLiteral("\", \""))));
+        Say(stdout, QStringLiteral("fields made active: \"%1\"").arg(outcome.Activated.join(QStringLiteral("\", \""))));
     if (const QString report = ImportReport::Write(request.file, book, outcome.Report); !report.isEmpty())
-        say(stdout, QStringLiteral("report in %1").arg(report));
+        Say(stdout, QStringLiteral("report in %1").arg(report));
     return Done;
 }
 
@@ -131,12 +132,12 @@ int exportFile(const Request& request, Connection& book)
     const QString category = request.category.isEmpty() ? ContactExport::AllCategories : request.category;
     Recordset found;
     if (category != ContactExport::AllCategories && !ClsDataBase().CheckFoundCategory(category, found, book)) {
-        say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
+        Say(stderr, QStringLiteral("phonebook: the phone book has no category \"%1\"").arg(category));
         return Refused;
     }
     const int written = VCardExport::WriteCategory(
         request.file, category, request.version4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30, book);
-    say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(written).arg(request.file));
+    Say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(written).arg(request.file));
     return Done;
 }
 
@@ -155,7 +156,7 @@ int Run(const QStringList& Arguments)
 {
     const std::optional<Request> request = parse(Arguments);
     if (!request) {
-        say(stderr, QStringLiteral("usage: phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]\n"
+        Say(stderr, QStringLiteral("usage: phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]\n"
                                    "       phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]"));
         return Misused;
     }
@@ -164,7 +165,7 @@ int Run(const QStringList& Arguments)
         book.Open(CommandLine::BookText(request->book));
         return request->action == QLatin1String("--import") ? importFile(*request, book) : exportFile(*request, book);
     } catch (const Failure& failure) {
-        say(stderr, QStringLiteral("phonebook: ") + failure.Description());
+        Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
     }
 }

@@ -58,11 +58,13 @@ void PrintPhoneListDialogs::SetProgressWatcher(ProgressWatcher w)
 
 void PrintPhoneList(QWidget* parent, const QString& Category, Connection& Xcon)
 {
-    if (PrintedContacts::Read(Category, {}, Xcon).isEmpty()) {
+    const QList<FieldDefinition> active = PrintedContacts::ActiveFields(Xcon);
+    QList<PrintedContact> contacts = PrintedContacts::Read(Category, active, Xcon);
+    if (contacts.isEmpty()) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("در اين دسته بندي مخاطبي براي چاپ وجود ندارد.")));
         return;
     }
-    FrmPrintOptions options(PrintedContacts::ActiveFields(Xcon), parent);
+    FrmPrintOptions options(active, parent);
     if (!(optionsDialog() ? optionsDialog()(options) : options.exec() == QDialog::Accepted))
         return;
     QPrinter printer(QPrinter::HighResolution);
@@ -72,7 +74,7 @@ void PrintPhoneList(QWidget* parent, const QString& Category, Connection& Xcon)
     if (!askPrinter(printer, parent))
         return;
     const QList<FieldDefinition> fields = options.Ticked();
-    PrintJob job(printer, PrintedContacts::Read(Category, fields, Xcon),
+    PrintJob job(printer, PrintedContacts::Keep(std::move(contacts), active, fields),
                  PrintedContacts::Setup(Category, options.Layout(), fields));
     FrmPrintProgress progress(job, parent);
     if (watcher())

@@ -47,6 +47,23 @@ QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>
     return contacts;
 }
 
+QList<PrintedContact> Keep(QList<PrintedContact> Contacts, const QList<FieldDefinition>& Read,
+                           const QList<FieldDefinition>& Kept)
+{
+    QList<qsizetype> columns;
+    for (const FieldDefinition& field : Kept)
+        for (qsizetype i = 0; i < Read.size(); ++i)
+            if (Read[i].Number == field.Number)
+                columns << i;
+    for (PrintedContact& contact : Contacts) {
+        QStringList values;
+        for (const qsizetype column : columns)
+            values << contact.Values.at(column);
+        contact.Values = std::move(values);
+    }
+    return Contacts;
+}
+
 PhoneListSetup Setup(const QString& Category, PhoneListLayout Layout, const QList<FieldDefinition>& Fields)
 {
     PhoneListSetup setup;

@@ -19,6 +19,11 @@ QList<FieldDefinition> ActiveFields(Connection& Xcon);
 // name in the list's order.
 QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>& Fields, Connection& Xcon);
 
+// Contacts read with the values of Read, keeping only those of Kept (some of
+// Read, in their order).
+QList<PrintedContact> Keep(QList<PrintedContact> Contacts, const QList<FieldDefinition>& Read,
+                           const QList<FieldDefinition>& Kept);
+
 // The list of Category printed today: the company name of the settings, the
 // category in the head and today's Jalali date.
 PhoneListSetup Setup(const QString& Category, PhoneListLayout Layout, const QList<FieldDefinition>& Fields);
