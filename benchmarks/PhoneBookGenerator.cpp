@@ -1,6 +1,6 @@
 #include "PhoneBookGenerator.h"
 
-#include "data/Schema.h"
+#include "store/engine/Schema.h"
 
 #include <QFile>
 #include <QSqlDatabase>

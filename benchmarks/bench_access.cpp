@@ -5,7 +5,7 @@
 
 #include "AccessBookWriter.h"
 
-#include "data/AccessConversion.h"
+#include "formats/access/AccessConversion.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // failed or the memory grew after the first 1,000 rounds (by more than 8 MiB).
 #include "PhoneBookGenerator.h"
 
-#include "data/ClsDataBase.h"
-#include "data/ConnectionParts.h"
 #include "errors/vbwErrHandler.h"
+#include "store/book/ClsDataBase.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QCoreApplication>
 #include <QDir>

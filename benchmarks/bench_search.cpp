@@ -2,8 +2,8 @@
 
 #include "bench_support.h"
 
-#include "data/ConnectionParts.h"
-#include "data/Schema.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/Schema.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,14 +3,15 @@
 #include "bench_support.h"
 #include "bench_window.h"
 
-#include "data/ClsDataBase.h"
-#include "data/ConnectionParts.h"
-#include "data/ContactReader.h"
-#include "data/ContactSearchWorker.h"
-#include "data/Schema.h"
-#include "data/SharedBook.h"
-#include "data/Statement.h"
 #include "errors/vbwErrHandler.h"
+#include "search/ContactSearchWorker.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Engines.h"
+#include "store/book/SharedBook.h"
+#include "store/book/Statement.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/ContactReader.h"
+#include "store/engine/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -295,7 +296,7 @@ double readInSteps(const QString& connectionText)
 {
     QElapsedTimer timer;
     timer.start();
-    const auto reader = ContactReader::Open(connectionText);
+    const auto reader = Engines::OpenContactReader(connectionText);
     std::vector<ContactText> contacts;
     qint64 last = 0;
     for (std::size_t before = 0;; before = contacts.size()) {

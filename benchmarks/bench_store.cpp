@@ -2,10 +2,10 @@
 
 #include "bench_support.h"
 
-#include "data/ClsDataBase.h"
-#include "data/ConnectionParts.h"
-#include "data/ContactExport.h"
-#include "data/Schema.h"
+#include "formats/csv/ContactExport.h"
+#include "store/book/ClsDataBase.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "PhoneBookGenerator.h"
 
-#include "data/ConnectionParts.h"
-#include "data/ContactCache.h"
+#include "search/ContactCache.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // phone books and their searches, waiting for a search's answer, the sqlite3
 // program, the figures' statistics and the way each benchmark records them as
 // counters for the closing table (scripts/bench_table.py).
-#include "data/Connection.h"
-#include "data/ContactSearch.h"
-#include "data/PhoneBook.h"
+#include "search/ContactSearch.h"
+#include "store/book/Connection.h"
+#include "store/book/PhoneBook.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/PhoneBook.h"
+#include "store/book/PhoneBook.h"
 
 #include <QStringList>
 

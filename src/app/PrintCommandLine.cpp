@@ -2,9 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "base/Failure.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ContactExport.h"
+#include "formats/csv/ContactExport.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 #include "ui/print/PrintJob.h"
 #include "ui/print/PrintedContacts.h"
 

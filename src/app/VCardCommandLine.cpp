@@ -4,15 +4,15 @@
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ContactExport.h"
-#include "data/ContactImport.h"
-#include "data/ImportJob.h"
-#include "data/ImportReport.h"
-#include "data/VCardExport.h"
-#include "data/VCardImport.h"
-#include "data/VCardReader.h"
+#include "formats/csv/ContactExport.h"
+#include "formats/vcard/VCardExport.h"
+#include "formats/vcard/VCardReader.h"
+#include "import/ContactImport.h"
+#include "import/ImportReport.h"
+#include "import/VCardImport.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/book/ImportJob.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 //
 //   phonebook-access-reader FILE [TABLE]
 
-#include "data/AccessBook.h"
+#include "formats/access/AccessBook.h"
 
 #include <QFile>
 #include <QString>

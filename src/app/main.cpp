@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/ModMain.h"
 #include "app/PrintCommandLine.h"
-#include "ui/errors/InstallErrorDialog.h"
 #include "errors/GuardedApplication.h"
 #include "errors/vbwProtector.h"
+#include "ui/errors/InstallErrorDialog.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -5,10 +5,10 @@
 #include "TestFolder.h"
 
 #include "base/AppInfo.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ConnectionParts.h"
-#include "data/ContactExport.h"
+#include "formats/csv/ContactExport.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "RunWithoutDisplay.h"
 #include "TestFolder.h"
 
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ConnectionParts.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "base/AppInfo.h"
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -7,8 +7,8 @@
 
 #include "app/CommandLine.h"
 #include "base/ProgramFolder.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 
-#include "data/ContactIndex.h"
-#include "data/LikePattern.h"
+#include "search/ContactIndex.h"
+#include "text/LikePattern.h"
 
 #include <cstdint>
 #include <string>

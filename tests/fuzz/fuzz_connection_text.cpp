@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "data/ConnectionParts.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 
 #include "FuzzCheck.h"
 
-#include "data/ContactExport.h"
+#include "formats/csv/ContactExport.h"
 
 #include <QStringList>
 

@@ -5,8 +5,8 @@
 #include "FuzzCheck.h"
 
 #include "base/Failure.h"
-#include "data/DataErrors.h"
-#include "data/ExportFileReader.h"
+#include "formats/csv/ExportFileReader.h"
+#include "store/engine/DataErrors.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
 
 #include <QByteArray>
 #include <QDir>

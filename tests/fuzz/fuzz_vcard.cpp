@@ -5,9 +5,9 @@
 
 #include "FuzzCheck.h"
 
-#include "data/VCardImport.h"
-#include "data/VCardReader.h"
-#include "data/VCardWriter.h"
+#include "formats/vcard/VCardReader.h"
+#include "formats/vcard/VCardWriter.h"
+#include "import/VCardImport.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "data/ModrwINI.h"
-#include "data/ConnectionParts.h"
+#include "settings/ModrwINI.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -7,12 +7,12 @@
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
-#include "data/ModrwINI.h"
 #include "base/ProgramFolder.h"
-#include "data/ClsDataBase.h"
-#include "data/ContactExport.h"
-#include "data/Connection.h"
-#include "data/Recordset.h"
+#include "formats/csv/ContactExport.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/book/Recordset.h"
 
 #include <QDir>
 #include <QFile>

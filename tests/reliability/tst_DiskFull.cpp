@@ -7,11 +7,11 @@
 #include "ScriptedErrorDialog.h"
 #include "SmallDisk.h"
 
-#include "data/ModrwINI.h"
 #include "base/ProgramFolder.h"
-#include "data/ClsDataBase.h"
-#include "data/ContactExport.h"
-#include "data/Connection.h"
+#include "formats/csv/ContactExport.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 
 #include <QDir>
 #include <QFile>

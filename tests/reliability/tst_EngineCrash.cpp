@@ -6,11 +6,11 @@
 #include "TestFolder.h"
 
 #include "base/Failure.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "errors/vbwExceptionFilter.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -6,10 +6,10 @@
 #include "TestFolder.h"
 
 #include "base/Failure.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/DataErrors.h"
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/engine/DataErrors.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -5,14 +5,14 @@
 #include "TestFolder.h"
 
 #include "base/Failure.h"
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ConnectionParts.h"
-#include "data/DataErrors.h"
-#include "data/ModrwINI.h"
 #include "errors/Guard.h"
 #include "errors/SecretMask.h"
 #include "errors/vbwProtector.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/DataErrors.h"
 
 #include <QFile>
 #include <QTest>

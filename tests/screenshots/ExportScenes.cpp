@@ -1,9 +1,9 @@
 #include "Scene.h"
 
-#include "data/Connection.h"
-#include "data/ContactExport.h"
-#include "data/ExportJob.h"
-#include "data/ModrwINI.h"
+#include "formats/csv/ContactExport.h"
+#include "formats/csv/ExportJob.h"
+#include "settings/ModrwINI.h"
+#include "store/book/Connection.h"
 #include "ui/export/FrmExportProgress.h"
 
 #include <QDir>

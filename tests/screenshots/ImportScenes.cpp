@@ -1,9 +1,9 @@
 #include "Scene.h"
 
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ContactExport.h"
-#include "data/ModrwINI.h"
+#include "formats/csv/ContactExport.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/import/ImportContacts.h"

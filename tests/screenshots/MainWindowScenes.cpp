@@ -1,9 +1,9 @@
 #include "Scene.h"
 
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/PhoneBook.h"
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/book/PhoneBook.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
 

@@ -1,7 +1,7 @@
 #include "Scene.h"
 
-#include "data/PhoneBook.h"
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
+#include "store/book/PhoneBook.h"
 #include "ui/settings/FrmSetting.h"
 
 #include <QAbstractButton>

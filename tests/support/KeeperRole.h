@@ -2,7 +2,7 @@
 
 #include "PgTestServer.h"
 
-#include "data/ConnectionParts.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/PhoneBook.h"
-#include "data/ModrwINI.h"
+#include "Child.h"
+#include "TestFolder.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/book/PhoneBook.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
-#include "Child.h"
-#include "TestFolder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

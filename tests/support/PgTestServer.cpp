@@ -1,7 +1,7 @@
 #include "PgTestServer.h"
 
-#include "data/ConnectionParts.h"
-#include "data/SharedBook.h"
+#include "store/book/SharedBook.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "ResultSetExport.h"
 
-#include "data/ContactExport.h"
-#include "data/Recordset.h"
+#include "formats/csv/ContactExport.h"
+#include "store/book/Recordset.h"
 
 #include <QList>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/ContactHits.h"
-#include "data/ContactSearch.h"
+#include "search/ContactHits.h"
+#include "search/ContactSearch.h"
 
 #include <QList>
 #include <QSignalSpy>

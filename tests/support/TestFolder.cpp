@@ -1,8 +1,8 @@
 #include "TestFolder.h"
 
 #include "base/ProgramFolder.h"
-#include "data/Connection.h"
-#include "data/ModrwINI.h"
+#include "settings/ModrwINI.h"
+#include "store/book/Connection.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "base/Failure.h"
-#include "data/RegistryValues.h"
+#include "desktop/RegistryValues.h"
 #include "errors/Guard.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"

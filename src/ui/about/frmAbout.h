@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ModRegistery.h"
+#include "desktop/ModRegistery.h"
 
 #include <QDialog>
 #include <QString>

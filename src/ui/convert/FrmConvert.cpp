@@ -1,9 +1,9 @@
 #include "ui/convert/FrmConvert.h"
 
 #include "base/Failure.h"
-#include "data/AccessBook.h"
-#include "data/ConnectionParts.h"
 #include "errors/Guard.h"
+#include "formats/access/AccessBook.h"
+#include "store/engine/ConnectionParts.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui_FrmConvert.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/AccessConversion.h"
+#include "formats/access/AccessConversion.h"
 
 #include <QDialog>
 #include <QString>

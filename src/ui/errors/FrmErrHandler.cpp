@@ -1,12 +1,12 @@
 #include "ui/errors/FrmErrHandler.h"
 
 #include "base/AppInfo.h"
-#include "ui/common/MsgBox.h"
-#include "ui/common/PersianFonts.h"
 #include "errors/Guard.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"
 #include "errors/vbwReport.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/PersianFonts.h"
 #include "ui_FrmErrHandler.h"
 
 #include <QApplication>

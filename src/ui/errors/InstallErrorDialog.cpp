@@ -1,11 +1,11 @@
 #include "ui/errors/InstallErrorDialog.h"
 
+#include "errors/vbwErrHandler.h"
+#include "errors/vbwReport.h"
 #include "ui/errors/ClsReportHelper.h"
 #include "ui/errors/FrmErrHandler.h"
 #include "ui/errors/ReportDesktopServices.h"
 #include "ui/errors/WindowTimers.h"
-#include "errors/vbwErrHandler.h"
-#include "errors/vbwReport.h"
 
 #include <QApplication>
 

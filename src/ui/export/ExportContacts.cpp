@@ -1,7 +1,7 @@
 #include "ui/export/ExportContacts.h"
 
-#include "data/ContactExport.h"
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/export/FrmExportProgress.h"

@@ -1,7 +1,7 @@
 #include "ui/export/FrmExportProgress.h"
 
-#include "data/ExportJob.h"
 #include "errors/Guard.h"
+#include "formats/csv/ExportJob.h"
 #include "ui/common/PersianFonts.h"
 #include "ui_FrmExportProgress.h"
 

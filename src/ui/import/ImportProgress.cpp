@@ -1,9 +1,9 @@
 #include "ui/import/ImportProgress.h"
 
 #include "base/Failure.h"
-#include "data/Connection.h"
-#include "data/DataErrors.h"
-#include "data/ImportJob.h"
+#include "store/book/Connection.h"
+#include "store/book/ImportJob.h"
+#include "store/engine/DataErrors.h"
 #include "ui/common/MsgBox.h"
 #include "ui/export/FrmExportProgress.h"
 

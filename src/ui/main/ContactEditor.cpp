@@ -1,9 +1,9 @@
 #include "ui/main/ContactEditor.h"
 
-#include "data/ClsDataBase.h"
-#include "data/PhoneBook.h"
-#include "data/Schema.h"
 #include "errors/Guard.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/PhoneBook.h"
+#include "store/engine/Schema.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"

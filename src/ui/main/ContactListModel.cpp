@@ -1,9 +1,9 @@
 #include "ui/main/ContactListModel.h"
 
 #include "base/Failure.h"
-#include "data/Connection.h"
-#include "data/Schema.h"
 #include "errors/Guard.h"
+#include "store/book/Connection.h"
+#include "store/engine/Schema.h"
 #include "ui/common/DisplayText.h"
 
 #include <QScopedValueRollback>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/ContactHits.h"
-#include "data/Recordset.h"
+#include "search/ContactHits.h"
+#include "store/book/Recordset.h"
 
 #include <QAbstractListModel>
 #include <QList>

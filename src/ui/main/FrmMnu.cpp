@@ -1,9 +1,9 @@
 #include "ui/main/FrmMnu.h"
 
 #include "errors/Guard.h"
+#include "ui/about/frmAbout.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/main/FrmMain.h"
-#include "ui/about/frmAbout.h"
 #include "ui_FrmMnu.h"
 
 #include <QMenu>

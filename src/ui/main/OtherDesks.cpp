@@ -1,7 +1,7 @@
 #include "ui/main/OtherDesks.h"
 
-#include "data/PhoneBook.h"
 #include "errors/Guard.h"
+#include "store/book/PhoneBook.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Schema.h"
+#include "store/engine/Schema.h"
 #include "ui/print/PhoneListPainter.h"
 
 #include <QDialog>

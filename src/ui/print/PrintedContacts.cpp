@@ -1,11 +1,11 @@
 #include "ui/print/PrintedContacts.h"
 
 #include "calendar/ClsConvertDate.h"
-#include "data/ContactExport.h"
-#include "data/NameCollation.h"
-#include "data/Recordset.h"
-#include "data/Settings.h"
-#include "data/VCardExport.h"
+#include "formats/csv/ContactExport.h"
+#include "formats/vcard/VCardExport.h"
+#include "settings/Settings.h"
+#include "store/book/Recordset.h"
+#include "text/NameCollation.h"
 
 #include <QDate>
 

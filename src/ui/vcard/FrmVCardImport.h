@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Schema.h"
-#include "data/VCardImport.h"
+#include "import/VCardImport.h"
+#include "store/engine/Schema.h"
 
 #include <QDialog>
 #include <QMap>

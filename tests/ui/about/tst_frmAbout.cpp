@@ -3,7 +3,7 @@
 #include "ScriptedMsgBox.h"
 
 #include "base/AppInfo.h"
-#include "data/RegistryValues.h"
+#include "desktop/RegistryValues.h"
 #include "ui/about/frmAbout.h"
 
 #include <QAccessible>

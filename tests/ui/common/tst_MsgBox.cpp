@@ -1,5 +1,5 @@
-#include "ui/common/MsgBox.h"
 #include "ScriptedMsgBox.h"
+#include "ui/common/MsgBox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ScriptedMsgBox.h"
 
 #include "base/Failure.h"
-#include "data/DataErrors.h"
+#include "store/engine/DataErrors.h"
 #include "ui/convert/FrmConvert.h"
 
 #include <QDir>

@@ -8,12 +8,12 @@
 #include "ScriptedMsgBox.h"
 #include "SilentKeyring.h"
 #include "TestFolder.h"
-#include "data/AccessConversion.h"
-#include "data/Connection.h"
-#include "data/ConnectionParts.h"
-#include "data/Keyring.h"
-#include "data/ServerPasswords.h"
+#include "desktop/Keyring.h"
 #include "errors/vbwProtector.h"
+#include "formats/access/AccessConversion.h"
+#include "store/book/Connection.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/postgres/ServerPasswords.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 #include "TestFolder.h"
 
 #include "base/AppInfo.h"
-#include "ui/common/MsgBox.h"
 #include "base/Failure.h"
-#include "ui/errors/FrmErrHandler.h"
 #include "errors/Guard.h"
-#include "ui/errors/InstallErrorDialog.h"
-#include "ui/errors/WindowTimers.h"
 #include "errors/vbwErrHandler.h"
 #include "errors/vbwProtector.h"
 #include "errors/vbwReport.h"
+#include "ui/common/MsgBox.h"
+#include "ui/errors/FrmErrHandler.h"
+#include "ui/errors/InstallErrorDialog.h"
+#include "ui/errors/WindowTimers.h"
 
 #include <QAccessible>
 #include <QApplication>

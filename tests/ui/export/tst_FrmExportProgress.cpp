@@ -3,8 +3,8 @@
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
 
-#include "data/ClsDataBase.h"
-#include "data/ContactExport.h"
+#include "formats/csv/ContactExport.h"
+#include "store/book/ClsDataBase.h"
 #include "ui/common/FileDialog.h"
 #include "ui/export/ExportContacts.h"
 #include "ui/export/FrmExportProgress.h"

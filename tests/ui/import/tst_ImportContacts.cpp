@@ -7,8 +7,8 @@
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 
-#include "data/ConnectionParts.h"
-#include "data/ContactExport.h"
+#include "formats/csv/ContactExport.h"
+#include "store/engine/ConnectionParts.h"
 #include "ui/common/FileDialog.h"
 #include "ui/export/FrmExportProgress.h"
 #include "ui/import/ImportContacts.h"

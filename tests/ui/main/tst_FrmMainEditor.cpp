@@ -3,7 +3,7 @@
 #include "MainWindowFixture.h"
 #include "ScriptedMsgBox.h"
 
-#include "data/ConnectionParts.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the contact menu over the list.
 #include "MainWindowFixture.h"
 
-#include "data/Schema.h"
+#include "store/engine/Schema.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

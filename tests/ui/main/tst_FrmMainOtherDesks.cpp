@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 #include "PgTestServer.h"
 
-#include "data/ConnectionParts.h"
+#include "store/engine/ConnectionParts.h"
 
 #include <QApplication>
 #include <QPushButton>

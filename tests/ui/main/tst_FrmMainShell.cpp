@@ -1,12 +1,12 @@
 // The window as a whole: caption, field boxes built from the definitions,
 // the date label, the banner and the close sequence.
 #include "MainWindowFixture.h"
-#include "ScriptedMsgBox.h"
 #include "ScriptedErrorDialog.h"
+#include "ScriptedMsgBox.h"
 
 #include "app/InstanceLock.h"
 #include "calendar/ClsConvertDate.h"
-#include "data/ModRegistery.h"
+#include "desktop/ModRegistery.h"
 #include "errors/Guard.h"
 #include "ui/main/BannerBox.h"
 

@@ -4,8 +4,8 @@
 #include "TestFolder.h"
 
 #include "base/ProgramFolder.h"
-#include "data/ClsDataBase.h"
-#include "data/Settings.h"
+#include "settings/Settings.h"
+#include "store/book/ClsDataBase.h"
 #include "ui/print/FrmPrintOptions.h"
 #include "ui/print/FrmPrintProgress.h"
 #include "ui/print/PrintPhoneList.h"

@@ -1,17 +1,17 @@
 #include "ui/settings/FrmSetting.h"
 
-#include "data/ClsDataBase.h"
-#include "data/Connection.h"
-#include "data/ConnectionParts.h"
-#include "data/ModRegistery.h"
-#include "data/ModrwINI.h"
-#include "data/PhoneBook.h"
-#include "data/Schema.h"
-#include "ui/datalink/FrmDataLink.h"
 #include "Child.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
+#include "desktop/ModRegistery.h"
+#include "settings/ModrwINI.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
+#include "store/book/PhoneBook.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/Schema.h"
+#include "ui/datalink/FrmDataLink.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,270 @@
+#include "formats/access/AccessConversion.h"
+
+#include "base/Failure.h"
+#include "base/ReplacedFile.h"
+#include "formats/access/AccessBook.h"
+#include "store/engine/DataErrors.h"
+#include "store/engine/Sql.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace AccessConversion {
+
+namespace {
+
+// Error number of a file that cannot be written ("Path/File access error").
+constexpr qint32 FileAccessError = 75;
+constexpr qint64 ProgressEvery = 500;
+
+Failure cannotWrite(const QString& path, const QString& reason)
+{
+    return Failure(FileAccessError, QStringLiteral("The phone book \"%1\" cannot be written: %2").arg(path, reason));
+}
+
+QString script(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program's %1 is missing.").arg(resource));
+    return QString::fromUtf8(file.readAll());
+}
+
+struct StatementCloser
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+// True when something, a dangling symbolic link included, has the name Path.
+bool taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The first name of Stem + Suffix, Stem-2 + Suffix, Stem-3 + Suffix... in
+// Folder that nothing has.
+QString freeName(const QDir& folder, const QString& stem, const QString& suffix)
+{
+    QString path = folder.filePath(stem + suffix);
+    for (int n = 2; taken(path); ++n)
+        path = folder.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+    return path;
+}
+
+// The new phone-book file while it is written: a temporary file beside its
+// place, which Commit renames into it; dropped before that, it is removed.
+class NewBook
+{
+public:
+    explicit NewBook(const QString& path) : file_(path)
+    {
+        if (!file_.Open())
+            throw cannotWrite(path, file_.ErrorString());
+        if (sqlite3_open_v2(QFile::encodeName(file_.TemporaryPath()).constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
+            != SQLITE_OK)
+            fail();
+    }
+
+    ~NewBook() { sqlite3_close(db_); }
+    NewBook(const NewBook&) = delete;
+    NewBook& operator=(const NewBook&) = delete;
+
+    void Run(const QString& text)
+    {
+        if (sqlite3_exec(db_, text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+
+    Statement Prepare(const Sql& statement)
+    {
+        sqlite3_stmt* prepared = nullptr;
+        const QByteArray text = statement.Utf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+            fail();
+        return Statement(prepared);
+    }
+
+    // Runs a prepared statement with Values bound; the engine's reason when
+    // it refuses them, empty when done.
+    QString Step(sqlite3_stmt* statement, const QVariantList& values)
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values[i];
+            if (value.isNull()) {
+                sqlite3_bind_null(statement, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+                       || value.typeId() == QMetaType::Bool) {
+                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(statement) == SQLITE_DONE)
+            return QString();
+        return QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+
+    // Closes the book and puts it in place, unless a file of its name has
+    // come meanwhile.
+    void Commit()
+    {
+        if (sqlite3_close(db_) != SQLITE_OK)
+            fail();
+        db_ = nullptr;
+        if (taken(file_.Path()))
+            throw cannotWrite(file_.Path(), QStringLiteral("a file of that name exists already"));
+        if (!file_.Commit())
+            throw cannotWrite(file_.Path(), file_.ErrorString());
+    }
+
+private:
+    [[noreturn]] void fail() { throw cannotWrite(file_.Path(), QString::fromUtf8(sqlite3_errmsg(db_))); }
+
+    ReplacedFile file_;
+    sqlite3* db_ = nullptr;
+};
+
+Sql contactInsert()
+{
+    QList<Sql> columns{Schema::ID, Schema::Name};
+    for (int n = 1; n <= Schema::FieldCount; ++n)
+        columns << Schema::Field(n);
+    columns << Schema::Description << Schema::CatID;
+    return "INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES ("
+        + Sql::Join(QList<Sql>(columns.size(), "?"), ",") + ")";
+}
+
+Sql fieldsInsert()
+{
+    QList<Sql> columns;
+    for (int n = 1; n <= Schema::FieldCount; ++n)
+        columns << Schema::FieldName(n) << Schema::FieldAlign(n) << Schema::FieldActive(n);
+    return "INSERT INTO tblFieldName (" + Sql::Join(columns, ",") + ") VALUES ("
+        + Sql::Join(QList<Sql>(columns.size(), "?"), ",") + ")";
+}
+
+void writeReport(const QString& path, const QString& mdbPath, const QString& bookPath, const Counts& counts,
+                 const QStringList& problems)
+{
+    ReplacedFile report(path);
+    if (!report.Open())
+        throw cannotWrite(path, report.ErrorString());
+    QStringList lines{QStringLiteral("گزارش تبديل دفترچه تلفن «%1» به «%2»").arg(mdbPath, bookPath),
+                      QDateTime::currentDateTime().toString(Qt::ISODate),
+                      QStringLiteral("مخاطبين خوانده شده: %1، نوشته شده: %2، رد شده: %3")
+                          .arg(counts.Read)
+                          .arg(counts.Written)
+                          .arg(counts.Refused),
+                      QString()};
+    lines << (problems.isEmpty() ? QStringList{QStringLiteral("همه رديف ها بدون مشکل خوانده شد.")} : problems);
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!report.Write(text.constData(), text.size()) || !report.Commit())
+        throw cannotWrite(path, report.ErrorString());
+}
+
+} // namespace
+
+QString BookPathFor(const QString& MdbPath)
+{
+    const QFileInfo mdb(MdbPath);
+    return freeName(mdb.absoluteDir(), mdb.completeBaseName(), QStringLiteral(".db"));
+}
+
+QString ReportPathFor(const QString& BookPath)
+{
+    const QFileInfo book(BookPath);
+    return freeName(book.absoluteDir(), book.completeBaseName() + QStringLiteral("-conversion"),
+                    QStringLiteral(".txt"));
+}
+
+Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& Report)
+{
+    AccessBook access(MdbPath);
+    if (taken(BookPath))
+        throw cannotWrite(BookPath, QStringLiteral("a file of that name exists already"));
+    Counts counts;
+    counts.BookPath = BookPath;
+    QStringList problems;
+    const qint64 total = access.ContactCount();
+
+    auto book = std::make_unique<NewBook>(BookPath);
+    book->Run(script(QStringLiteral(":/sql/schema.sql")));
+    book->Run(script(QStringLiteral(":/sql/seed.sql")));
+    book->Run(QStringLiteral("BEGIN"));
+
+    const QHash<qint64, QString> categories = access.Categories(problems);
+    book->Run(QStringLiteral("DELETE FROM tblCategory"));
+    Statement category = book->Prepare("INSERT INTO tblCategory (ID, CatName) VALUES (?, ?)");
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        const QString refused = book->Step(category.get(), {it.key(), it.value()});
+        if (!refused.isEmpty())
+            problems << QStringLiteral("tblCategory: گروه %1 «%2» نوشته نشد: %3").arg(it.key()).arg(it.value(), refused);
+    }
+
+    if (const std::optional<QList<FieldDefinition>> fields = access.Fields()) {
+        book->Run(QStringLiteral("DELETE FROM tblFieldName"));
+        QVariantList values;
+        for (const FieldDefinition& field : *fields)
+            values << field.Title << field.Align << field.Active;
+        const Statement insert = book->Prepare(fieldsInsert());
+        const QString refused = book->Step(insert.get(), values);
+        if (!refused.isEmpty())
+            problems << QStringLiteral("tblFieldName: عنوان فيلدها نوشته نشد: %1").arg(refused);
+    } else {
+        problems << QStringLiteral("tblFieldName: رديفي ندارد؛ عنوان فيلدهاي دفترچه جديد به کار رفت.");
+    }
+
+    Statement insert = book->Prepare(contactInsert());
+    ImportedContact contact;
+    while (access.NextContact(contact)) {
+        ++counts.Read;
+        if (contact.ID == 0) {
+            problems << QStringLiteral("%1: %2؛ اين مخاطب منتقل نشد.").arg(contact.Where, contact.Problem);
+        } else {
+            QVariantList values{contact.ID, contact.Name};
+            for (const QString& field : contact.Fields)
+                values << field;
+            values << contact.Description << (contact.CatID ? QVariant(*contact.CatID) : QVariant());
+            const QString refused = book->Step(insert.get(), values);
+            if (refused.isEmpty()) {
+                ++counts.Written;
+                if (!contact.Problem.isEmpty())
+                    problems << QStringLiteral("%1 (%2): %3.").arg(contact.Where, contact.Name, contact.Problem);
+            } else {
+                problems << QStringLiteral("%1 (%2): نوشته نشد: %3").arg(contact.Where, contact.Name, refused);
+            }
+        }
+        if (Report && counts.Read % ProgressEvery == 0)
+            Report(counts.Read, total);
+    }
+    if (counts.Read < total)
+        problems << QStringLiteral("tblPhones: %1 رديف از %2 رديفي که فايل نام مي برد خوانده نشد؛ فايل آسيب ديده است.")
+                        .arg(total - counts.Read)
+                        .arg(total);
+    counts.Refused = std::max(total, counts.Read) - counts.Written;
+    category.reset();
+    insert.reset();
+    book->Run(QStringLiteral("COMMIT"));
+    book->Commit();
+    counts.ReportPath = ReportPathFor(BookPath);
+    writeReport(counts.ReportPath, QFileInfo(MdbPath).absoluteFilePath(), QFileInfo(BookPath).absoluteFilePath(), counts,
+                problems);
+    if (Report)
+        Report(counts.Read, std::max(total, counts.Read));
+    return counts;
+}
+
+} // namespace AccessConversion

@@ -1,0 +1,231 @@
+#include "import/ContactImport.h"
+
+#include "base/Failure.h"
+#include "base/RegularFile.h"
+#include "formats/access/AccessBook.h"
+#include "formats/csv/ExportFileReader.h"
+#include "formats/vcard/VCardReader.h"
+#include "store/book/Connection.h"
+#include "store/book/Recordset.h"
+#include "store/book/Statement.h"
+#include "store/engine/DataErrors.h"
+
+#include <QFile>
+
+namespace ContactImport {
+
+namespace {
+
+constexpr qint64 ProgressEvery = 200;
+
+const QString NameTakenText = QStringLiteral("اين نام در ليست وجود دارد");
+
+// The texts of a contact the phone book would keep.
+QVariantList valuesOf(const ImportedContact& contact)
+{
+    QVariantList values{contact.Name, contact.Description};
+    for (const QString& field : contact.Fields)
+        values << field;
+    return values;
+}
+
+// A name as it stands in a refusal, on one line: a control character (a line
+// break of a quoted name, a NUL) is shown by its picture, U+2400 and on.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
+    return text;
+}
+
+} // namespace
+
+Kind KindOf(const QString& Path, QString* Reason)
+{
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, Path, reason)) {
+        if (Reason)
+            *Reason = reason;
+        return Kind::Unreadable;
+    }
+    const QByteArray head = file.read(4096);
+    if (AccessBook::IsAccessFile(head))
+        return Kind::Access;
+    if (ExportFileReader::IsExportFile(head))
+        return Kind::Export;
+    // The vCard reader passes over what stands before a card and keeps a card
+    // the head ends inside.
+    if (!VCardReader::Read(head).Cards.isEmpty())
+        return Kind::VCard;
+    for (const QString& suffix : Suffixes(Kind::VCard))
+        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return Kind::VCard;
+    return Kind::Neither;
+}
+
+QStringList Suffixes(Kind Of)
+{
+    switch (Of) {
+    case Kind::Access: return {QStringLiteral("mdb")};
+    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
+    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
+    case Kind::Neither:
+    case Kind::Unreadable: break;
+    }
+    return {};
+}
+
+Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
+    : xcon_(Xcon), sourceNames_(std::move(CategoryNames))
+{
+    Recordset records;
+    for (records.Open("select ID, CatName from tblCategory", xcon_); !records.EOF(); records.MoveNext())
+        bookCategories_.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
+}
+
+bool Adder::NameTaken(const QString& Name, const Connection& Xcon)
+{
+    Recordset records;
+    records.Open("select ID from tblPhones where Name = ?", Xcon, {Name});
+    return !records.EOF();
+}
+
+bool Adder::AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
+                       Connection& Xcon)
+{
+    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
+    QVariantList values{Name, Description, CatID};
+    for (const auto& [field, text] : Fields) {
+        columns << Schema::Field(field);
+        values << text;
+    }
+    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
+                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
+                values);
+    if (Xcon.RowsAffected() == 0)
+        return false;
+    Xcon.NoteContactChange(Xcon.LastInsertID());
+    return true;
+}
+
+qint64 Adder::categoryFor(qint64 sourceId)
+{
+    if (const auto found = chosen_.constFind(sourceId); found != chosen_.cend())
+        return *found;
+    QString name;
+    if (sourceNames_.contains(sourceId)) {
+        name = sourceNames_.value(sourceId);
+    } else if (sourceNames_.isEmpty() && bookCategories_.contains(sourceId)) {
+        chosen_.insert(sourceId, sourceId);
+        return sourceId;
+    } else {
+        name = QStringLiteral("گروه %1").arg(sourceId);
+    }
+    Recordset records;
+    records.Open("select ID from tblCategory where CatName = ?", xcon_, {name});
+    qint64 id = 0;
+    if (!records.EOF()) {
+        id = records.Fields(Schema::ID).toLongLong();
+    } else {
+        xcon_.Insert("INSERT INTO tblCategory (CatName) VALUES(?) RETURNING ID", {name});
+        id = xcon_.LastInsertID();
+        bookCategories_.insert(id, name);
+    }
+    chosen_.insert(sourceId, id);
+    return id;
+}
+
+void Adder::Add(const ImportedContact& Contact)
+{
+    ++result_.Read;
+    const bool nameless = Contact.Name.trimmed().isEmpty();
+    const QString who = nameless ? Contact.Where : QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
+    QString refused;
+    if (Contact.ID == 0 && !Contact.Problem.isEmpty())
+        refused = Contact.Problem;
+    else if (nameless)
+        refused = QStringLiteral("نام ندارد");
+    else if (!Contact.CatID)
+        refused = QStringLiteral("گروه ندارد");
+    else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
+        refused = kept;
+    else if (NameTaken(Contact.Name, xcon_))
+        refused = NameTakenText;
+    if (refused.isEmpty()) {
+        FieldValues fields;
+        for (int n = 1; n <= Schema::FieldCount; ++n)
+            fields << qMakePair(n, Contact.Fields[size_t(n - 1)]);
+        if (!AddContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
+            refused = NameTakenText;
+    }
+    if (refused.isEmpty()) {
+        ++result_.Added;
+        if (!Contact.Problem.isEmpty())
+            result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);
+        return;
+    }
+    ++result_.Refused;
+    result_.Refusals << QStringLiteral("%1: %2.").arg(who, refused);
+}
+
+void Adder::Refuse(const QString& Why)
+{
+    ++result_.Refused;
+    result_.Refusals << Why;
+}
+
+Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
+{
+    const Kind kind = KindOf(Path);
+    if (kind != Kind::Access && kind != Kind::Export)
+        throw Failure(DataErrors::NotImportable,
+                      QStringLiteral("\"%1\" is neither an Access phone book nor an export file of the phone book.")
+                          .arg(Path));
+    if (kind == Kind::Access) {
+        AccessBook access(Path);
+        QStringList problems;
+        const QHash<qint64, QString> categories = access.Categories(problems);
+        Adder adder(Xcon, categories);
+        for (const QString& problem : problems)
+            adder.Refuse(problem);
+        const qint64 total = access.ContactCount();
+        ImportedContact contact;
+        qint64 done = 0;
+        while (access.NextContact(contact)) {
+            adder.Add(contact);
+            ++done;
+            if (Report && done % ProgressEvery == 0)
+                Report(done, total);
+        }
+        if (done < total)
+            adder.Refuse(QStringLiteral("tblPhones: %1 رديف از %2 رديفي که فايل نام مي برد خوانده نشد؛ فايل آسيب ديده "
+                                        "است.")
+                             .arg(total - done)
+                             .arg(total));
+        if (Report)
+            Report(done, total);
+        return adder.Outcome();
+    }
+    QFile file;
+    QString reason;
+    if (!RegularFile::Open(file, Path, reason))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(Path, reason));
+    const ExportFileReader::Result read = ExportFileReader::Read(ExportFileReader::Contents(file));
+    Adder adder(Xcon);
+    for (const QString& line : read.Refused)
+        adder.Refuse(line);
+    const qint64 total = read.Contacts.size();
+    qint64 done = 0;
+    for (const ImportedContact& contact : read.Contacts) {
+        adder.Add(contact);
+        if (Report && ++done % ProgressEvery == 0)
+            Report(done, total);
+    }
+    if (Report)
+        Report(total, total);
+    return adder.Outcome();
+}
+
+} // namespace ContactImport

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "formats/csv/ImportedContact.h"
+#include "store/book/ClsDataBase.h"
+#include "store/book/ImportJob.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class Connection;
+
+// Brings contacts from a file into an open phone book: an export file (ours
+// or the old program's) or an Access phone book of the old program, told
+// apart by their content (KindOf). Each contact is added as the contact
+// editor adds one: a name the book holds already, or that the file gave
+// before, is refused, like a contact without a name. The book gives the
+// contacts new IDs. The statements are the import's own, unguarded: the
+// import runs as an ImportJob, in one transaction on a connection of its
+// own, off the window's thread, and a failure ends it. Categories: an Access
+// book's contacts go into the book's category of the same name (made when
+// missing); an export file names categories by ID only, so its contacts go
+// into the book's category of that ID, or into a category made for it,
+// "گروه <ID>", which the user may rename.
+namespace ContactImport {
+
+enum class Kind { Access, Export, VCard, Neither, Unreadable };
+
+// What the file at Path is, by its content: an Access phone book, an export
+// file, or a vCard file when a card begins in it; a file of none of these
+// whose name ends as a vCard file's (an empty or damaged one) is a vCard file
+// still, so that its import says it holds no card. Unreadable, with Reason,
+// for a path that is missing, no regular file (a FIFO is never waited on) or
+// cannot be opened. The import link and the command line both follow it.
+Kind KindOf(const QString& Path, QString* Reason = nullptr);
+
+// The suffixes (without a dot) a file of Kind usually has, for the filters
+// of a file dialog.
+QStringList Suffixes(Kind Of);
+
+struct Result
+{
+    qint64 Read = 0;
+    qint64 Added = 0;
+    qint64 Refused = 0;
+    // One line for each refused contact or line, and for each contact added
+    // with a change, naming it by its line or row and its name.
+    QStringList Refusals;
+};
+
+using Progress = ImportJob::Progress;
+
+// Fails with DataErrors::NotImportable for a file that is neither an Access
+// phone book nor an export file (a vCard file has an import of its own), and
+// changes nothing then.
+Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report = {});
+
+// Adds contacts one by one to the book on Xcon. CategoryNames: the source's
+// category names by ID, when it has them.
+class Adder
+{
+public:
+    Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames = {});
+    void Add(const ImportedContact& Contact);
+    // A line or row that never became a contact.
+    void Refuse(const QString& Why);
+    const Result& Outcome() const { return result_; }
+
+    // The same statements for any import: a contact of that name is in the
+    // book (also one added earlier in the same transaction); adds a contact
+    // to category CatID, false when the book's unique names refused it (a
+    // name another desk saved meanwhile).
+    static bool NameTaken(const QString& Name, const Connection& Xcon);
+    static bool AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
+                           Connection& Xcon);
+
+private:
+    qint64 categoryFor(qint64 sourceId);
+
+    Connection& xcon_;
+    QHash<qint64, QString> sourceNames_;
+    QHash<qint64, QString> bookCategories_; // the book's categories, ID to name
+    QHash<qint64, qint64> chosen_;          // source category ID to the book's
+    Result result_;
+};
+
+} // namespace ContactImport

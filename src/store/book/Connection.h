@@ -1,0 +1,145 @@
+#pragma once
+
+#include "base/Failure.h"
+#include "store/engine/ConnectionParts.h"
+#include "store/engine/Sql.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// One connection to a phone-book database, opened with a connection text:
+// "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
+// "Provider=PostgreSQL;Host=...;Database=...;User ID=..." for a phone book
+// shared on a server (see ConnectionParts). Opening never creates a phone
+// book: the file must exist and be an SQLite database, the server's database
+// must hold the phone book's tables. A phone book that cannot be changed (a
+// file nobody may write, or that this user may not write, or in a folder
+// where the engine cannot write its journal; a server role that may only read
+// the contacts, or a server that only reads) is opened read-only: reads work,
+// and a write fails with DataErrors::ReadOnlyBook, in the user's words. Every
+// change is committed when its statement returns, unless the statements run
+// in a transaction begun with Execute("BEGIN ...").
+//
+// On a server, the connection listens for the changes other desks make and
+// passes them to its listeners; a connection the server dropped (restarted,
+// or its process killed) is made again before the next statement, or by
+// Reconnect, listening again, and its listeners hear that changes may have
+// been missed meanwhile.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Fails, naming the provider or the file, on an unknown provider, a
+    // missing file or a file that is not a database; the connection is then
+    // closed. On a server it fails with DataErrors::ServerNotReached,
+    // LoginRefused or NoPhoneBook. An earlier database of this connection is
+    // let go first. A server's password is Password, else the one
+    // ServerPasswords holds for the account, else PostgreSQL's own ways
+    // (~/.pgpass, peer authentication, Kerberos).
+    void Open(const QString& ConnectionText, const QString& UserID = {}, const QString& Password = {});
+    // The same on a server database that need not hold a phone book yet, for
+    // the one who creates it there.
+    void OpenServerDatabase(const QString& ConnectionText, const QString& Password = {});
+    bool IsOpen() const;
+    // The phone book is shared on a PostgreSQL server.
+    bool IsServer() const { return server_; }
+    // Nothing may be changed in the phone book: ReadOnlyReason says why, in
+    // Persian; empty when it may be changed.
+    bool ReadOnly() const { return !readOnlyReason_.isEmpty(); }
+    QString ReadOnlyReason() const { return readOnlyReason_; }
+    // The connection text the connection was last opened with.
+    QString ConnectionText() const { return connectionText_; }
+    QStringList Tables() const;
+    // The user the connection logged in as; empty for a file.
+    QString UserID() const { return db_.userName(); }
+
+    // Runs a statement that changes data, with Values bound in order. A
+    // change the book refuses because it cannot be written fails with
+    // DataErrors::ReadOnlyBook (ReadOnlyReason and the engine's words).
+    void Execute(const Sql& Statement, const QVariantList& Values = {});
+    // Runs an INSERT that ends in "RETURNING ID" (which both engines read
+    // back), with Values bound in order: LastInsertID and RowsAffected then
+    // tell what it added, nothing when it inserted no row.
+    void Insert(const Sql& Statement, const QVariantList& Values);
+    // The ID the last statement run by Execute or Insert gave a new row.
+    qint64 LastInsertID() const { return lastInsertId_; }
+    // The number of rows the last statement run by Execute or Insert changed.
+    qint64 RowsAffected() const { return rowsAffected_; }
+
+    // The file of the open database; empty on a server.
+    QString FilePath() const { return filePath_; }
+
+    // Who hears of changes (the phone book): Contact when a contact is added,
+    // edited or deleted, through this connection (the data store notes it with
+    // NoteContactChange) or, Elsewhere, at another desk; Definitions when another desk
+    // changed the categories or the field titles, or this program did over a
+    // connection of its own (an import notes it with NoteDefinitionsChange);
+    // Reconnected when the connection was made again after the server dropped
+    // it, so that changes may have been missed; OwnWrite when this program
+    // starts (true) and ends (false) a write to the same book over a
+    // connection of its own, whose commit a read left open on this one would
+    // hold up.
+    struct Listeners
+    {
+        std::function<void(qint64 ID, bool Elsewhere)> Contact;
+        std::function<void()> Definitions;
+        std::function<void()> Reconnected;
+        std::function<void(bool Starting)> OwnWrite;
+    };
+    void SetListeners(Listeners Heard) { listeners_ = std::move(Heard); }
+    void NoteContactChange(qint64 ID);
+    void NoteDefinitionsChange();
+    void NoteOwnWrite(bool Starting);
+
+    // The open database, for result sets. A server connection the server
+    // dropped is made again first.
+    const QSqlDatabase& Database() const;
+
+    // A server connection the server dropped and that is not made again yet;
+    // asks nothing of the server.
+    bool Dropped() const;
+    // Makes a dropped server connection again, as the next statement would:
+    // it listens again, and the listeners are told that changes may have
+    // been missed. Fails with DataErrors::ServerNotReached while the server
+    // does not answer.
+    void Reconnect() const;
+    // Whether the server of Parts takes connections. Waits up to two seconds
+    // for its answer: for a watch off the window's thread.
+    static bool ServerAnswers(const ConnectionParts& Parts);
+
+    // SQLite's data version of a phone-book file: it changes when another
+    // connection (another program) wrote to the file. Never waits for a
+    // lock: none while another connection writes, or on a server.
+    std::optional<qint64> DataVersion() const;
+
+private:
+    void Drop();
+    void openFile(const QString& DataSource);
+    void openServer(const ConnectionParts& Parts, const QString& Password, bool PhoneBookNeeded);
+    void listen() const;
+    void heard(const QString& Notice) const;
+    void reconnectIfDropped() const;
+    bool serverReadOnly() const;
+    Failure writeFailure(const Failure& Engine);
+
+    QString name_;
+    mutable QSqlDatabase db_;
+    QString filePath_;
+    QString connectionText_;
+    bool server_ = false;
+    QString password_;
+    QString readOnlyReason_;
+    qint64 lastInsertId_ = 0;
+    qint64 rowsAffected_ = 0;
+    Listeners listeners_;
+};

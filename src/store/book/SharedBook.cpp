@@ -1,0 +1,57 @@
+#include "store/book/SharedBook.h"
+
+#include "base/Failure.h"
+#include "store/book/Connection.h"
+#include "store/book/Statement.h"
+#include "store/engine/DataErrors.h"
+#include "store/engine/EngineFailure.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SharedBook {
+
+namespace {
+
+QString script(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program lacks its script %1.").arg(resource));
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+QString Create(const QString& ConnectionText, const QString& Password)
+{
+    Connection server;
+    server.OpenServerDatabase(ConnectionText, Password);
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    QSqlQuery present = RunStatement(server.Database(),
+                                     "select count(*) from pg_catalog.pg_tables where schemaname = current_schema() "
+                                     "and tablename in ('tblphones', 'tblcategory', 'tblfieldname')",
+                                     {});
+    if (present.next() && present.value(0).toInt() > 0)
+        throw Failure(DataErrors::EngineFailed,
+                      QStringLiteral("The database %1 already holds a phone book; nothing was changed.")
+                          .arg(parts.ServerAccount()));
+
+    // The scripts are the program's own, not values: they run as they stand,
+    // in one transaction.
+    QSqlQuery run(server.Database());
+    const QString all = QStringLiteral("BEGIN;\n") + script(QStringLiteral(":/sql/schema-postgresql.sql"))
+        + script(QStringLiteral(":/sql/seed.sql")) + QStringLiteral("\nCOMMIT;\n");
+    if (!run.exec(all)) {
+        const Failure failure = EngineFailure(run.lastError());
+        QSqlQuery(server.Database()).exec(QStringLiteral("ROLLBACK"));
+        throw Failure(failure.Number(), QStringLiteral("The phone book could not be made in %1: %2")
+                                            .arg(parts.ServerAccount(), failure.Description()));
+    }
+    return QStringLiteral("Made a phone book in %1: tables tblPhones, tblCategory and tblFieldName, the "
+                          "field titles and four categories.")
+        .arg(parts.ServerAccount());
+}
+
+} // namespace SharedBook

@@ -1,0 +1,173 @@
+#include "store/sqlite/SqliteContactReader.h"
+
+#include "base/Failure.h"
+#include "store/engine/Schema.h"
+#include "store/engine/Sql.h"
+#include "text/SearchFold.h"
+
+#include <QList>
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int SearchedColumns = int(Schema::SearchedColumns.size());
+
+// "Name,Field1,...,Field20,Description".
+Sql searchedColumnList()
+{
+    return Sql::Join(QList<Sql>(Schema::SearchedColumns.begin(), Schema::SearchedColumns.end()), ",");
+}
+
+// fold(text): the folded form of a text; no value stays no value.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    std::string folded;
+    SearchFold::Append(folded, text, std::size_t(sqlite3_value_bytes(arguments[0])));
+    sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+int askToGoOn(void* keepGoing)
+{
+    return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
+}
+
+// Asks KeepGoing while a statement runs, for as long as it lives.
+class AskWhileRunning
+{
+public:
+    AskWhileRunning(sqlite3* db, const std::function<bool()>& keepGoing) : db_(db)
+    {
+        sqlite3_progress_handler(db_, 4000, &askToGoOn, const_cast<std::function<bool()>*>(&keepGoing));
+    }
+    ~AskWhileRunning() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    AskWhileRunning(const AskWhileRunning&) = delete;
+    AskWhileRunning& operator=(const AskWhileRunning&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+} // namespace
+
+using Statement = SqliteReadConnection::Statement;
+
+SqliteContactReader::SqliteContactReader(const QString& FilePath) : book_(FilePath, "search")
+{
+    sqlite3_create_function_v2(book_.Handle(), "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
+                               nullptr, nullptr, nullptr);
+}
+
+SqliteContactReader::~SqliteContactReader() = default;
+
+// Column 0 is the ID, columns 1 to 22 the searched texts (Schema::SearchedColumns).
+ContactText SqliteContactReader::contactOf(sqlite3_stmt* row)
+{
+    ContactText contact;
+    contact.ID = sqlite3_column_int64(row, 0);
+    for (int column = 1; column <= SearchedColumns; ++column) {
+        const bool null = sqlite3_column_type(row, column) == SQLITE_NULL;
+        const auto* text = null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        AddColumn(contact, column == 1, text, null ? 0 : std::size_t(sqlite3_column_bytes(row, column)));
+    }
+    return contact;
+}
+
+qint64 SqliteContactReader::Count()
+{
+    Statement count(book_, "SELECT count(*) FROM tblPhones");
+    return count.Step() ? sqlite3_column_int64(count.Get(), 0) : 0;
+}
+
+qint64 SqliteContactReader::ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out)
+{
+    Statement rows(book_, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID > ?1 ORDER BY ID LIMIT ?2");
+    sqlite3_bind_int64(rows.Get(), 1, AfterID);
+    sqlite3_bind_int(rows.Get(), 2, Limit);
+    qint64 last = AfterID;
+    while (rows.Step()) {
+        Out.push_back(contactOf(rows.Get()));
+        last = Out.back().ID;
+    }
+    return last;
+}
+
+void SqliteContactReader::ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out)
+{
+    Statement row(book_, "SELECT ID," + searchedColumnList() + " FROM tblPhones WHERE ID = ?1");
+    for (const qint64 id : IDs) {
+        sqlite3_reset(row.Get());
+        sqlite3_bind_int64(row.Get(), 1, id);
+        if (row.Step())
+            Out.push_back(contactOf(row.Get()));
+    }
+}
+
+namespace {
+// Contacts one statement of a search from the database looks at, so that
+// the program's own writes never wait long for it.
+constexpr int ContactsPerWindow = 1000;
+} // namespace
+
+bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& Hit,
+                                 const std::function<bool()>& KeepGoing)
+{
+    Sql tests = "1";
+    if (!All) {
+        QList<Sql> columns;
+        for (const Schema::Identifier& column : Schema::SearchedColumns)
+            columns << "fold(" + Sql(column) + ") LIKE ?3";
+        tests = "(" + Sql::Join(columns, " OR ") + ")";
+    }
+    const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
+    // The contacts in windows of IDs, each read by a statement of its own:
+    // from ?1 up to the next window's first ID ?2, and the last window to the end.
+    Statement nextStart(
+        book_, "SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET " + Sql::Number(ContactsPerWindow));
+    Statement window(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND " + tests);
+    Statement lastWindow(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND " + tests);
+    std::vector<FoundContact> found;
+    const AskWhileRunning asking(book_.Handle(), KeepGoing);
+    try {
+        qint64 from = std::numeric_limits<qint64>::min();
+        bool last = false;
+        while (!last && KeepGoing()) {
+            sqlite3_reset(nextStart.Get());
+            sqlite3_bind_int64(nextStart.Get(), 1, from);
+            last = !nextStart.Step();
+            const qint64 to = last ? 0 : sqlite3_column_int64(nextStart.Get(), 0);
+            sqlite3_reset(nextStart.Get());
+            Statement& rows = last ? lastWindow : window;
+            sqlite3_reset(rows.Get());
+            sqlite3_bind_int64(rows.Get(), 1, from);
+            if (!last)
+                sqlite3_bind_int64(rows.Get(), 2, to);
+            if (!All)
+                sqlite3_bind_text(rows.Get(), 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+            while (rows.Step()) {
+                const bool null = sqlite3_column_type(rows.Get(), 1) == SQLITE_NULL;
+                found.push_back(
+                    Found(sqlite3_column_int64(rows.Get(), 0),
+                          null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(rows.Get(), 1)),
+                          null ? 0 : std::size_t(sqlite3_column_bytes(rows.Get(), 1))));
+            }
+            from = to;
+        }
+    } catch (const Failure&) {
+        if (sqlite3_errcode(book_.Handle()) != SQLITE_INTERRUPT)
+            throw;
+        return false;
+    }
+    if (!KeepGoing())
+        return false;
+    PassInListOrder(found, Hit);
+    return KeepGoing();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "store/engine/ContactReader.h"
+#include "store/sqlite/SqliteReadConnection.h"
+
+// The search's reader of a phone-book file, on SQLite's own interface rather
+// than QSqlQuery: the bytes come as UTF-8 and are folded where they lie, with
+// no QVariant or QString for each of 22 columns of every row. Opens the file
+// read-only; the search before the texts are in memory runs the search
+// statement over the texts folded by a function of this connection (fold).
+class SqliteContactReader final : public ContactReader
+{
+public:
+    explicit SqliteContactReader(const QString& FilePath);
+    ~SqliteContactReader() override;
+
+    qint64 Count() override;
+    qint64 ReadAfter(qint64 AfterID, int Limit, std::vector<ContactText>& Out) override;
+    void ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out) override;
+    bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) override;
+
+private:
+    static ContactText contactOf(sqlite3_stmt* row);
+
+    SqliteReadConnection book_;
+};
