@@ -2,6 +2,7 @@
 // a row of adding a contact and searching, as fast as they go. Prints the
 // time and the memory every 1,000 rounds; ends with status 1 when a round
 // failed or the memory grew after the first 1,000 rounds (by more than 8 MiB).
+#include "ContactOracle.h"
 #include "PhoneBookGenerator.h"
 
 #include "errors/vbwErrHandler.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
         // One search walked to its end fills the page cache to its limit.
         {
             Recordset rs;
-            data.SearchName(QStringLiteral("ژژژژژ"), rs, connection);
+            ContactOracle::SearchName(QStringLiteral("ژژژژژ"), rs, connection);
         }
         const QStringList texts{QStringLiteral("ر"), QStringLiteral("علي"), QStringLiteral("09"),
                                 QStringLiteral("م")};
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
             addNs += clock.nsecsElapsed();
             clock.start();
             Recordset rs;
-            data.SearchName(texts[round % texts.size()], rs, connection);
+            ContactOracle::SearchName(texts[round % texts.size()], rs, connection);
             for (int row = 0; row < 20 && !rs.EOF(); ++row) {
                 rs.Fields(QStringLiteral("Name"));
                 rs.MoveNext();

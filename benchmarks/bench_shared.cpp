@@ -1,5 +1,6 @@
 #include "bench_shared.h"
 
+#include "ContactOracle.h"
 #include "bench_support.h"
 #include "bench_window.h"
 
@@ -362,7 +363,7 @@ void propagation(benchmark::State& state, int contacts)
                 data.AddContact(category, name, QString(), DeskFields, desk.Xcon());
                 id = desk.Xcon().LastInsertID();
             } else {
-                data.EditContact(name, id, QString(), DeskFields, desk.Xcon());
+                ContactOracle::EditContact(name, id, QString(), DeskFields, desk.Xcon());
             }
             saves.push_back(double(realtimeNs() - start) / 1e6);
             const QStringList parts = lineOf(other, 10000).split(QLatin1Char(' '));
@@ -625,7 +626,7 @@ int runDesk(const QString& connectionText, int number, qint64 startNs, int secon
         } else if (kind <= 3 && !mine.empty()) {
             id = mine[random() % mine.size()];
             name = QStringLiteral("میز %1 ویرایش %2").arg(number).arg(++made);
-            data.EditContact(name, id, QStringLiteral("ويرايش شده"), DeskFields, desk);
+            ContactOracle::EditContact(name, id, QStringLiteral("ويرايش شده"), DeskFields, desk);
             outcome = QStringLiteral("edit");
         } else {
             name = QStringLiteral("میز %1 مخاطب %2").arg(number).arg(++made);

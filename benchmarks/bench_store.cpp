@@ -1,5 +1,6 @@
 #include "bench_store.h"
 
+#include "ContactOracle.h"
 #include "bench_support.h"
 
 #include "formats/csv/ContactExport.h"
@@ -131,7 +132,7 @@ void saveEdited(benchmark::State& state, int contacts)
         timeChange(state, engine, times, [&] {
             const QString name = QStringLiteral("ويرايش آزمايشي %1").arg(next);
             if (!data.CheckFoundContactForEdit(name, id, connection))
-                data.EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
+                ContactOracle::EditContact(name, id, QStringLiteral("توضيح"), BenchFields, connection);
         });
     }
     times.count(state);

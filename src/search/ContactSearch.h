@@ -17,9 +17,10 @@ class PhoneBook;
 class ContactSearchWorker;
 
 // The contact list's source: every contact, or the contacts a search text
-// finds, in list order, as fast as the phone book's size allows. Finds
-// exactly what ClsDataBase::SearchName finds in the folded texts (SearchFold),
-// so a Persian user finds a contact whatever Yeh, Kaf or digits either side
+// finds, in list order, as fast as the phone book's size allows. A contact
+// is found when its name, one of its fields or its description holds the
+// text as a Like pattern does (LikePattern), both folded (SearchFold), so a
+// Persian user finds a contact whatever Yeh, Kaf or digits either side
 // typed. The work runs on a thread of its own; each request returns a ticket,
 // and Found is emitted only for the latest ticket: first with the first
 // screenful (as soon as it is known), then with the whole result. A request

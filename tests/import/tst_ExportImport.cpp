@@ -1,5 +1,5 @@
+#include "ErrorDialogFixture.h"
 #include "PgTestServer.h"
-#include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 #include "WatchedFifo.h"
 
@@ -124,14 +124,13 @@ private slots:
     void init()
     {
         folder_ = std::make_unique<TestFolder>();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // Our own export, read into a new book, gives back every contact with
@@ -552,7 +551,7 @@ private slots:
 
 private:
     std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_GUILESS_MAIN(TstExportImport)

@@ -1,4 +1,4 @@
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "TestFolder.h"
 
 #include "formats/vcard/FieldTitleRules.h"
@@ -66,13 +66,8 @@ class TstVCardImport : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { dialog_ = std::make_unique<ScriptedErrorDialog>(); }
-    void cleanup()
-    {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
-    }
+    void init() { dialog_.Start(); }
+    void cleanup() { VERIFY_NO_UNEXPECTED_ERROR(dialog_); }
 
     // Titles in Persian with either Yeh and Kaf, with a non-joiner, and in English.
     void titleRules_data()
@@ -445,7 +440,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_GUILESS_MAIN(TstVCardImport)

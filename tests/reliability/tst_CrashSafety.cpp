@@ -4,6 +4,7 @@
 // returned, that Settings.ini is whole and that the export file is either the
 // last one finished or the one under way, never a part of one.
 
+#include "ContactOracle.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -117,7 +118,9 @@ struct Acknowledgement
         const Op op = opAt(round, i);
         switch (op.kind) {
         case Op::Add: data.AddContact(1, op.name, {}, {{1, op.value}}, connection); break;
-        case Op::Edit: data.EditContact(op.name, idOf(data, op.name, connection), {}, {{1, op.value}}, connection); break;
+        case Op::Edit:
+            ContactOracle::EditContact(op.name, idOf(data, op.name, connection), {}, {{1, op.value}}, connection);
+            break;
         case Op::Delete: data.DeletePhone(idOf(data, op.name, connection), connection); break;
         case Op::Setting: WriteToINI(QStringLiteral("Options"), QStringLiteral("TXTCOMPANYNAME"), op.name, SettingsPath()); break;
         case Op::Export: LstExport(exportPath(), ContactExport::AllCategories, connection); break;

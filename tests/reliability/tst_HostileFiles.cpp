@@ -2,6 +2,7 @@
 // settings: each gives the usual behaviour or a clear failure, never a crash
 // and never a silent loss.
 
+#include "ContactOracle.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -62,7 +63,7 @@ QStringList failuresOfEveryDayUse()
     data.GetAllCats(rs, connection);
     data.GetAllFields(rs, connection);
     data.GetAllPhones(rs, connection);
-    data.SearchName(QStringLiteral("علي"), rs, connection);
+    ContactOracle::SearchName(QStringLiteral("علي"), rs, connection);
     data.AddContact(1, QStringLiteral("تازه"), {}, {{1, QStringLiteral("1")}, {20, QStringLiteral("20")}}, connection);
     QStringList failures;
     for (const ReportedFailure& report : dialog.Reports) {

@@ -1,6 +1,7 @@
 // A password in the connection text, or given to the connection, never
 // reaches an error text, a report file or the trace log.
 
+#include "ContactOracle.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
@@ -82,7 +83,7 @@ private slots:
             ClsDataBase data;
             Recordset rs;
             data.GetAllPhones(rs, connection);
-            data.SearchName(QStringLiteral("Sekret"), rs, connection);
+            ContactOracle::SearchName(QStringLiteral("Sekret"), rs, connection);
         }
         QFile log(vbwProtector::LogFileName);
         QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(vbwProtector::LogFileName));

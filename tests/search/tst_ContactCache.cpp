@@ -1,4 +1,4 @@
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "SearchResults.h"
 #include "TestFolder.h"
 #include "WatchedFifo.h"
@@ -117,16 +117,15 @@ private slots:
         db_ = folder_->OpenShippedDatabase();
         fill(*db_, 3000);
         cache_ = ContactCache::PathFor(db_->FilePath());
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         QFile::remove(cache_);
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // The first search reads the database and writes the cache; the next
@@ -378,7 +377,7 @@ private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
     QString cache_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_GUILESS_MAIN(TstContactCache)

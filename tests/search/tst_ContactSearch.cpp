@@ -1,6 +1,7 @@
+#include "ContactOracle.h"
+#include "ErrorDialogFixture.h"
 #include "KeeperRole.h"
 #include "PgTestServer.h"
-#include "ScriptedErrorDialog.h"
 #include "SearchResults.h"
 #include "TestFolder.h"
 
@@ -171,7 +172,7 @@ QList<qint64> listOrder(Connection& db)
 QList<qint64> expected(const QString& search, const QList<qint64>& order, Connection& folded)
 {
     Recordset found;
-    ClsDataBase().SearchName(SearchFold::FoldText(search), found, folded);
+    ContactOracle::SearchName(SearchFold::FoldText(search), found, folded);
     const QList<qint64> matching = ids(found);
     const std::set<qint64> wanted(matching.begin(), matching.end());
     QList<qint64> ordered;
@@ -258,15 +259,14 @@ private slots:
     {
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // The Persian widening, the engine's Like and what stays apart.
@@ -380,7 +380,7 @@ private slots:
 
         QCOMPARE(names(listOrder(*db_)), ordered);
         Recordset found;
-        data.SearchName(QStringLiteral("0912"), found, *db_);
+        ContactOracle::SearchName(QStringLiteral("0912"), found, *db_);
         QCOMPARE(names(ids(found)), ordered);
 
         const auto reader = Engines::OpenContactReader(text_);
@@ -459,7 +459,8 @@ private slots:
         QStringList edited;
         for (int n = 0; n < 100; ++n) {
             edited << random.Text(6) + QStringLiteral("e%1").arg(n);
-            data.EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}}, *db_);
+            ContactOracle::EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}},
+                                       *db_);
         }
         db_->Execute("COMMIT");
         QCOMPARE(changed.size(), 2600);
@@ -519,7 +520,7 @@ private slots:
         QCOMPARE(hits.Name(0), text(u"بابک"));
         QCOMPARE(hits.Name(1), text(u"علي رضايي"));
 
-        data.EditContact(text(u"آرش"), babak, QString(), {{2, QStringLiteral("0990")}}, *db_);
+        ContactOracle::EditContact(text(u"آرش"), babak, QString(), {{2, QStringLiteral("0990")}}, *db_);
         search.Search(text(u"۰۹۱۲"));
         QCOMPARE(waitForResult(search).Count(), 1);
         search.Search(text(u"ارش"));
@@ -707,7 +708,7 @@ private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
     QString text_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
     // The phone books of the matching cases, one of each engine.
     std::unique_ptr<TestFolder> matchFolder_;
     MatchBook files_;

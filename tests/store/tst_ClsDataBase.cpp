@@ -1,3 +1,5 @@
+#include "ContactOracle.h"
+#include "ErrorDialogFixture.h"
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -66,16 +68,15 @@ private slots:
         } else {
             db_ = folder_->OpenShippedDatabase();
         }
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     // No test may leave a failure it did not expect.
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     void addsOnlyTheGivenFields()
@@ -135,10 +136,10 @@ private slots:
 
         Recordset hits;
         if (searchable) {
-            QVERIFY(data_.SearchName(text, hits, *db_));
+            QVERIFY(ContactOracle::SearchName(text, hits, *db_));
             QVERIFY(walk(hits).contains(text));
         } else {
-            QVERIFY(!data_.SearchName(text, hits, *db_));
+            QVERIFY(!ContactOracle::SearchName(text, hits, *db_));
             QCOMPARE(dialog_->Reports.size(), 1);
             QCOMPARE(dialog_->Reports.takeFirst().Procedure, QStringLiteral("SearchName(Function)"));
         }
@@ -173,8 +174,8 @@ private slots:
                          {{1, QStringLiteral("one")}, {2, QStringLiteral("two")}}, *db_);
         data_.AddContact(friends, QStringLiteral("Other"), QStringLiteral("o"), {{1, QStringLiteral("keep")}}, *db_);
         const qint64 id = idOf(QStringLiteral("Old"));
-        data_.EditContact(QStringLiteral("New"), id, QStringLiteral("d2"),
-                          {{2, QStringLiteral("2")}, {9, QStringLiteral("nine")}}, *db_);
+        ContactOracle::EditContact(QStringLiteral("New"), id, QStringLiteral("d2"),
+                                   {{2, QStringLiteral("2")}, {9, QStringLiteral("nine")}}, *db_);
         Recordset rs;
         data_.GetNameInfo(id, rs, *db_);
         QCOMPARE(rs.Fields(QStringLiteral("Name")).toString(), QStringLiteral("New"));
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("Field1")).toString(), QStringLiteral("keep"));
 
         // An identifier no row holds changes nothing and reports nothing.
-        data_.EditContact(QStringLiteral("Ghost"), 99999, QString(), {}, *db_);
+        ContactOracle::EditContact(QStringLiteral("Ghost"), 99999, QString(), {}, *db_);
         QVERIFY(!data_.CheckFoundName(QStringLiteral("Ghost"), rs, *db_));
     }
 
@@ -251,7 +252,7 @@ private slots:
         data_.AddContact(1, QStringLiteral("zz ران1"), QString(), {}, *db_);
 
         Recordset rs;
-        QVERIFY(data_.SearchName(QStringLiteral("ران1"), rs, *db_));
+        QVERIFY(ContactOracle::SearchName(QStringLiteral("ران1"), rs, *db_));
         QCOMPARE(walk(rs), (QStringList{name, "zz ران1"}));
     }
 
@@ -278,7 +279,7 @@ private slots:
         data_.AddContact(2, QStringLiteral("ali"), QStringLiteral("دوست"), {}, *db_);
         data_.AddContact(2, QString(), QString(), {}, *db_);
         Recordset rs;
-        QCOMPARE(data_.SearchName(text, rs, *db_), !hits.isEmpty());
+        QCOMPARE(ContactOracle::SearchName(text, rs, *db_), !hits.isEmpty());
         QCOMPARE(rs.RecordCount(), hits.size());
         QCOMPARE(walk(rs), hits);
     }
@@ -367,6 +368,9 @@ private slots:
         QTest::addColumn<std::function<void(ClsDataBase&, Connection&)>>("call");
         QTest::addColumn<QString>("procedure");
         QTest::addColumn<int>("line");
+        const auto editShown = [](ClsDataBase& d, Connection& c) {
+            d.EditShownContact("x", 1, "", {}, ShownContact(Schema::SearchedColumns.size()), c);
+        };
         QTest::newRow("fields") << "tblFieldName"
                                 << std::function([](ClsDataBase& d, Connection& c) { Recordset rs; d.GetAllFields(rs, c); })
                                 << "GetAllFields(Function)" << 9;
@@ -376,9 +380,7 @@ private slots:
         QTest::newRow("contacts") << "tblPhones"
                                   << std::function([](ClsDataBase& d, Connection& c) { d.AddContact(1, "x", "", {{1, "y"}}, c); })
                                   << "AddContact(Function)" << 11;
-        QTest::newRow("edit") << "tblPhones"
-                              << std::function([](ClsDataBase& d, Connection& c) { d.EditContact("x", 1, "", {}, c); })
-                              << "EditContact(Function)" << 10;
+        QTest::newRow("edit") << "tblPhones" << std::function(editShown) << "EditShownContact(Function)" << 10;
         QTest::newRow("empty check") << "tblPhones"
                                      << std::function([](ClsDataBase& d, Connection& c) { d.CheckCatEmpty(1, c); })
                                      << "CheckCatEmpty(Function)" << 9;
@@ -412,7 +414,7 @@ private slots:
         Recordset rs;
         data_.GetAllCats(rs, *db_);
         const QString first = rs.Fields(QStringLiteral("CatName")).toString();
-        QVERIFY(!data_.SearchName(QStringLiteral("a"), rs, *db_));
+        QVERIFY(!data_.CheckFoundName(QStringLiteral("a"), rs, *db_));
         QCOMPARE(dialog_->Reports.size(), 1);
         QCOMPARE(dialog_->Reports.takeFirst().Line, 9);
         QCOMPARE(rs.Fields(QStringLiteral("CatName")).toString(), first);
@@ -439,7 +441,7 @@ private slots:
                  qPrintable(db_->ReadOnlyReason()));
 
         data_.AddContact(data_.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("Lost"), QString(), {}, *db_);
-        data_.EditContact(QStringLiteral("Changed"), idOf(QStringLiteral("Kept")), QString(), {}, *db_);
+        ContactOracle::EditContact(QStringLiteral("Changed"), idOf(QStringLiteral("Kept")), QString(), {}, *db_);
         data_.AddCategory(QStringLiteral("New"), *db_);
         QCOMPARE(dialog_->Reports.size(), 3);
         for (const ReportedFailure& report : std::exchange(dialog_->Reports, {})) {
@@ -481,7 +483,7 @@ private slots:
         QCOMPARE(id, Far + 1);
         QVERIFY(data_.CheckCatEmpty(cat, *db_));
         QVERIFY(!data_.CheckFoundContactForEdit(QStringLiteral("Far"), id, *db_));
-        data_.EditContact(QStringLiteral("Farther"), id, QString(), {}, *db_);
+        ContactOracle::EditContact(QStringLiteral("Farther"), id, QString(), {}, *db_);
         Recordset rs;
         data_.GetAllPhonesByCat(rs, cat, *db_);
         QCOMPARE(walk(rs), QStringList{QStringLiteral("Farther")});
@@ -509,7 +511,7 @@ private:
     ClsDataBase data_;
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 int main(int argc, char* argv[])

@@ -105,7 +105,7 @@ private slots:
         TestFolder folder;
         const auto connection = folder.OpenShippedDatabase();
         QVERIFY(connection->IsOpen());
-        const QStringList tables = connection->Tables();
+        const QStringList tables = connection->Database().tables();
         for (const char* table : {"tblPhones", "tblCategory", "tblFieldName"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
         QCOMPARE(rowCount(*connection, Schema::tblFieldName), 1);
@@ -273,7 +273,7 @@ private slots:
     {
         Connection connection;
         QVERIFY(!connection.IsOpen());
-        QVERIFY(connection.Tables().isEmpty());
+        QVERIFY(connection.Database().tables().isEmpty());
         QVERIFY_THROWS_EXCEPTION(Failure, connection.Execute("select 1"));
     }
 };

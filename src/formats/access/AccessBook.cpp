@@ -293,8 +293,7 @@ private:
         phones.Open(mdb.get(), Schema::tblPhones, phoneColumns());
         categories.Open(mdb.get(), Schema::tblCategory, {Schema::ID, Schema::CatName});
         fields.Open(mdb.get(), Schema::tblFieldName, fieldColumns());
-        out.Send({QStringLiteral("book"), QString::number(mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4),
-                  QString::number(phones.Def->num_rows)});
+        out.Send({QStringLiteral("book"), QString::number(phones.Def->num_rows)});
         while (categories.Next())
             out.Send({QStringLiteral("category"), QString::number(categories.Row), categories.Text(Schema::ID),
                       categories.Text(Schema::CatName)});
@@ -491,10 +490,9 @@ AccessBook::AccessBook(const QString& Path)
     checkAccessFile(Path);
     handle_ = std::make_unique<Handle>(Path, QString());
     const QStringList book = firstMessage(handle_->Next(), Path);
-    if (book.front() != QLatin1String("book") || book.size() != 3)
+    if (book.front() != QLatin1String("book") || book.size() != 2)
         throw damaged(QStringLiteral("The Access database \"%1\" cannot be read: it is damaged.").arg(Path));
-    jetVersion_ = book[1].toInt();
-    contactCount_ = book[2].toLongLong();
+    contactCount_ = book[1].toLongLong();
 }
 
 AccessBook::~AccessBook() = default;

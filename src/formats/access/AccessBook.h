@@ -55,9 +55,6 @@ public:
     // output for the program that started it, then ends the process.
     [[noreturn]] static void Serve(const QString& Path, const QString& Table);
 
-    // 3 or 4 (later Access versions count as 4).
-    int JetVersion() const { return jetVersion_; }
-
     // The categories, ID to name; Problems gets a line for each row that
     // could not be read.
     QHash<qint64, QString> Categories(QStringList& Problems);
@@ -74,6 +71,5 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
-    int jetVersion_ = 4;
     qint64 contactCount_ = 0;
 };

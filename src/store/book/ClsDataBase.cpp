@@ -11,17 +11,6 @@ namespace {
 
 const QString Module = QStringLiteral("ClsDataBase");
 
-// "Name Like '%' || ? || '%' or Field1 Like ... or Description Like ...",
-// one placeholder per searched column, each bound to the search text.
-Sql searchStatement()
-{
-    QList<Sql> tests;
-    for (const Schema::Identifier& column : Schema::SearchedColumns)
-        tests << Sql(column) + " Like '%' || ? || '%'";
-    return "Select * From tblPhones where " + Sql::Join(tests, " or ")
-        + " Order By persian_key(Name) asc nulls first, ID asc";
-}
-
 // The columns a contact's save writes: name, description and the given
 // fields, with their values.
 void contactColumns(const QString& Name, const QString& Desc, const FieldValues& Fields, QList<Sql>& columns,
@@ -164,22 +153,6 @@ bool ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
     return added;
 }
 
-void ClsDataBase::EditContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
-                              Connection& Xcon)
-{
-    Guard g(Module, QStringLiteral("EditContact(Function)"));
-    QList<Sql> columns;
-    QVariantList values;
-    Sql sql;
-    g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
-    g(9, [&] {
-        sql = "Update tblPhones SET " + Sql::Join(columns, " = ?, ") + " = ? where ID=?";
-        values << NameID;
-    });
-    g(10, [&] { Xcon.Execute(sql, values); });
-    g(11, [&] { Xcon.NoteContactChange(NameID); });
-}
-
 EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, const QString& Desc,
                                          const FieldValues& Fields, const ShownContact& Shown, Connection& Xcon)
 {
@@ -211,20 +184,6 @@ void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
     const Sql sql = g.value(8, [] { return Sql("Delete from tblPhones where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {PItem}); });
     g(10, [&] { Xcon.NoteContactChange(PItem); });
-}
-
-bool ClsDataBase::SearchName(const QString& SName, Recordset& Records, Connection& Xcon)
-{
-    Guard g(Module, QStringLiteral("SearchName(Function)"));
-    static const Sql statement = searchStatement();
-    constexpr qsizetype placeholders = Schema::SearchedColumns.size();
-    bool found = false;
-    const Sql sql = g.value(8, [] { return statement; });
-    Recordset rs = g.value(9, [&] { return opened(sql, Xcon, QVariantList(placeholders, SName)); });
-    g(10, [&] { Records = std::move(rs); });
-    if (g.test(11, [&] { return !Records.EOF(); }))
-        g(12, [&] { found = true; });
-    return found;
 }
 
 void ClsDataBase::GetAllCats(Recordset& Records, Connection& Xcon)

@@ -26,13 +26,12 @@ enum class EditResult {
 // Every statement the phone book sends. The class keeps nothing between
 // calls; each method runs on the connection Xcon and hands rows back through
 // Records, standing on the first row. Values are bound, never pasted into the
-// SQL text, so any text (apostrophes included) is stored and found as typed;
-// "%" and "_" in a search text still match any run of characters and any one
-// character. Names compare without regard to case. Every method is guarded:
-// a failure is reported with the method's name and statement line and never
-// reaches the caller. The contacts it adds, edits and deletes are noted on the
-// connection (NoteContactChange), and the phone book that owns the connection
-// announces them (PhoneBook::ContactsChanged).
+// SQL text, so any text (apostrophes included) is stored and found as typed.
+// Names compare without regard to case. Every method is guarded: a failure is
+// reported with the method's name and statement line and never reaches the
+// caller. The contacts it adds, edits and deletes are noted on the connection
+// (NoteContactChange), and the phone book that owns the connection announces
+// them (PhoneBook::ContactsChanged).
 class ClsDataBase
 {
 public:
@@ -48,17 +47,12 @@ public:
     // DataErrors::CategoryGone.
     bool AddContact(qint64 CatID, const QString& Name, const QString& Desc, const FieldValues& Fields,
                     Connection& Xcon);
-    // Never changes the contact's category.
-    void EditContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
-                     Connection& Xcon);
-    // The same, only while the contact still holds what Shown holds, in one
+    // Writes the name, the description and the given fields, never the
+    // category, only while the contact still holds what Shown holds, in one
     // statement: a change made at another desk is never overwritten unseen.
     EditResult EditShownContact(const QString& Name, qint64 NameID, const QString& Desc, const FieldValues& Fields,
                                 const ShownContact& Shown, Connection& Xcon);
     void DeletePhone(qint64 PItem, Connection& Xcon);
-    // Every contact with SName inside its name, any field or its description,
-    // sorted by name; true when there is one.
-    bool SearchName(const QString& SName, Recordset& Records, Connection& Xcon);
 
     // Categories.
     void GetAllCats(Recordset& Records, Connection& Xcon);

@@ -395,11 +395,6 @@ bool Connection::IsOpen() const
     return server_ || db_.isOpen();
 }
 
-QStringList Connection::Tables() const
-{
-    return db_.tables();
-}
-
 Failure Connection::writeFailure(const Failure& Engine)
 {
     if (!refusedAsReadOnly(Engine.Number(), server_))

@@ -6,7 +6,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 #include <QtGlobal>
 
@@ -59,7 +58,6 @@ public:
     QString ReadOnlyReason() const { return readOnlyReason_; }
     // The connection text the connection was last opened with.
     QString ConnectionText() const { return connectionText_; }
-    QStringList Tables() const;
     // The user the connection logged in as; empty for a file.
     QString UserID() const { return db_.userName(); }
 

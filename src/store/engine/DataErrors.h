@@ -14,7 +14,6 @@ inline constexpr qint32 ProviderNotFound = 3706; // the connection text names an
 inline constexpr qint32 ServerNotReached = 3709;       // no PostgreSQL server answers at the host and port
 inline constexpr qint32 LoginRefused = -2147217843;    // the server refused the user or the password
 inline constexpr qint32 NoPhoneBook = -2147217865;     // the database holds no phone book
-inline constexpr qint32 ContactGone = -2147217887;     // the contact was deleted at another desk
 inline constexpr qint32 CategoryGone = -2147217873;    // the category was deleted at another desk
 inline constexpr qint32 PasswordInText = 3001;         // the connection text holds a password
 inline constexpr qint32 NulInText = -2147217913;       // a text holds a NUL character, which no phone book keeps

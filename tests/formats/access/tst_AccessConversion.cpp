@@ -1,5 +1,5 @@
 #include "AccessBookWriter.h"
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "TestFolder.h"
 
 #include "base/Failure.h"
@@ -88,14 +88,13 @@ private slots:
     void init()
     {
         folder_ = std::make_unique<TestFolder>();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // The new book holds every contact with its ID, values and category,
@@ -403,7 +402,7 @@ private:
     }
 
     std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_GUILESS_MAIN(TstAccessConversion)

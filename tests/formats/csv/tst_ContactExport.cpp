@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "ErrorDialogFixture.h"
 #include "ResultSetExport.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -50,7 +51,7 @@ private slots:
     {
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
         family_ = data_.GetCatID(QStringLiteral("خانواده"), *db_);
         friends_ = data_.GetCatID(QStringLiteral("دوستان"), *db_);
     }
@@ -58,11 +59,10 @@ private slots:
     {
         QFile(folder_->File(QStringLiteral("readonly")))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // Values a CSV reader would split or merge come back whole; the rest of
@@ -334,7 +334,7 @@ private:
 
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
     ClsDataBase data_;
     qint64 family_ = 0;
     qint64 friends_ = 0;

@@ -1,7 +1,7 @@
+#include "ErrorDialogFixture.h"
 #include "KeeperRole.h"
 #include "PgTestServer.h"
 #include "ResultSetExport.h"
-#include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
 
 #include "formats/csv/ContactExport.h"
@@ -66,17 +66,16 @@ private slots:
     void init()
     {
         folder_ = std::make_unique<TestFolder>();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
         db_ = std::make_unique<Connection>();
         db_->Open(book_);
     }
     void cleanup()
     {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // Every contact by name and a category in the database's order, as the
@@ -130,7 +129,7 @@ private slots:
 private:
     QString book_;
     std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
     std::unique_ptr<Connection> db_;
 };
 

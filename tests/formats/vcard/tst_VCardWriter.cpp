@@ -1,4 +1,4 @@
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "TestFolder.h"
 
 #include "formats/vcard/FieldTitleRules.h"
@@ -18,13 +18,8 @@ class TstVCardWriter : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { dialog_ = std::make_unique<ScriptedErrorDialog>(); }
-    void cleanup()
-    {
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
-    }
+    void init() { dialog_.Start(); }
+    void cleanup() { VERIFY_NO_UNEXPECTED_ERROR(dialog_); }
 
     // A title that says home, work or mobile gives the TYPE a phone files the
     // value under; a birthday goes out as a Gregorian BDAY, and one that is no
@@ -165,7 +160,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_GUILESS_MAIN(TstVCardWriter)

@@ -1,5 +1,5 @@
 #include "Child.h"
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "ScriptedMsgBox.h"
 
 #include "base/AppInfo.h"
@@ -55,14 +55,12 @@ private slots:
                 return std::nullopt;
             return keys_.value(key);
         });
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
     }
     void cleanup()
     {
         SetRegistryKeyReaderForTests({});
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     void showsTheProgramAndItsMaker()
@@ -224,7 +222,7 @@ private slots:
 private:
     QStringList asked_;
     Keys keys_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
 };
 
 QTEST_MAIN(TstFrmAbout)

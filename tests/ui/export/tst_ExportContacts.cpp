@@ -1,5 +1,5 @@
 #include "CsvReader.h"
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
 
@@ -25,7 +25,7 @@ private slots:
     {
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
-        dialog_ = std::make_unique<ScriptedErrorDialog>();
+        dialog_.Start();
         asked_ = 0;
         FileDialog::SetResponder([this](const FileDialog::Request&) {
             ++asked_;
@@ -35,11 +35,10 @@ private slots:
     void cleanup()
     {
         FileDialog::SetResponder({});
-        const QString unexpected = dialog_->Unexpected();
-        dialog_.reset();
+        dialog_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
     }
 
     // The question carries the application title and is right-aligned but
@@ -149,7 +148,7 @@ private slots:
 private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> dialog_;
+    ErrorDialogFixture dialog_;
     QString chosen_;
     int asked_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "ErrorDialogFixture.h"
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
@@ -39,7 +40,7 @@ private slots:
         gate_.tryAcquire(gate_.available());
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
-        errors_ = std::make_unique<ScriptedErrorDialog>();
+        errors_.Start();
         ClsDataBase data;
         data.AddContact(data.GetCatID(QStringLiteral("دوستان"), *db_), QStringLiteral("علي"), QString(), {}, *db_);
         data.AddContact(data.GetCatID(QStringLiteral("خانواده"), *db_), QStringLiteral("بابک"), QString(), {}, *db_);
@@ -59,11 +60,10 @@ private slots:
         FrmExportProgress::SetWatcher({});
         FileDialog::SetResponder({});
         whenShown_ = {};
-        const QString unexpected = errors_->Unexpected();
-        errors_.reset();
+        errors_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(errors_);
     }
 
     // A quick export shows no window.
@@ -177,7 +177,7 @@ private:
 
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> errors_;
+    ErrorDialogFixture errors_;
     QString path_;
     int shown_ = 0;
     std::function<void(FrmExportProgress*)> whenShown_;

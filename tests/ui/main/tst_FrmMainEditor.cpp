@@ -1,5 +1,6 @@
 // The user's roads through the contact editor: add, view, edit, cancel and
 // delete, with every refusal of the save.
+#include "ContactOracle.h"
 #include "MainWindowFixture.h"
 #include "ScriptedMsgBox.h"
 
@@ -211,8 +212,8 @@ private slots:
 
         f->Click(QStringLiteral("آرش کريمي"));
         f->Window->MnuEdit_Click();
-        db.EditContact(QStringLiteral("آرش کريمي"), arash, QStringLiteral("همکار قديمي"), {{2, QStringLiteral("0935 777")}},
-                       otherDesk);
+        ContactOracle::EditContact(QStringLiteral("آرش کريمي"), arash, QStringLiteral("همکار قديمي"),
+                                   {{2, QStringLiteral("0935 777")}}, otherDesk);
         f->Field(2)->setText(QStringLiteral("0912 000 0000"));
         CmdSave()->click();
         QCOMPARE(boxes.Texts(), QStringList{ChangedElsewhere});

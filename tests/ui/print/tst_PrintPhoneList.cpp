@@ -1,5 +1,5 @@
+#include "ErrorDialogFixture.h"
 #include "PdfText.h"
-#include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
 
@@ -49,7 +49,7 @@ private slots:
         folder_ = std::make_unique<TestFolder>();
         SetProgramFolderForTests(folder_->Path());
         db_ = folder_->OpenShippedDatabase();
-        errors_ = std::make_unique<ScriptedErrorDialog>();
+        errors_.Start();
         pdf_ = folder_->File(QStringLiteral("list.pdf"));
         boxes_ = std::make_unique<ScriptedMsgBox>();
         PrintPhoneListDialogs::SetOptionsDialog([this](FrmPrintOptions& options) {
@@ -70,12 +70,11 @@ private slots:
         PrintPhoneListDialogs::SetProgressWatcher({});
         boxes_.reset();
         table_ = false;
-        const QString unexpected = errors_->Unexpected();
-        errors_.reset();
+        errors_.End();
         db_.reset();
         SetProgramFolderForTests({});
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(errors_);
     }
 
     // Names in Persian alphabetical order, every active field with its title,
@@ -499,7 +498,7 @@ private slots:
 private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> errors_;
+    ErrorDialogFixture errors_;
     std::unique_ptr<ScriptedMsgBox> boxes_;
     QString pdf_;
     // The layout the options window is answered with.

@@ -1,7 +1,7 @@
 #include "ui/settings/FrmSetting.h"
 
 #include "Child.h"
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
 #include "desktop/ModRegistery.h"
@@ -59,7 +59,7 @@ class TstFrmSetting : public QObject
 
     std::optional<TestFolder> folder_;
     std::optional<QTemporaryDir> config_;
-    std::optional<ScriptedErrorDialog> errors_;
+    ErrorDialogFixture errors_;
     std::optional<PhoneBook> book_;
 
     static QLineEdit* edit(const FrmSetting& w, const char* name) { return child<QLineEdit>(w, name); }
@@ -231,17 +231,17 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
         WriteNewINI();
         book_.emplace(folder_->OpenShippedDatabase());
-        errors_.emplace();
+        errors_.Start();
     }
 
     void cleanup()
     {
         FrmDataLink::SetPromptForTests({});
-        QCOMPARE(errors_->Reports.size(), 0);
-        errors_.reset();
+        errors_.End();
         book_.reset();
         config_.reset();
         folder_.reset();
+        VERIFY_NO_UNEXPECTED_ERROR(errors_);
     }
 
     // ----- the window -----

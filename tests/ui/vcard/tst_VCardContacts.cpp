@@ -1,4 +1,4 @@
-#include "ScriptedErrorDialog.h"
+#include "ErrorDialogFixture.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
 #include "WatchedFifo.h"
@@ -48,18 +48,17 @@ private slots:
     {
         folder_ = std::make_unique<TestFolder>();
         db_ = folder_->OpenShippedDatabase();
-        errors_ = std::make_unique<ScriptedErrorDialog>();
+        errors_.Start();
         FileDialog::SetResponder([this](const FileDialog::Request&) { return chosen_; });
     }
     void cleanup()
     {
         FileDialog::SetResponder({});
         VCardContacts::SetDialogAnswer({});
-        const QString unexpected = errors_->Unexpected();
-        errors_.reset();
+        errors_.End();
         db_.reset();
         folder_.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        VERIFY_NO_UNEXPECTED_ERROR(errors_);
     }
 
     // The dialog shows each kind of value as a person calls it (the property
@@ -271,7 +270,7 @@ private slots:
 private:
     std::unique_ptr<TestFolder> folder_;
     std::shared_ptr<Connection> db_;
-    std::unique_ptr<ScriptedErrorDialog> errors_;
+    ErrorDialogFixture errors_;
     FileDialog::Choice chosen_;
 };
 
