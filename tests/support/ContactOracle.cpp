@@ -1,7 +1,7 @@
 #include "ContactOracle.h"
 
-#include "data/Schema.h"
 #include "errors/Guard.h"
+#include "store/engine/Schema.h"
 
 #include <QList>
 

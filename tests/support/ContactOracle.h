@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ClsDataBase.h"
+#include "store/book/ClsDataBase.h"
 
 #include <QString>
 #include <QtGlobal>
