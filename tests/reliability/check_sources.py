@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads the program's sources for two rules. (That SQL carries no value is
-held by the compiler: statements are of type Sql, see src/data/Sql.h.)
+held by the compiler: statements are of type Sql, see src/store/engine/Sql.h.)
 
 Shell: no command line goes through a shell or is split into words. The
 program starts other programs only by name with a list of arguments, so no
