@@ -6,6 +6,7 @@
 #include "formats/csv/ExportFileReader.h"
 #include "formats/vcard/VCardReader.h"
 #include "store/book/Connection.h"
+#include "store/book/NameRule.h"
 #include "store/book/Recordset.h"
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
@@ -37,6 +38,26 @@ QString oneLine(QString text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
     return text;
+}
+
+// Adds a contact to category CatID; false when the book's unique names
+// refused it (a name another desk saved meanwhile).
+bool addContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
+                Connection& Xcon)
+{
+    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
+    QVariantList values{Name, Description, CatID};
+    for (const auto& [field, text] : Fields) {
+        columns << Schema::Field(field);
+        values << text;
+    }
+    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
+                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
+                values);
+    if (Xcon.RowsAffected() == 0)
+        return false;
+    Xcon.NoteContactChange(Xcon.LastInsertID());
+    return true;
 }
 
 } // namespace
@@ -85,31 +106,6 @@ Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
         bookCategories_.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
 }
 
-bool Adder::NameTaken(const QString& Name, const Connection& Xcon)
-{
-    Recordset records;
-    records.Open("select ID from tblPhones where Name = ?", Xcon, {Name});
-    return !records.EOF();
-}
-
-bool Adder::AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
-                       Connection& Xcon)
-{
-    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
-    QVariantList values{Name, Description, CatID};
-    for (const auto& [field, text] : Fields) {
-        columns << Schema::Field(field);
-        values << text;
-    }
-    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
-                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
-                values);
-    if (Xcon.RowsAffected() == 0)
-        return false;
-    Xcon.NoteContactChange(Xcon.LastInsertID());
-    return true;
-}
-
 qint64 Adder::categoryFor(qint64 sourceId)
 {
     if (const auto found = chosen_.constFind(sourceId); found != chosen_.cend())
@@ -137,7 +133,7 @@ qint64 Adder::categoryFor(qint64 sourceId)
     return id;
 }
 
-void Adder::Add(const ImportedContact& Contact)
+bool Adder::Add(const ImportedContact& Contact)
 {
     ++result_.Read;
     const bool nameless = Contact.Name.trimmed().isEmpty();
@@ -151,23 +147,26 @@ void Adder::Add(const ImportedContact& Contact)
         refused = QStringLiteral("گروه ندارد");
     else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
         refused = kept;
-    else if (NameTaken(Contact.Name, xcon_))
+    else if (NameRule::Taken(Contact.Name, xcon_))
         refused = NameTakenText;
     if (refused.isEmpty()) {
         FieldValues fields;
         for (int n = 1; n <= Schema::FieldCount; ++n)
             fields << qMakePair(n, Contact.Fields[size_t(n - 1)]);
-        if (!AddContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
+        if (!addContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
             refused = NameTakenText;
     }
     if (refused.isEmpty()) {
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
             result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);
-        return;
+        return true;
     }
     ++result_.Refused;
+    if (nameless)
+        ++result_.Nameless;
     result_.Refusals << QStringLiteral("%1: %2.").arg(who, refused);
+    return false;
 }
 
 void Adder::Refuse(const QString& Why)

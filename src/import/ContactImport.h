@@ -44,6 +44,7 @@ struct Result
     qint64 Read = 0;
     qint64 Added = 0;
     qint64 Refused = 0;
+    qint64 Nameless = 0; // of the refused: a contact without a name
     // One line for each refused contact or line, and for each contact added
     // with a change, naming it by its line or row and its name.
     QStringList Refusals;
@@ -62,18 +63,13 @@ class Adder
 {
 public:
     Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames = {});
-    void Add(const ImportedContact& Contact);
+    // True when the contact was added; a contact of a name the book holds
+    // already (NameRule), also one an earlier contact of the source gave, is
+    // refused.
+    bool Add(const ImportedContact& Contact);
     // A line or row that never became a contact.
     void Refuse(const QString& Why);
     const Result& Outcome() const { return result_; }
-
-    // The same statements for any import: a contact of that name is in the
-    // book (also one added earlier in the same transaction); adds a contact
-    // to category CatID, false when the book's unique names refused it (a
-    // name another desk saved meanwhile).
-    static bool NameTaken(const QString& Name, const Connection& Xcon);
-    static bool AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
-                           Connection& Xcon);
 
 private:
     qint64 categoryFor(qint64 sourceId);

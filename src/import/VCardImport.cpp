@@ -405,19 +405,14 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
         Place(person, Map, sources_, fields, contact.Description);
         for (const auto& field : fields)
             contact.Fields[size_t(field.first - 1)] = field.second;
-        const qint64 added = adder.Outcome().Added;
-        adder.Add(contact);
-        if (adder.Outcome().Added > added) {
-            ++outcome.Added;
+        if (adder.Add(contact))
             for (const auto& field : fields)
                 filled.insert(field.first);
-        } else if (person.Name.trimmed().isEmpty()) {
-            ++outcome.Nameless;
-        } else {
-            ++outcome.Refused;
-        }
     }
     outcome.Report = adder.Outcome();
+    outcome.Added = int(outcome.Report.Added);
+    outcome.Nameless = int(outcome.Report.Nameless);
+    outcome.Refused = int(total - outcome.Report.Added - outcome.Report.Nameless);
     for (const FieldDefinition& field : VCardExport::Fields(Xcon))
         if (!field.Active && filled.contains(field.Number)) {
             ClsDataBase().EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, Xcon);
