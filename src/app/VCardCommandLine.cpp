@@ -28,15 +28,6 @@ using CommandLine::Misused;
 using CommandLine::Refused;
 using CommandLine::Say;
 
-// A file to write is a vCard by its name alone.
-bool isVCardFile(const QString& path)
-{
-    for (const QString& suffix : ContactImport::Suffixes(ContactImport::Kind::VCard))
-        if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 struct Request
 {
     QString action; // "--import" or "--export"
@@ -149,7 +140,8 @@ bool Handles(const QStringList& Arguments)
     // A file to import is told as the import link tells it.
     if (action == QLatin1String("--import"))
         return ContactImport::KindOf(Arguments.value(1)) == ContactImport::Kind::VCard;
-    return action == QLatin1String("--export") && isVCardFile(Arguments.value(1));
+    return action == QLatin1String("--export")
+        && ContactImport::NamedAs(ContactImport::Kind::VCard, Arguments.value(1));
 }
 
 int Run(const QStringList& Arguments)

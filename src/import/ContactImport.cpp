@@ -60,6 +60,19 @@ bool addContact(qint64 CatID, const QString& Name, const QString& Description, c
     return true;
 }
 
+// The suffixes (without a dot) a file of kind Of usually has.
+QStringList suffixes(Kind Of)
+{
+    switch (Of) {
+    case Kind::Access: return {QStringLiteral("mdb")};
+    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
+    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
+    case Kind::Neither:
+    case Kind::Unreadable: break;
+    }
+    return {};
+}
+
 } // namespace
 
 Kind KindOf(const QString& Path, QString* Reason)
@@ -80,22 +93,24 @@ Kind KindOf(const QString& Path, QString* Reason)
     // the head ends inside.
     if (!VCardReader::Read(head).Cards.isEmpty())
         return Kind::VCard;
-    for (const QString& suffix : Suffixes(Kind::VCard))
-        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
-            return Kind::VCard;
-    return Kind::Neither;
+    return NamedAs(Kind::VCard, Path) ? Kind::VCard : Kind::Neither;
 }
 
-QStringList Suffixes(Kind Of)
+bool NamedAs(Kind Of, const QString& Path)
 {
-    switch (Of) {
-    case Kind::Access: return {QStringLiteral("mdb")};
-    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
-    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
-    case Kind::Neither:
-    case Kind::Unreadable: break;
-    }
-    return {};
+    for (const QString& suffix : suffixes(Of))
+        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString FileFilter(const QString& Name, std::initializer_list<Kind> Kinds)
+{
+    QStringList patterns;
+    for (const Kind kind : Kinds)
+        for (const QString& suffix : suffixes(kind))
+            patterns << QStringLiteral("*.") + suffix;
+    return QStringLiteral("%1 (%2)").arg(Name, patterns.join(QLatin1Char(' ')));
 }
 
 Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)

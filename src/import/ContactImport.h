@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 class Connection;
 
 // Brings contacts from a file into an open phone book: an export file (ours
@@ -35,9 +37,14 @@ enum class Kind { Access, Export, VCard, Neither, Unreadable };
 // cannot be opened. The import link and the command line both follow it.
 Kind KindOf(const QString& Path, QString* Reason = nullptr);
 
-// The suffixes (without a dot) a file of Kind usually has, for the filters
-// of a file dialog.
-QStringList Suffixes(Kind Of);
+// Whether the name of Path ends as the name of a file of kind Of usually
+// does (".vcf" and ".vcard" for a vCard file), in any case.
+bool NamedAs(Kind Of, const QString& Path);
+
+// A filter of a file dialog, Name and the usual suffixes of the files of
+// Kinds: "vCard (*.vcf *.vcard)". The import link and the vCard import's
+// dialog take the suffixes the command line takes.
+QString FileFilter(const QString& Name, std::initializer_list<Kind> Kinds);
 
 struct Result
 {
