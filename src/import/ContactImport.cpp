@@ -40,16 +40,15 @@ QString oneLine(QString text)
     return text;
 }
 
-// Adds a contact to category CatID; false when the book's unique names
-// refused it (a name another desk saved meanwhile).
-bool addContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
-                Connection& Xcon)
+// Adds Person to category CatID; false when the book's unique names refused
+// it (a name another desk saved meanwhile).
+bool addContact(qint64 CatID, const Contact& Person, Connection& Xcon)
 {
     QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
-    QVariantList values{Name, Description, CatID};
-    for (const auto& [field, text] : Fields) {
-        columns << Schema::Field(field);
-        values << text;
+    QVariantList values{Person.Name, Person.Description, CatID};
+    for (int n = 1; n <= Schema::FieldCount; ++n) {
+        columns << Schema::Field(n);
+        values << Person.Fields[size_t(n - 1)];
     }
     Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
                     + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
@@ -164,13 +163,8 @@ bool Adder::Add(const ImportedContact& Contact)
         refused = kept;
     else if (NameRule::Taken(Contact.Name, xcon_))
         refused = NameTakenText;
-    if (refused.isEmpty()) {
-        FieldValues fields;
-        for (int n = 1; n <= Schema::FieldCount; ++n)
-            fields << qMakePair(n, Contact.Fields[size_t(n - 1)]);
-        if (!addContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
-            refused = NameTakenText;
-    }
+    if (refused.isEmpty() && !addContact(categoryFor(*Contact.CatID), Contact, xcon_))
+        refused = NameTakenText;
     if (refused.isEmpty()) {
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
