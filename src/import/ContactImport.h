@@ -1,7 +1,6 @@
 #pragma once
 
 #include "formats/csv/ImportedContact.h"
-#include "store/book/ClsDataBase.h"
 #include "store/book/ImportJob.h"
 
 #include <QHash>

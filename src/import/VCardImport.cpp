@@ -4,6 +4,7 @@
 #include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardWriter.h"
 #include "import/ContactImport.h"
+#include "store/book/ClsDataBase.h"
 #include "store/book/Statement.h"
 
 #include <QSet>

@@ -4,7 +4,6 @@
 #include "formats/vcard/FieldTitleRules.h"
 #include "formats/vcard/VCardReader.h"
 #include "import/ContactImport.h"
-#include "store/book/ClsDataBase.h"
 #include "store/book/ImportJob.h"
 #include "store/engine/Schema.h"
 
