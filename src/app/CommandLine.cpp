@@ -32,23 +32,30 @@
 
 namespace CommandLine {
 
-std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known)
+std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known,
+                                               const QStringList& Flags)
 {
     QHash<QString, QString> found;
     if (Arguments.size() < 2)
         return std::nullopt;
-    for (qsizetype i = 2; i < Arguments.size(); i += 2) {
-        if (!Known.contains(Arguments[i]) || i + 1 == Arguments.size())
+    for (qsizetype i = 2; i < Arguments.size(); ++i) {
+        if (Flags.contains(Arguments[i])) {
+            found.insert(Arguments[i], QString());
+        } else if (Known.contains(Arguments[i]) && i + 1 < Arguments.size()) {
+            found.insert(Arguments[i], Arguments[i + 1]);
+            ++i;
+        } else {
             return std::nullopt;
-        found.insert(Arguments[i], Arguments[i + 1]);
+        }
     }
     return found;
 }
 
-QString BookText(const QString& Book)
+QString BookText(const QHash<QString, QString>& Given)
 {
-    if (!Book.isEmpty())
-        return ConnectionTextFor(QFileInfo(Book).absoluteFilePath());
+    const QString book = Given.value(QStringLiteral("--into"), Given.value(QStringLiteral("--from")));
+    if (!book.isEmpty())
+        return ConnectionTextFor(QFileInfo(book).absoluteFilePath());
     const QString stored = Settings::program().databaseLocation();
     return stored.isEmpty() ? Settings::definition(Settings::Key::DatabaseLocation).defaultValue() : stored;
 }
@@ -124,8 +131,9 @@ void progress(qint64 done, qint64 total)
     std::fflush(stderr);
 }
 
-int importFile(const QString& file, const QString& into)
+int importFile(const QString& file, const QHash<QString, QString>& given)
 {
+    const QString into = given.value(QStringLiteral("--into"));
     QString reason;
     const ContactImport::Kind kind = ContactImport::KindOf(file, &reason);
     if (kind == ContactImport::Kind::Unreadable) {
@@ -151,7 +159,7 @@ int importFile(const QString& file, const QString& into)
                             .arg(counts.ReportPath));
             return counts.Written > 0 ? Done : Refused;
         }
-        const QString text = BookText(into);
+        const QString text = BookText(given);
         Connection book;
         book.Open(text);
         // All or nothing: a book that cannot be changed is refused, and an
@@ -183,11 +191,12 @@ int importFile(const QString& file, const QString& into)
 
 // Writes the export file of the export link: the contacts of the category,
 // else of every contact.
-int exportFile(const QString& file, const QString& from, const QString& category)
+int exportFile(const QString& file, const QHash<QString, QString>& given)
 {
+    const QString category = given.value(QStringLiteral("--category"));
     try {
         Connection book;
-        book.Open(BookText(from));
+        book.Open(BookText(given));
         // The category box's «همه» stands for every contact here too.
         const bool all = category.isEmpty() || category == ContactExport::AllCategories;
         ClsDataBase data;
@@ -211,8 +220,10 @@ int exportFile(const QString& file, const QString& from, const QString& category
 // import. An Access file makes a book of its own (see importFile).
 int importIntoNewBook(const QStringList& arguments, const std::function<int()>& import)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--into"), 2);
-    const QString into = at > 0 ? arguments.value(at + 1) : QString();
+    // Read as the import reads it; a misuse makes nothing, the import says it.
+    const QString into = Options(arguments, {QStringLiteral("--into"), QStringLiteral("--category")})
+                             .value_or(QHash<QString, QString>())
+                             .value(QStringLiteral("--into"));
     const QFileInfo book(into);
     if (into.isEmpty() || book.exists() || book.isSymLink()
         || ContactImport::KindOf(arguments.at(1)) == ContactImport::Kind::Access)
@@ -255,8 +266,7 @@ std::optional<int> Run(const QStringList& Arguments)
         const std::optional<QHash<QString, QString>> given = Options(Arguments, {QStringLiteral("--into")});
         if (!given)
             return Misuse(QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
-        return importIntoNewBook(Arguments,
-                                 [&] { return importFile(Arguments.at(1), given->value(QStringLiteral("--into"))); });
+        return importIntoNewBook(Arguments, [&] { return importFile(Arguments.at(1), *given); });
     }
     if (VCardCommandLine::Handles(Arguments))
         return VCardCommandLine::Run(Arguments);
@@ -265,8 +275,7 @@ std::optional<int> Run(const QStringList& Arguments)
             Options(Arguments, {QStringLiteral("--from"), QStringLiteral("--category")});
         if (!given)
             return Misuse(QStringLiteral("usage: phonebook --export FILE [--from BOOK.db] [--category NAME]"));
-        return exportFile(Arguments.at(1), given->value(QStringLiteral("--from")),
-                          given->value(QStringLiteral("--category")));
+        return exportFile(Arguments.at(1), *given);
     }
     if (action == QLatin1String("--create-shared")) {
         if (Arguments.size() != 2)

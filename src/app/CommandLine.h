@@ -41,14 +41,16 @@ namespace CommandLine {
 // name) ask for; nothing when they ask for none, and the window starts.
 std::optional<int> Run(const QStringList& Arguments);
 
-// What every action reads its arguments with (PrintCommandLine too):
-// The options after an action's file (arguments 0 and 1), each of Known
-// with its value; nothing when another option, a second file or a missing
-// value is given.
-std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known);
-// The connection text of the phone book named on the command line, else of
-// the one Settings.ini names, else of the program's own.
-QString BookText(const QString& Book);
+// What every action reads its arguments with (PrintCommandLine and
+// VCardCommandLine too): the options after an action's file (arguments 0
+// and 1), each of Known with its value and each of Flags alone; nothing when
+// another option, a second file or a missing value is given.
+std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, const QStringList& Known,
+                                               const QStringList& Flags = {});
+// The one rule every action finds its phone book by: the connection text of
+// the phone-book file the options Given name (--into of an import, --from of
+// the others), else of the one Settings.ini names, else of the program's own.
+QString BookText(const QHash<QString, QString>& Given);
 // Says on standard error what was misused and where the usage is; the exit
 // status of a misuse.
 int Misuse(const QString& Problem);

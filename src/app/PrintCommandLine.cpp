@@ -26,7 +26,7 @@ using CommandLine::Say;
 struct Request
 {
     QString file;
-    QString book;
+    QHash<QString, QString> given; // the options
     QString category;
     PhoneListLayout layout = PhoneListLayout::Cards;
 };
@@ -38,15 +38,14 @@ std::optional<Request> parse(const QStringList& arguments)
     const QString layout = given ? given->value(QStringLiteral("--layout"), QStringLiteral("cards")) : QString();
     if (!given || (layout != QLatin1String("cards") && layout != QLatin1String("table")))
         return std::nullopt;
-    return Request{arguments[1], given->value(QStringLiteral("--from")),
-                   given->value(QStringLiteral("--category"), ContactExport::AllCategories),
+    return Request{arguments[1], *given, given->value(QStringLiteral("--category"), ContactExport::AllCategories),
                    layout == QLatin1String("table") ? PhoneListLayout::Table : PhoneListLayout::Cards};
 }
 
 int print(const Request& request)
 {
     Connection book;
-    book.Open(CommandLine::BookText(request.book));
+    book.Open(CommandLine::BookText(request.given));
     Recordset found;
     if (request.category != ContactExport::AllCategories
         && !ClsDataBase().CheckFoundCategory(request.category, found, book)) {

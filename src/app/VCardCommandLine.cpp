@@ -15,6 +15,7 @@
 #include "store/book/ImportJob.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <cstdio>
 #include <optional>
@@ -28,39 +29,23 @@ using CommandLine::Misused;
 using CommandLine::Refused;
 using CommandLine::Say;
 
-// A file to write is a vCard by its name alone.
-bool isVCardFile(const QString& path)
-{
-    for (const QString& suffix : ContactImport::Suffixes(ContactImport::Kind::VCard))
-        if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 struct Request
 {
     QString action; // "--import" or "--export"
     QString file;
-    QString book;
+    QHash<QString, QString> given; // the options
     QString category;
-    bool version4 = false;
 };
 
 std::optional<Request> parse(const QStringList& arguments)
 {
-    Request request{arguments.value(0), arguments.value(1)};
-    const QString bookOption = request.action == QLatin1String("--import") ? QStringLiteral("--into")
-                                                                            : QStringLiteral("--from");
-    for (qsizetype i = 2; i < arguments.size(); ++i) {
-        const QString& option = arguments[i];
-        if (option == QLatin1String("--vcard-4") && request.action == QLatin1String("--export"))
-            request.version4 = true;
-        else if ((option == bookOption || option == QLatin1String("--category")) && i + 1 < arguments.size())
-            (option == bookOption ? request.book : request.category) = arguments[++i];
-        else
-            return std::nullopt;
-    }
-    return request;
+    const bool import = arguments.value(0) == QLatin1String("--import");
+    const std::optional<QHash<QString, QString>> given = CommandLine::Options(
+        arguments, {import ? QStringLiteral("--into") : QStringLiteral("--from"), QStringLiteral("--category")},
+        import ? QStringList() : QStringList{QStringLiteral("--vcard-4")});
+    if (!given)
+        return std::nullopt;
+    return Request{arguments.value(0), arguments.value(1), *given, given->value(QStringLiteral("--category"))};
 }
 
 // The rows it reads are let go at once: no read of this connection may stand
@@ -136,7 +121,9 @@ int exportFile(const Request& request, Connection& book)
         return Refused;
     }
     const int written = VCardExport::WriteCategory(
-        request.file, category, request.version4 ? VCardWriter::Version::V40 : VCardWriter::Version::V30, book);
+        request.file, category,
+        request.given.contains(QStringLiteral("--vcard-4")) ? VCardWriter::Version::V40 : VCardWriter::Version::V30,
+        book);
     Say(stdout, QStringLiteral("%1 contacts written to \"%2\"").arg(written).arg(request.file));
     return Done;
 }
@@ -149,7 +136,8 @@ bool Handles(const QStringList& Arguments)
     // A file to import is told as the import link tells it.
     if (action == QLatin1String("--import"))
         return ContactImport::KindOf(Arguments.value(1)) == ContactImport::Kind::VCard;
-    return action == QLatin1String("--export") && isVCardFile(Arguments.value(1));
+    return action == QLatin1String("--export")
+        && ContactImport::NamedAs(ContactImport::Kind::VCard, Arguments.value(1));
 }
 
 int Run(const QStringList& Arguments)
@@ -162,7 +150,7 @@ int Run(const QStringList& Arguments)
     }
     try {
         Connection book;
-        book.Open(CommandLine::BookText(request->book));
+        book.Open(CommandLine::BookText(request->given));
         return request->action == QLatin1String("--import") ? importFile(*request, book) : exportFile(*request, book);
     } catch (const Failure& failure) {
         Say(stderr, QStringLiteral("phonebook: ") + failure.Description());

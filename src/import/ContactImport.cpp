@@ -6,6 +6,7 @@
 #include "formats/csv/ExportFileReader.h"
 #include "formats/vcard/VCardReader.h"
 #include "store/book/Connection.h"
+#include "store/book/NameRule.h"
 #include "store/book/Recordset.h"
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
@@ -39,6 +40,38 @@ QString oneLine(QString text)
     return text;
 }
 
+// Adds Person to category CatID; false when the book's unique names refused
+// it (a name another desk saved meanwhile).
+bool addContact(qint64 CatID, const Contact& Person, Connection& Xcon)
+{
+    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
+    QVariantList values{Person.Name, Person.Description, CatID};
+    for (int n = 1; n <= Schema::FieldCount; ++n) {
+        columns << Schema::Field(n);
+        values << Person.Fields[size_t(n - 1)];
+    }
+    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
+                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
+                values);
+    if (Xcon.RowsAffected() == 0)
+        return false;
+    Xcon.NoteContactChange(Xcon.LastInsertID());
+    return true;
+}
+
+// The suffixes (without a dot) a file of kind Of usually has.
+QStringList suffixes(Kind Of)
+{
+    switch (Of) {
+    case Kind::Access: return {QStringLiteral("mdb")};
+    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
+    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
+    case Kind::Neither:
+    case Kind::Unreadable: break;
+    }
+    return {};
+}
+
 } // namespace
 
 Kind KindOf(const QString& Path, QString* Reason)
@@ -59,22 +92,24 @@ Kind KindOf(const QString& Path, QString* Reason)
     // the head ends inside.
     if (!VCardReader::Read(head).Cards.isEmpty())
         return Kind::VCard;
-    for (const QString& suffix : Suffixes(Kind::VCard))
-        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
-            return Kind::VCard;
-    return Kind::Neither;
+    return NamedAs(Kind::VCard, Path) ? Kind::VCard : Kind::Neither;
 }
 
-QStringList Suffixes(Kind Of)
+bool NamedAs(Kind Of, const QString& Path)
 {
-    switch (Of) {
-    case Kind::Access: return {QStringLiteral("mdb")};
-    case Kind::Export: return {QStringLiteral("txt"), QStringLiteral("csv")};
-    case Kind::VCard: return {QStringLiteral("vcf"), QStringLiteral("vcard")};
-    case Kind::Neither:
-    case Kind::Unreadable: break;
-    }
-    return {};
+    for (const QString& suffix : suffixes(Of))
+        if (Path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString FileFilter(const QString& Name, std::initializer_list<Kind> Kinds)
+{
+    QStringList patterns;
+    for (const Kind kind : Kinds)
+        for (const QString& suffix : suffixes(kind))
+            patterns << QStringLiteral("*.") + suffix;
+    return QStringLiteral("%1 (%2)").arg(Name, patterns.join(QLatin1Char(' ')));
 }
 
 Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
@@ -83,31 +118,6 @@ Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
     Recordset records;
     for (records.Open("select ID, CatName from tblCategory", xcon_); !records.EOF(); records.MoveNext())
         bookCategories_.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
-}
-
-bool Adder::NameTaken(const QString& Name, const Connection& Xcon)
-{
-    Recordset records;
-    records.Open("select ID from tblPhones where Name = ?", Xcon, {Name});
-    return !records.EOF();
-}
-
-bool Adder::AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
-                       Connection& Xcon)
-{
-    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
-    QVariantList values{Name, Description, CatID};
-    for (const auto& [field, text] : Fields) {
-        columns << Schema::Field(field);
-        values << text;
-    }
-    Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
-                    + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
-                values);
-    if (Xcon.RowsAffected() == 0)
-        return false;
-    Xcon.NoteContactChange(Xcon.LastInsertID());
-    return true;
 }
 
 qint64 Adder::categoryFor(qint64 sourceId)
@@ -137,7 +147,7 @@ qint64 Adder::categoryFor(qint64 sourceId)
     return id;
 }
 
-void Adder::Add(const ImportedContact& Contact)
+bool Adder::Add(const ImportedContact& Contact)
 {
     ++result_.Read;
     const bool nameless = Contact.Name.trimmed().isEmpty();
@@ -151,23 +161,21 @@ void Adder::Add(const ImportedContact& Contact)
         refused = QStringLiteral("گروه ندارد");
     else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
         refused = kept;
-    else if (NameTaken(Contact.Name, xcon_))
+    else if (NameRule::Taken(Contact.Name, xcon_))
         refused = NameTakenText;
-    if (refused.isEmpty()) {
-        FieldValues fields;
-        for (int n = 1; n <= Schema::FieldCount; ++n)
-            fields << qMakePair(n, Contact.Fields[size_t(n - 1)]);
-        if (!AddContact(categoryFor(*Contact.CatID), Contact.Name, Contact.Description, fields, xcon_))
-            refused = NameTakenText;
-    }
+    if (refused.isEmpty() && !addContact(categoryFor(*Contact.CatID), Contact, xcon_))
+        refused = NameTakenText;
     if (refused.isEmpty()) {
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
             result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);
-        return;
+        return true;
     }
     ++result_.Refused;
+    if (nameless)
+        ++result_.Nameless;
     result_.Refusals << QStringLiteral("%1: %2.").arg(who, refused);
+    return false;
 }
 
 void Adder::Refuse(const QString& Why)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "formats/csv/ImportedContact.h"
-#include "store/book/ClsDataBase.h"
 #include "store/book/ImportJob.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <initializer_list>
 
 class Connection;
 
@@ -35,15 +36,21 @@ enum class Kind { Access, Export, VCard, Neither, Unreadable };
 // cannot be opened. The import link and the command line both follow it.
 Kind KindOf(const QString& Path, QString* Reason = nullptr);
 
-// The suffixes (without a dot) a file of Kind usually has, for the filters
-// of a file dialog.
-QStringList Suffixes(Kind Of);
+// Whether the name of Path ends as the name of a file of kind Of usually
+// does (".vcf" and ".vcard" for a vCard file), in any case.
+bool NamedAs(Kind Of, const QString& Path);
+
+// A filter of a file dialog, Name and the usual suffixes of the files of
+// Kinds: "vCard (*.vcf *.vcard)". The import link and the vCard import's
+// dialog take the suffixes the command line takes.
+QString FileFilter(const QString& Name, std::initializer_list<Kind> Kinds);
 
 struct Result
 {
     qint64 Read = 0;
     qint64 Added = 0;
     qint64 Refused = 0;
+    qint64 Nameless = 0; // of the refused: a contact without a name
     // One line for each refused contact or line, and for each contact added
     // with a change, naming it by its line or row and its name.
     QStringList Refusals;
@@ -62,18 +69,13 @@ class Adder
 {
 public:
     Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames = {});
-    void Add(const ImportedContact& Contact);
+    // True when the contact was added; a contact of a name the book holds
+    // already (NameRule), also one an earlier contact of the source gave, is
+    // refused.
+    bool Add(const ImportedContact& Contact);
     // A line or row that never became a contact.
     void Refuse(const QString& Why);
     const Result& Outcome() const { return result_; }
-
-    // The same statements for any import: a contact of that name is in the
-    // book (also one added earlier in the same transaction); adds a contact
-    // to category CatID, false when the book's unique names refused it (a
-    // name another desk saved meanwhile).
-    static bool NameTaken(const QString& Name, const Connection& Xcon);
-    static bool AddContact(qint64 CatID, const QString& Name, const QString& Description, const FieldValues& Fields,
-                           Connection& Xcon);
 
 private:
     qint64 categoryFor(qint64 sourceId);

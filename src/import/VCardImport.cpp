@@ -4,6 +4,7 @@
 #include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardWriter.h"
 #include "import/ContactImport.h"
+#include "store/book/ClsDataBase.h"
 #include "store/book/Statement.h"
 
 #include <QSet>
@@ -360,26 +361,26 @@ VCardImport::Mapping VCardImport::DefaultMapping(const QList<Source>& Sources, c
     return map;
 }
 
-void VCardImport::Place(const Contact& Person, const Mapping& Map, const QList<Source>& Sources, FieldValues& Fields,
-                        QString& Description)
+ImportedContact VCardImport::Mapped(const Contact& Person, const Mapping& Map, const QList<Source>& Sources)
 {
+    ImportedContact contact;
+    contact.Where = Person.Where;
+    contact.Name = Person.Name;
     QMap<QString, QString> labels;
     for (const Source& source : Sources)
         labels.insert(source.Key, source.Label);
     QStringList description;
     if (!Person.Note.isEmpty())
         description << Person.Note;
-    QSet<int> filled;
     for (const Value& value : Person.Values) {
         const int target = Map.value(value.Source, ToDescription);
-        if (target >= 1 && target <= Schema::FieldCount && !filled.contains(target)) {
-            filled.insert(target);
-            Fields.append({target, value.Text.simplified()});
-        } else {
+        if (target >= 1 && target <= Schema::FieldCount && contact.Fields[size_t(target - 1)].isEmpty())
+            contact.Fields[size_t(target - 1)] = value.Text.simplified();
+        else
             description << labels.value(value.Source, value.Source) + QStringLiteral(": ") + value.Text;
-        }
     }
-    Description = description.join(QLatin1Char('\n'));
+    contact.Description = description.join(QLatin1Char('\n'));
+    return contact;
 }
 
 VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connection& Xcon,
@@ -397,27 +398,17 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
         if (Report && done % ProgressEvery == 0)
             Report(done, total);
         ++done;
-        ImportedContact contact;
-        contact.Name = person.Name;
+        ImportedContact contact = Mapped(person, Map, sources_);
         contact.CatID = CatID;
-        contact.Where = person.Where;
-        FieldValues fields;
-        Place(person, Map, sources_, fields, contact.Description);
-        for (const auto& field : fields)
-            contact.Fields[size_t(field.first - 1)] = field.second;
-        const qint64 added = adder.Outcome().Added;
-        adder.Add(contact);
-        if (adder.Outcome().Added > added) {
-            ++outcome.Added;
-            for (const auto& field : fields)
-                filled.insert(field.first);
-        } else if (person.Name.trimmed().isEmpty()) {
-            ++outcome.Nameless;
-        } else {
-            ++outcome.Refused;
-        }
+        if (adder.Add(contact))
+            for (int n = 1; n <= Schema::FieldCount; ++n)
+                if (!contact.Fields[size_t(n - 1)].isEmpty())
+                    filled.insert(n);
     }
     outcome.Report = adder.Outcome();
+    outcome.Added = int(outcome.Report.Added);
+    outcome.Nameless = int(outcome.Report.Nameless);
+    outcome.Refused = int(total - outcome.Report.Added - outcome.Report.Nameless);
     for (const FieldDefinition& field : VCardExport::Fields(Xcon))
         if (!field.Active && filled.contains(field.Number)) {
             ClsDataBase().EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, Xcon);

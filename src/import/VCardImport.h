@@ -1,9 +1,9 @@
 #pragma once
 
+#include "formats/csv/ImportedContact.h"
 #include "formats/vcard/FieldTitleRules.h"
 #include "formats/vcard/VCardReader.h"
 #include "import/ContactImport.h"
-#include "store/book/ClsDataBase.h"
 #include "store/book/ImportJob.h"
 #include "store/engine/Schema.h"
 
@@ -89,9 +89,9 @@ public:
     // description.
     static Mapping DefaultMapping(const QList<Source>& Sources, const QList<FieldDefinition>& Fields);
 
-    // The contact's fields and description under Map.
-    static void Place(const Contact& Person, const Mapping& Map, const QList<Source>& Sources, FieldValues& Fields,
-                      QString& Description);
+    // The contact Person makes under Map: its name, its fields and its
+    // description; its category is the import's to choose.
+    static ImportedContact Mapped(const Contact& Person, const Mapping& Map, const QList<Source>& Sources);
 
     // Adds every contact to the category CatID under Map, telling Report how
     // far it has come; a name the book holds already, or that an earlier card

@@ -257,6 +257,8 @@ private slots:
         QTest::newRow("vCard named .txt") << "phone.txt" << card << Kind::VCard;
         QTest::newRow("vCard after a BOM and a note") << "phone"
                                                       << "\xEF\xBB\xBFexported by a phone\r\n" + card << Kind::VCard;
+        QTest::newRow("lower-case vCard after blank lines")
+            << "phone" << QByteArray("\r\n\n  \r\nbegin:vcard\nversion:3.0\nfn:Mina\nend:vcard\n") << Kind::VCard;
         QTest::newRow("UTF-16 vCard") << "phone.dat"
                                       << QByteArray("\xFF\xFE")
                 + QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(card).utf16()), card.size() * 2)

@@ -184,22 +184,23 @@ private slots:
                 QStringLiteral("X-ABDATE «سالگرد ازدواج» = سالگرد ازدواج -> "),
                 QStringLiteral("X-CUSTOM «شماره حساب» = شماره حساب -> شماره حساب")}));
 
-        FieldValues values;
-        QString description;
-        VCardImport::Place(import.Contacts().value(0), map, import.Sources(), values, description);
-        QCOMPARE(values,
-                 (FieldValues{{2, "0912-1"},
-                              {8, "0912-2"},
-                              {7, "021-5"},
-                              {6, "021-6"},
-                              {4, "s@x.ir"},
-                              {12, "http://x.ir"},
-                              {10, "Street 1, Tehran, Iran"},
-                              {13, "Acme, Sales"},
-                              {14, "Boss"},
-                              {17, "1359/01/02"},
-                              {19, "1234"}}));
-        QCOMPARE(description, QStringLiteral("old friend\nموبايل سوم: 0912-3\nپيجر: 77\nسالگرد ازدواج: 2001-01-01"));
+        const ImportedContact mapped = VCardImport::Mapped(import.Contacts().value(0), map, import.Sources());
+        QStringList expected(Schema::FieldCount);
+        for (const auto& [number, text] : FieldValues{{2, "0912-1"},
+                                                      {8, "0912-2"},
+                                                      {7, "021-5"},
+                                                      {6, "021-6"},
+                                                      {4, "s@x.ir"},
+                                                      {12, "http://x.ir"},
+                                                      {10, "Street 1, Tehran, Iran"},
+                                                      {13, "Acme, Sales"},
+                                                      {14, "Boss"},
+                                                      {17, "1359/01/02"},
+                                                      {19, "1234"}})
+            expected[number - 1] = text;
+        QCOMPARE(QStringList(mapped.Fields.begin(), mapped.Fields.end()), expected);
+        QCOMPARE(mapped.Description,
+                 QStringLiteral("old friend\nموبايل سوم: 0912-3\nپيجر: 77\nسالگرد ازدواج: 2001-01-01"));
 
         // A home number goes to a field that names no place when there is no
         // field of home, never to a field of work.

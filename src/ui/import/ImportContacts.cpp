@@ -16,28 +16,20 @@ namespace {
 
 const QString Title = QStringLiteral("وارد کردن مخاطبين");
 
-// A filter of the open dialog for the files of Kinds.
-QString filter(const QString& name, std::initializer_list<ContactImport::Kind> kinds)
-{
-    QStringList patterns;
-    for (const ContactImport::Kind kind : kinds)
-        for (const QString& suffix : ContactImport::Suffixes(kind))
-            patterns << QStringLiteral("*.") + suffix;
-    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
-}
-
 // The open dialog's choice, empty when cancelled. The files' content tells
 // their kind, so a file of any name may be chosen.
 QString chooseFile(QWidget* parent)
 {
+    using ContactImport::FileFilter;
     using ContactImport::Kind;
     return FileDialog::Ask(
                parent,
                {.Title = Title,
-                .Filters = {filter(QStringLiteral("همه فايل هاي قابل ورود"), {Kind::Export, Kind::Access, Kind::VCard}),
-                            filter(QStringLiteral("فايل صادر شده"), {Kind::Export}),
-                            filter(QStringLiteral("دفترچه تلفن نسخه قبلي - Access"), {Kind::Access}),
-                            filter(QStringLiteral("vCard"), {Kind::VCard}), QStringLiteral("همه فايل ها (*)")}})
+                .Filters = {FileFilter(QStringLiteral("همه فايل هاي قابل ورود"),
+                                       {Kind::Export, Kind::Access, Kind::VCard}),
+                            FileFilter(QStringLiteral("فايل صادر شده"), {Kind::Export}),
+                            FileFilter(QStringLiteral("دفترچه تلفن نسخه قبلي - Access"), {Kind::Access}),
+                            FileFilter(QStringLiteral("vCard"), {Kind::VCard}), QStringLiteral("همه فايل ها (*)")}})
         .Path;
 }
 

@@ -4,6 +4,7 @@
 #include "errors/Guard.h"
 #include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardReader.h"
+#include "import/ContactImport.h"
 #include "import/ImportReport.h"
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
@@ -34,9 +35,11 @@ VCardContacts::DialogAnswer& dialogAnswer()
 // The open dialog's choice, empty when cancelled.
 QString chooseFileToRead(QWidget* parent)
 {
-    return FileDialog::Ask(parent,
-                           {.Title = QStringLiteral("فايل vCard"),
-                            .Filters = {QStringLiteral("vCard (*.vcf *.vcard)"), QStringLiteral("همه فايل ها (*)")}})
+    return FileDialog::Ask(
+               parent,
+               {.Title = QStringLiteral("فايل vCard"),
+                .Filters = {ContactImport::FileFilter(QStringLiteral("vCard"), {ContactImport::Kind::VCard}),
+                            QStringLiteral("همه فايل ها (*)")}})
         .Path;
 }
 
