@@ -5,9 +5,10 @@
 
 class Connection;
 
-// The one rule of a contact's name, for the contact editor and every import:
-// no two contacts of a phone book bear the same name. Names compare as the
-// book's unique names do, without regard to case.
+// The rule of a contact's name for every import: no two contacts of a phone
+// book bear the same name. Names compare as the book's unique names do, and as
+// the contact editor's checks (ClsDataBase::CheckFoundName and
+// CheckFoundContactForEdit, guarded on the window's thread) compare them.
 namespace NameRule {
 
 // True when a contact other than Except (0: any contact) bears Name in the

@@ -2,7 +2,6 @@
 
 #include "errors/Guard.h"
 #include "store/book/ClsDataBase.h"
-#include "store/book/NameRule.h"
 #include "store/book/PhoneBook.h"
 #include "store/engine/Schema.h"
 #include "ui/common/DisplayText.h"
@@ -367,7 +366,7 @@ void ContactEditor::CmdSave_Click()
             g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
-        if (g.test(14, [&] { return NameRule::Taken(valueOf(name), Book_->Xcon()); })) {
+        if (g.test(14, [&] { return db.CheckFoundName(valueOf(name), rs, Book_->Xcon()); })) {
             g(15, [&] { MsgBox::Show(nameTaken); });
             g(16, [&] { name->setFocus(); });
             return;
@@ -377,7 +376,7 @@ void ContactEditor::CmdSave_Click()
         g(17, [&] { category = db.GetCatID(Window_->CategoryText(), Book_->Xcon()); });
         g(18, [&] { added = db.AddContact(category, valueOf(name), valueOf(ui_->TxtDesc), ShownFields(), Book_->Xcon()); });
         // Another desk of a shared phone book saved the name since the check.
-        if (g.test(19, [&] { return !added && NameRule::Taken(valueOf(name), Book_->Xcon()); })) {
+        if (g.test(19, [&] { return !added && db.CheckFoundName(valueOf(name), rs, Book_->Xcon()); })) {
             g(20, [&] { MsgBox::Show(nameTaken); });
             g(21, [&] { name->setFocus(); });
             return;
@@ -387,7 +386,7 @@ void ContactEditor::CmdSave_Click()
         qint64 id = 0;
         EditResult result = EditResult::Saved;
         g(23, [&] { id = Window_->SelectedContactID(); });
-        if (g.test(24, [&] { return NameRule::Taken(valueOf(name).trimmed(), Book_->Xcon(), id); })) {
+        if (g.test(24, [&] { return db.CheckFoundContactForEdit(valueOf(name).trimmed(), id, Book_->Xcon()); })) {
             g(25, [&] {
                 // This refusal's title has a space before its dots.
                 MsgBox::Request taken = MsgBox::Refusal(
