@@ -1,6 +1,7 @@
 #include "ui/main/ContactEditor.h"
 
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/PhoneBook.h"
 #include "store/engine/Schema.h"
@@ -22,7 +23,6 @@ namespace {
 
 // The editor's procedures are the main window's.
 const QString Module = QStringLiteral("FrmMain");
-const QString All = QStringLiteral("همه");
 const QString New = QStringLiteral("New");
 const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
@@ -362,7 +362,7 @@ void ContactEditor::CmdSave_Click()
         return;
     }
     if (g.test(11, [&] { return ContactAction_ == New; })) {
-        if (g.test(12, [&] { return Window_->CategoryText().trimmed() == All; })) {
+        if (g.test(12, [&] { return Window_->CategoryText().trimmed() == ContactExport::AllCategories; })) {
             g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }

@@ -4,6 +4,7 @@
 #include "calendar/ClsConvertDate.h"
 #include "desktop/ModRegistery.h"
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "search/ContactSearch.h"
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
@@ -48,7 +49,6 @@
 namespace {
 
 const QString Module = QStringLiteral("FrmMain");
-const QString All = QStringLiteral("همه");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 // The search of a shared phone book could not reach the server.
@@ -354,7 +354,7 @@ void FrmMain::LoadCboCategory()
     {
         const QSignalBlocker quiet(box);
         g(9, [&] { box->clear(); });
-        g(10, [&] { box->addItem(All); });
+        g(10, [&] { box->addItem(ContactExport::AllCategories); });
         while (rs.IsOpen() && g.value(11, [&] { return !rs.EOF(); })) {
             g(12, [&] { box->addItem(rs.Fields(Schema::CatName).toString()); });
             if (!g.value(13, [&] {
@@ -388,7 +388,7 @@ void FrmMain::LstNameload()
     Awaited_ = 0;
     // The rows are about to be replaced: none stays selected meanwhile.
     g(8, [&] { ui_->LstNames->clearSelection(); });
-    if (g.test(9, [&] { return category == All; })) {
+    if (g.test(9, [&] { return category == ContactExport::AllCategories; })) {
         g(10, [&] { Awaited_ = Search().ShowAll(); });
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "base/RegularFile.h"
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardReader.h"
 #include "import/ImportReport.h"
@@ -77,7 +78,7 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QWidget* window = Anchor->window();
     QAction* import = menu->addAction(QStringLiteral("وارد کردن از فايل vCard..."));
-    QAction* exportAll = menu->addAction(Category == QStringLiteral("همه")
+    QAction* exportAll = menu->addAction(Category == ContactExport::AllCategories
                                              ? QStringLiteral("صادر کردن همه مخاطبين به vCard...")
                                              : QStringLiteral("صادر کردن مخاطبين دسته «%1» به vCard...").arg(Category));
     QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
