@@ -375,11 +375,11 @@ private slots:
         book.Fields[2].Title = QStringLiteral("کد ملي");
         book.Fields[6] = FieldDefinition{7, QStringLiteral("ايميل دوم"), 0, true};
         for (int i = 1; i <= contacts; ++i) {
-            Contact contact{i,
-                            QStringLiteral("مخاطب %1").arg(i),
-                            {},
-                            QStringLiteral("يادداشت %1").arg(i),
-                            QList<qint32>{1, 2, 6}[i % 3]};
+            AccessBookWriter::Contact contact{i,
+                                              QStringLiteral("مخاطب %1").arg(i),
+                                              {},
+                                              QStringLiteral("يادداشت %1").arg(i),
+                                              QList<qint32>{1, 2, 6}[i % 3]};
             contact.Fields[0] = QStringLiteral("021-%1").arg(i);
             contact.Fields[6] = QStringLiteral("m%1@example.com").arg(i);
             book.Contacts << contact;

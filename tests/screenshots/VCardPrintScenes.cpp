@@ -6,6 +6,7 @@
 #include "import/VCardImport.h"
 #include "settings/ModrwINI.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 #include "ui/print/FrmPrintOptions.h"
 #include "ui/print/PrintJob.h"
 #include "ui/vcard/FrmVCardImport.h"
@@ -38,7 +39,7 @@ PHONEBOOK_SCENE(vcard_import)
     WriteNewINI();
     Connection book;
     book.Open(DefaultConnectionText());
-    FrmVCardImport dialog(import, VCardExport::Fields(book),
+    FrmVCardImport dialog(import, FieldDefinitions::Read(book),
                           {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")},
                           QStringLiteral("دوستان"));
     camera.Shoot(&dialog, QStringLiteral("vcard_import"));

@@ -2,8 +2,8 @@
 
 #include "calendar/ClsConvertDate.h"
 #include "formats/csv/ContactExport.h"
-#include "formats/vcard/VCardExport.h"
 #include "settings/Settings.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/Recordset.h"
 #include "text/NameCollation.h"
 
@@ -16,7 +16,7 @@ namespace PrintedContacts {
 QList<FieldDefinition> ActiveFields(Connection& Xcon)
 {
     QList<FieldDefinition> fields;
-    for (const FieldDefinition& field : VCardExport::Fields(Xcon))
+    for (const FieldDefinition& field : FieldDefinitions::Read(Xcon))
         if (field.Active)
             fields << field;
     return fields;

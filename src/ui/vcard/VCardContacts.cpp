@@ -8,6 +8,7 @@
 #include "import/ImportReport.h"
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/ImportJob.h"
 #include "store/book/PhoneBook.h"
 #include "ui/common/FileDialog.h"
@@ -128,7 +129,7 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
         return;
     }
     const QStringList names = categories(Xcon);
-    FrmVCardImport dialog(import, VCardExport::Fields(Xcon), names, Category, parent);
+    FrmVCardImport dialog(import, FieldDefinitions::Read(Xcon), names, Category, parent);
     const bool accepted = dialogAnswer() ? dialogAnswer()(&dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted || dialog.Category().isEmpty())
         return;

@@ -37,19 +37,19 @@ Book sampleBook()
     book.Fields = SeedFields();
     book.Fields[5] = FieldDefinition{6, QStringLiteral("کد ملي"), 0, true};
     book.Fields[19] = FieldDefinition{20, QString(), 2, false};
-    Contact ali{3, QStringLiteral("علي کريمي"), {}, QStringLiteral("خط اول\r\nخط دوم\r\nخط سوم"), 1};
+    AccessBookWriter::Contact ali{3, QStringLiteral("علي کريمي"), {}, QStringLiteral("خط اول\r\nخط دوم\r\nخط سوم"), 1};
     ali.Fields[0] = QStringLiteral("021-88776655");
     ali.Fields[1] = QString(); // empty, not missing
     ali.Fields[4] = QStringLiteral("Fax: 021, ext 12");
     ali.Fields[19] = QStringLiteral("يک کاف ک و ياي ي");
-    Contact noFields{5, QStringLiteral("بي فيلد"), {}, std::nullopt, 2};
-    Contact midMemo{8, QStringLiteral("ميانه"), {}, QString(1500, QChar(0x06A9)), 2};
-    Contact longMemo{12, QStringLiteral("Long memo"), {}, {}, 1};
+    AccessBookWriter::Contact noFields{5, QStringLiteral("بي فيلد"), {}, std::nullopt, 2};
+    AccessBookWriter::Contact midMemo{8, QStringLiteral("ميانه"), {}, QString(1500, QChar(0x06A9)), 2};
+    AccessBookWriter::Contact longMemo{12, QStringLiteral("Long memo"), {}, {}, 1};
     QString memo;
     for (int i = 0; memo.size() < 20000; ++i)
         memo += QStringLiteral("سطر %1 از يک يادداشت بلند\r\n").arg(i);
     longMemo.Description = memo;
-    Contact noCategory{13, QStringLiteral("بي گروه"), {}, QString(), std::nullopt};
+    AccessBookWriter::Contact noCategory{13, QStringLiteral("بي گروه"), {}, QString(), std::nullopt};
     book.Contacts = {ali, noFields, midMemo, longMemo, noCategory};
     return book;
 }
@@ -130,7 +130,7 @@ private slots:
         for (const Category& category : book.Categories)
             QCOMPARE(categories.value(category.ID), text(category.CatName));
 
-        for (const Contact& contact : book.Contacts) {
+        for (const AccessBookWriter::Contact& contact : book.Contacts) {
             data.GetNameInfo(contact.ID, records, db);
             QVERIFY2(!records.EOF(), qPrintable(text(contact.Name)));
             QCOMPARE(records.Fields(Schema::Name).toString(), text(contact.Name));
@@ -257,7 +257,8 @@ private slots:
     {
         Book book = sampleBook();
         for (int i = 0; i < 300; ++i)
-            book.Contacts << Contact{100 + i, QStringLiteral("مخاطب %1").arg(i), {}, QStringLiteral("يادداشت"), 1};
+            book.Contacts << AccessBookWriter::Contact{
+                100 + i, QStringLiteral("مخاطب %1").arg(i), {}, QStringLiteral("يادداشت"), 1};
         const QByteArray whole = Write(book);
         const int pages = int(whole.size() / 4096);
         QList<QPair<QString, QByteArray>> damaged;
