@@ -5,6 +5,7 @@
 #include "desktop/ModRegistery.h"
 #include "errors/Guard.h"
 #include "formats/csv/ContactExport.h"
+#include "search/CategoryContacts.h"
 #include "search/ContactSearch.h"
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
@@ -383,7 +384,7 @@ void FrmMain::LstNameload()
 {
     Guard g(Module, QStringLiteral("LstNameload(Sub)"));
     ClsDataBase db;
-    Recordset rs;
+    ContactHits contacts;
     const QString category = ui_->CboCategory->currentText();
     Awaited_ = 0;
     // The rows are about to be replaced: none stays selected meanwhile.
@@ -394,12 +395,12 @@ void FrmMain::LstNameload()
     }
     qint64 id = 0;
     g(11, [&] { id = db.GetCatID(category, Book_.Xcon()); });
-    g(12, [&] { db.GetAllPhonesByCat(rs, id, Book_.Xcon()); });
+    g(12, [&] { contacts = CategoryContacts::Read(id, Book_.Xcon()); });
     // A search still under way would replace the category's contacts.
     if (Search_)
         g(13, [&] { Search_->Cancel(); });
     g(14, [&] { Contacts_->Clear(); });
-    g(15, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
+    g(15, [&] { Contacts_->Load(contacts); });
 }
 
 void FrmMain::OtherDesks_ContactsStale()
