@@ -53,7 +53,7 @@ int print(const Request& request)
         return Refused;
     }
     const QList<FieldDefinition> fields = PrintedContacts::ActiveFields(book);
-    QList<PrintedContact> contacts = PrintedContacts::Read(request.category, fields, book);
+    QList<Contact> contacts = PrintedContacts::Read(request.category, book);
     if (contacts.isEmpty()) {
         Say(stderr, QStringLiteral("phonebook: در اين دسته بندي مخاطبي براي چاپ وجود ندارد."));
         return Refused;

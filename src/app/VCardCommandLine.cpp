@@ -12,6 +12,7 @@
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/ImportJob.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ int importFile(const Request& request, Connection& book)
     }
     const qint64 catId = ClsDataBase().GetCatID(category, book);
     // The mapping the import's window proposes, inactive fields included.
-    const VCardImport::Mapping mapping = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(book));
+    const VCardImport::Mapping mapping = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(book));
     // All or nothing: a book that cannot be changed is refused, and an
     // import interrupted leaves the book as it was.
     VCardImport::Outcome outcome;

@@ -1,10 +1,10 @@
 #include "import/VCardImport.h"
 
 #include "formats/vcard/Birthday.h"
-#include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardWriter.h"
 #include "import/ContactImport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/Statement.h"
 
 #include <QSet>
@@ -409,7 +409,7 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
     outcome.Added = int(outcome.Report.Added);
     outcome.Nameless = int(outcome.Report.Nameless);
     outcome.Refused = int(total - outcome.Report.Added - outcome.Report.Nameless);
-    for (const FieldDefinition& field : VCardExport::Fields(Xcon))
+    for (const FieldDefinition& field : FieldDefinitions::Read(Xcon))
         if (!field.Active && filled.contains(field.Number)) {
             ClsDataBase().EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, Xcon);
             outcome.Activated << field.Title.trimmed();

@@ -8,6 +8,7 @@
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 
 #include <QFile>
 #include <QTest>
@@ -170,7 +171,7 @@ private slots:
         const VCardImport import(VCardReader::Read(file));
         QCOMPARE(import.SkippedPictures(), 1);
         TestFolder folder;
-        const QList<FieldDefinition> fields = VCardExport::Fields(*folder.OpenShippedDatabase());
+        const QList<FieldDefinition> fields = FieldDefinitions::Read(*folder.OpenShippedDatabase());
         const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), fields);
         QCOMPARE(
             rowsOf(import, map, fields),
@@ -260,7 +261,7 @@ private slots:
         const VCardImport import(VCardReader::Read(file));
         TestFolder folder;
         const std::shared_ptr<Connection> book = folder.OpenShippedDatabase();
-        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(*book));
+        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(*book));
         ClsDataBase data;
         const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *book);
         const VCardImport::Outcome outcome = import.Write(friends, map, *book);
@@ -269,7 +270,7 @@ private slots:
                  (QStringList{QStringLiteral("تلفن محل کار"), QStringLiteral("تلفن منزل"), QStringLiteral("موبايل دوم"),
                               QStringLiteral("ايميل دوم"), QStringLiteral("وب سايت"), QStringLiteral("شرکت"),
                               QStringLiteral("سمت"), QStringLiteral("تاريخ تولد"), QStringLiteral("فکس محل کار")}));
-        for (const FieldDefinition& field : VCardExport::Fields(*book))
+        for (const FieldDefinition& field : FieldDefinitions::Read(*book))
             QCOMPARE(field.Active, outcome.Activated.contains(field.Title) || field.Number <= 5);
 
         const QMap<QString, QStringList> contacts = contactsOf(*book);
@@ -305,7 +306,7 @@ private slots:
         const VCardImport::Outcome refused = twice.Write(friends, other, *book);
         QCOMPARE(refused.Refused, 1);
         QVERIFY(refused.Activated.isEmpty());
-        QVERIFY(!VCardExport::Fields(*book).value(19).Active);
+        QVERIFY(!FieldDefinitions::Read(*book).value(19).Active);
     }
 
     // The real files of phones and mail programs: each kind of value reads
@@ -362,7 +363,7 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         const VCardImport import(VCardReader::Read(bytes));
         TestFolder folder;
-        const QList<FieldDefinition> fields = VCardExport::Fields(*folder.OpenShippedDatabase());
+        const QList<FieldDefinition> fields = FieldDefinitions::Read(*folder.OpenShippedDatabase());
         const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), fields);
         QMap<QString, QStringList> keysOfLabel;
         for (const VCardImport::Source& source : import.Sources())
@@ -390,7 +391,7 @@ private slots:
         TestFolder from;
         const std::shared_ptr<Connection> source = from.OpenShippedDatabase();
         ClsDataBase data;
-        for (const FieldDefinition& field : VCardExport::Fields(*source))
+        for (const FieldDefinition& field : FieldDefinitions::Read(*source))
             data.EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, *source);
         const qint64 family = data.GetCatID(QStringLiteral("خانواده"), *source);
         FieldValues full;
@@ -405,10 +406,10 @@ private slots:
 
         TestFolder to;
         const std::shared_ptr<Connection> target = to.OpenShippedDatabase();
-        for (const FieldDefinition& field : VCardExport::Fields(*source))
+        for (const FieldDefinition& field : FieldDefinitions::Read(*source))
             data.EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, *target);
         const VCardImport import(VCardReader::Read(readAll(path)));
-        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(*target));
+        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(*target));
         const VCardImport::Outcome first = import.Write(data.GetCatID(QStringLiteral("همکاران"), *target), map, *target);
         QCOMPARE(first.Added, 2);
         QCOMPARE(first.Refused, 0);
@@ -431,7 +432,7 @@ private slots:
                                                    "NOTE;ENCODING=QUOTED-PRINTABLE:a=00b\r\nEND:VCARD\r\n"
                                                    "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ahmadi;Sara\r\nEND:VCARD\r\n"));
         QCOMPARE(import.Contacts().size(), 2);
-        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(*target));
+        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(*target));
         ClsDataBase data;
         const VCardImport::Outcome outcome =
             import.Write(data.GetCatID(QStringLiteral("همکاران"), *target), map, *target);

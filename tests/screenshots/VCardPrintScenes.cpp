@@ -6,6 +6,7 @@
 #include "import/VCardImport.h"
 #include "settings/ModrwINI.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 #include "ui/print/FrmPrintOptions.h"
 #include "ui/print/PrintJob.h"
 #include "ui/vcard/FrmVCardImport.h"
@@ -38,7 +39,7 @@ PHONEBOOK_SCENE(vcard_import)
     WriteNewINI();
     Connection book;
     book.Open(DefaultConnectionText());
-    FrmVCardImport dialog(import, VCardExport::Fields(book),
+    FrmVCardImport dialog(import, FieldDefinitions::Read(book),
                           {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")},
                           QStringLiteral("دوستان"));
     camera.Shoot(&dialog, QStringLiteral("vcard_import"));
@@ -69,21 +70,23 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
                             "کامران فاني",      "گلشيفته فراهاني",  "ليلا حاتمي",
                             "محمود دولت آبادي", "نيما يوشيج",       "وحيد قاسمي",
                             "هوشنگ ابتهاج",     "يدالله رويايي",    "Mr. John Richter,James Doe Sr."};
-    QList<PrintedContact> contacts;
+    QList<Contact> contacts;
     int n = 0;
     for (const QString& name : names) {
         ++n;
-        PrintedContact contact{name,
-                               {n % 5 == 0 ? QStringLiteral("۰۲۱-%1").arg(
-                                    PhoneListPainter::PersianDigits(QString::number(88000000 + n * 1379)))
-                                           : QStringLiteral("021%1").arg(88000000 + n * 1379),
-                                n % 2 ? QStringLiteral("0912 %1 %2").arg(300 + n).arg(1000 + n * 41)
-                                      : QStringLiteral("0912%1").arg(3000000 + n * 4111),
-                                n % 4 == 1 ? QStringLiteral("تهران، خيابان وليعصر، کوچه %1، پلاک %2")
-                                                 .arg(PhoneListPainter::PersianDigits(QString::number(n)),
-                                                      PhoneListPainter::PersianDigits(QString::number(n * 3)))
-                                           : QString(),
-                                n % 3 == 0 ? QStringLiteral("user%1@example.ir").arg(n) : QString()}};
+        Contact contact;
+        contact.Name = name;
+        const QStringList values{n % 5 == 0 ? QStringLiteral("۰۲۱-%1").arg(
+                                     PhoneListPainter::PersianDigits(QString::number(88000000 + n * 1379)))
+                                            : QStringLiteral("021%1").arg(88000000 + n * 1379),
+                                 n % 2 ? QStringLiteral("0912 %1 %2").arg(300 + n).arg(1000 + n * 41)
+                                       : QStringLiteral("0912%1").arg(3000000 + n * 4111),
+                                 n % 4 == 1 ? QStringLiteral("تهران، خيابان وليعصر، کوچه %1، پلاک %2")
+                                                  .arg(PhoneListPainter::PersianDigits(QString::number(n)),
+                                                       PhoneListPainter::PersianDigits(QString::number(n * 3)))
+                                            : QString(),
+                                 n % 3 == 0 ? QStringLiteral("user%1@example.ir").arg(n) : QString()};
+        std::copy(values.begin(), values.end(), contact.Fields.begin());
         contacts << contact;
     }
     const QString pdf = QDir(camera.Folder()).filePath(scene + QStringLiteral(".pdf"));
@@ -91,13 +94,15 @@ void printFirstPage(SceneCamera& camera, PhoneListLayout layout, const QString& 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        PrintJob job(
-            printer, contacts,
-            {layout,
-             {QStringLiteral("تلفن"), QStringLiteral("موبايل"), QStringLiteral("آدرس"), QStringLiteral("ايميل")},
-             QStringLiteral("شرکت داده پردازي نمونه"),
-             QStringLiteral("فهرست تلفن - دوستان"),
-             ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
+        PrintJob job(printer, contacts,
+                     {layout,
+                      {{1, QStringLiteral("تلفن")},
+                       {2, QStringLiteral("موبايل")},
+                       {3, QStringLiteral("آدرس")},
+                       {4, QStringLiteral("ايميل")}},
+                      QStringLiteral("شرکت داده پردازي نمونه"),
+                      QStringLiteral("فهرست تلفن - دوستان"),
+                      ClsConvertDate().Mi2Sh(QDate::currentDate(), false)});
         if (!job.Begin())
             return;
         job.Step(job.Total());

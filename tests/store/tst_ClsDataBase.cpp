@@ -7,6 +7,7 @@
 #include "errors/Guard.h"
 #include "settings/ModrwINI.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/ContactColumns.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 
@@ -101,6 +102,35 @@ private slots:
         data_.GetNameInfo(idOf(QStringLiteral("بي فيلد")), rs, *db_);
         QCOMPARE(rs.Fields(QStringLiteral("Description")).toString(), QString());
         QVERIFY(rs.Fields(QStringLiteral("Field1")).isNull());
+    }
+
+    // A contact reads as it is stored, a column without value apart from an
+    // empty text: saved as it was shown, it is found unchanged; a value that
+    // another desk changed, even from none to empty, is not overwritten.
+    void readsTheContactAsStored()
+    {
+        const qint64 family = data_.GetCatID(QStringLiteral("خانواده"), *db_);
+        data_.AddContact(family, QStringLiteral("رضا"), QString(), {{2, QStringLiteral("0912")}, {7, QString()}}, *db_);
+        const qint64 id = idOf(QStringLiteral("رضا"));
+        const auto read = [&] {
+            Recordset rs;
+            data_.GetNameInfo(id, rs, *db_);
+            return ContactColumns(rs).At(rs);
+        };
+        const Contact shown = read();
+        QCOMPARE(shown.ID, id);
+        QCOMPARE(shown.CatID, family);
+        QCOMPARE(shown.Name, QStringLiteral("رضا"));
+        QCOMPARE(shown.Fields[1], QStringLiteral("0912"));
+        QVERIFY(!shown.Fields[6].isNull() && shown.Fields[6].isEmpty());
+        QVERIFY(shown.Fields[0].isNull() && shown.Fields[19].isNull());
+        QCOMPARE(data_.EditShownContact(QStringLiteral("رضا"), id, {}, {{2, QStringLiteral("0913")}}, shown, *db_),
+                 EditResult::Saved);
+
+        const Contact again = read();
+        QCOMPARE(again.Fields[1], QStringLiteral("0913"));
+        db_->Execute(Sql("Update tblPhones SET Field1 = ? where ID=?"), {QStringLiteral(""), id});
+        QCOMPARE(data_.EditShownContact(QStringLiteral("رضا"), id, {}, {}, again, *db_), EditResult::ChangedElsewhere);
     }
 
     void storesAnyTextUnchanged_data()
@@ -369,7 +399,7 @@ private slots:
         QTest::addColumn<QString>("procedure");
         QTest::addColumn<int>("line");
         const auto editShown = [](ClsDataBase& d, Connection& c) {
-            d.EditShownContact("x", 1, "", {}, ShownContact(Schema::SearchedColumns.size()), c);
+            d.EditShownContact("x", 1, "", {}, ShownContact{}, c);
         };
         QTest::newRow("fields") << "tblFieldName"
                                 << std::function([](ClsDataBase& d, Connection& c) { Recordset rs; d.GetAllFields(rs, c); })

@@ -9,6 +9,7 @@
 #include "search/ContactSearch.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/ContactColumns.h"
 #include "store/book/PhoneBook.h"
 #include "store/book/SharedBook.h"
 #include "store/engine/ConnectionParts.h"
@@ -380,10 +381,7 @@ private:
     {
         Recordset rs;
         data_.GetNameInfo(id, rs, desk);
-        ShownContact shown;
-        for (const Schema::Identifier& column : Schema::SearchedColumns)
-            shown << rs.Fields(column);
-        return shown;
+        return ContactColumns(rs).At(rs);
     }
 
     ClsDataBase data_;

@@ -4,6 +4,8 @@
 #include "base/ReplacedFile.h"
 #include "formats/csv/ContactExport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/ContactColumns.h"
+#include "store/book/FieldDefinitions.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ Failure cannotWrite(const QString& path, const QString& reason)
 // Every row of Records as cards into FileName; the number of cards.
 int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version written, Connection& xcon)
 {
-    const VCardWriter writer(VCardExport::Fields(xcon), written);
+    const VCardWriter writer(FieldDefinitions::Read(xcon), written);
     ReplacedFile file(fileName);
     if (!file.Open())
         throw cannotWrite(fileName, file.ErrorString());
@@ -32,16 +34,11 @@ int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version 
     };
     int count = 0;
     if (records.IsOpen()) {
-        const int name = records.ColumnIndex(Schema::Name);
-        const int description = records.ColumnIndex(Schema::Description);
-        QList<int> fields;
-        for (int n = 1; n <= Schema::FieldCount; ++n)
-            fields << records.ColumnIndex(Schema::Field(n));
+        const ContactColumns columns(records);
         for (; !records.EOF(); records.MoveNext()) {
-            QStringList values;
-            for (const int column : fields)
-                values << records.Value(column).toString();
-            block += writer.Card(records.Value(name).toString(), values, records.Value(description).toString());
+            const Contact contact = columns.At(records);
+            block += writer.Card(contact.Name, QStringList(contact.Fields.begin(), contact.Fields.end()),
+                                 contact.Description);
             if (block.size() >= BlockSize)
                 flush();
             ++count;
@@ -54,19 +51,6 @@ int writeRows(const QString& fileName, Recordset& records, VCardWriter::Version 
 }
 
 } // namespace
-
-QList<FieldDefinition> VCardExport::Fields(Connection& Xcon)
-{
-    Recordset rows;
-    ClsDataBase().GetAllFields(rows, Xcon);
-    QList<FieldDefinition> fields;
-    if (!rows.IsOpen() || rows.EOF())
-        return fields;
-    for (int n = 1; n <= Schema::FieldCount; ++n)
-        fields.append({n, rows.Fields(Schema::FieldName(n)).toString(), rows.Fields(Schema::FieldAlign(n)).toInt(),
-                       rows.Fields(Schema::FieldActive(n)).toBool()});
-    return fields;
-}
 
 int VCardExport::WriteCategory(const QString& FileName, const QString& Category, VCardWriter::Version Written,
                                Connection& Xcon)

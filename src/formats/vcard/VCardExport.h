@@ -1,9 +1,7 @@
 #pragma once
 
 #include "formats/vcard/VCardWriter.h"
-#include "store/engine/Schema.h"
 
-#include <QList>
 #include <QString>
 
 class Connection;
@@ -13,9 +11,6 @@ class Connection;
 // in its place is replaced, not followed). A file that cannot be written
 // fails with Failure 75 naming the file and the system's reason.
 namespace VCardExport {
-
-// The fields as tblFieldName defines them, in order.
-QList<FieldDefinition> Fields(Connection& Xcon);
 
 // The contacts of the category Category ("همه": every contact, by name);
 // returns how many were written.

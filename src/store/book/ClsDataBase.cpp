@@ -34,18 +34,15 @@ Sql unchangedTest()
     return Sql::Join(tests, " and ");
 }
 
-// The values of a shown contact, bound as read: a column without value as a
-// missing value, not as empty text.
+// The values of a shown contact in the order of Schema::SearchedColumns,
+// bound as read: a null text as a missing value, not as empty text.
 QVariantList shownValues(const ShownContact& shown)
 {
-    if (shown.size() != Schema::SearchedColumns.size())
-        throw Failure(DataErrors::ColumnNotFound,
-                      QStringLiteral("A shown contact holds %1 values instead of %2.")
-                          .arg(shown.size())
-                          .arg(Schema::SearchedColumns.size()));
-    QVariantList values;
-    for (const QVariant& value : shown)
-        values << (value.isNull() ? QVariant() : value);
+    const auto bound = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
+    QVariantList values{bound(shown.Name)};
+    for (const QString& field : shown.Fields)
+        values << bound(field);
+    values << bound(shown.Description);
     return values;
 }
 

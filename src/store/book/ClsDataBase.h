@@ -2,6 +2,7 @@
 
 #include "store/book/Connection.h"
 #include "store/book/Recordset.h"
+#include "store/engine/Contact.h"
 
 #include <QList>
 #include <QPair>
@@ -12,9 +13,9 @@
 // 20, text). Only these columns are written.
 using FieldValues = QList<QPair<int, QString>>;
 
-// A contact as the editor showed it: the values of Schema::SearchedColumns
-// (name, the twenty fields, description) in that order, as they were read.
-using ShownContact = QVariantList;
+// A contact as the editor showed it, as it was read (a null text where a
+// column had no value).
+using ShownContact = Contact;
 
 // What came of saving a contact shown earlier.
 enum class EditResult {

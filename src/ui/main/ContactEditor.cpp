@@ -1,9 +1,11 @@
 #include "ui/main/ContactEditor.h"
 
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/ContactColumns.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/PhoneBook.h"
-#include "store/engine/Schema.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
@@ -22,7 +24,6 @@ namespace {
 
 // The editor's procedures are the main window's.
 const QString Module = QStringLiteral("FrmMain");
-const QString All = QStringLiteral("همه");
 const QString New = QStringLiteral("New");
 const QString Edit = QStringLiteral("Edit");
 const QString View = QStringLiteral("View");
@@ -156,17 +157,15 @@ void ContactEditor::Attach(Host& Window, PhoneBook& Book)
 void ContactEditor::LoadFieldsObject()
 {
     Guard g(Module, QStringLiteral("LoadFieldsObject(Sub)"));
-    ClsDataBase db;
-    Recordset rs;
+    QList<FieldDefinition> fields;
     QWidget* panel = ui_->ResizerFormContents;
     const QLineEdit* boxTemplate = ui_->TxtField_0;
     const QLabel* titleTemplate = ui_->LblFieldName_0;
-    g(8, [&] { db.GetAllFields(rs, Book_->Xcon()); });
-    if (!rs.IsOpen() || rs.EOF())
-        return;
+    g(8, [&] { fields = FieldDefinitions::Read(Book_->Xcon()); });
     int top = TemplateTop;
-    for (int i = 1; i <= Schema::FieldCount; ++i) {
-        if (!g.value(9, [&] { return rs.Fields(Schema::FieldActive(i)).toBool(); }))
+    for (const FieldDefinition& field : std::as_const(fields)) {
+        const int i = field.Number;
+        if (!g.value(9, [&] { return field.Active; }))
             continue;
         auto* box = new QLineEdit(panel);
         auto* title = new QLabel(panel);
@@ -182,7 +181,7 @@ void ContactEditor::LoadFieldsObject()
             connect(box, &QLineEdit::returnPressed, this, &ContactEditor::EditorBox_Return);
         });
         g(11, [&] {
-            const int align = rs.Fields(Schema::FieldAlign(i)).toInt();
+            const int align = field.Align;
             box->setAlignment(fieldAlignment(align));
             if (align == 0)
                 box->setLayoutDirection(Qt::LeftToRight);
@@ -196,7 +195,7 @@ void ContactEditor::LoadFieldsObject()
             title->setStyleSheet(titleTemplate->styleSheet());
             title->setTextFormat(Qt::PlainText);
             title->setAlignment(titleTemplate->alignment());
-            title->setText(DisplayText(rs.Fields(Schema::FieldName(i)).toString()));
+            title->setText(DisplayText(field.Title));
             box->setAccessibleName(title->text());
             title->setAccessibleName(title->text());
             title->setVisible(true);
@@ -331,21 +330,19 @@ void ContactEditor::LstNames_ItemClick()
         g(14, [&] { Window_->LstNameload(); });
         return;
     }
-    g(15, [&] { ShowContact(rs); });
+    g(15, [&] { ShowContact(ContactColumns(rs).At(rs)); });
     g(16, [&] { TellFieldsAction(View); });
 }
 
-// Puts the contact of the result's current row in the boxes, and keeps what
-// it holds: a save then changes it only while it still holds that.
-void ContactEditor::ShowContact(const Recordset& Contact)
+// Puts the contact in the boxes, and keeps what it holds: a save then
+// changes it only while it still holds that.
+void ContactEditor::ShowContact(const Contact& Shown)
 {
-    putValue(ui_->TxtName, Contact.Fields(Schema::Name).toString());
-    putValue(ui_->TxtDesc, Contact.Fields(Schema::Description).toString());
+    putValue(ui_->TxtName, Shown.Name);
+    putValue(ui_->TxtDesc, Shown.Description);
     for (const FieldControl& control : std::as_const(Fields_))
-        putValue(control.box, Contact.Fields(Schema::Field(control.field)).toString());
-    Shown_.clear();
-    for (const Schema::Identifier& column : Schema::SearchedColumns)
-        Shown_ << Contact.Fields(column);
+        putValue(control.box, Shown.Fields.at(std::size_t(control.field - 1)));
+    Shown_ = Shown;
 }
 
 void ContactEditor::CmdSave_Click()
@@ -362,7 +359,7 @@ void ContactEditor::CmdSave_Click()
         return;
     }
     if (g.test(11, [&] { return ContactAction_ == New; })) {
-        if (g.test(12, [&] { return Window_->CategoryText().trimmed() == All; })) {
+        if (g.test(12, [&] { return Window_->CategoryText().trimmed() == ContactExport::AllCategories; })) {
             g(13, [&] { MsgBox::Show(MsgBox::Refusal(QStringLiteral("براي ادامه فيلد دسته بندي را به جز 'همه'، انتخاب نماييد."))); });
             return;
         }
@@ -397,9 +394,11 @@ void ContactEditor::CmdSave_Click()
             g(26, [&] { name->setFocus(); });
             return;
         }
+        // With no contact shown yet (an edit without a selection) nothing is written.
         g(27, [&] {
-            result = db.EditShownContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), Shown_,
-                                         Book_->Xcon());
+            if (Shown_)
+                result = db.EditShownContact(valueOf(name).trimmed(), id, valueOf(ui_->TxtDesc), ShownFields(), *Shown_,
+                                             Book_->Xcon());
         });
         // Another desk changed the contact since it was shown: its version is
         // shown for the user to edit again, nothing was overwritten.
@@ -407,7 +406,7 @@ void ContactEditor::CmdSave_Click()
             g(29, [&] { MsgBox::Show(MsgBox::Refusal(ChangedElsewhereText)); });
             g(30, [&] { db.GetNameInfo(id, rs, Book_->Xcon()); });
             if (g.test(31, [&] { return !rs.EOF(); })) {
-                g(32, [&] { ShowContact(rs); });
+                g(32, [&] { ShowContact(ContactColumns(rs).At(rs)); });
                 return;
             }
         }

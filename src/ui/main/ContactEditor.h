@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class PhoneBook;
 class QLabel;
@@ -80,7 +81,7 @@ private:
     };
 
     void EditorBox_Return();
-    void ShowContact(const Recordset& Contact);
+    void ShowContact(const Contact& Shown);
     // The fields the editor shows, for a save.
     ::FieldValues ShownFields() const;
 
@@ -89,5 +90,5 @@ private:
     PhoneBook* Book_ = nullptr;
     QList<FieldControl> Fields_;
     QString ContactAction_;
-    ShownContact Shown_; // the contact in the boxes as it was read
+    std::optional<ShownContact> Shown_; // the contact in the boxes as it was read; none before the first
 };

@@ -2,8 +2,6 @@
 
 #include "base/Failure.h"
 #include "errors/Guard.h"
-#include "store/book/Connection.h"
-#include "store/engine/Schema.h"
 #include "ui/common/DisplayText.h"
 
 #include <QScopedValueRollback>
@@ -38,46 +36,39 @@ void ContactListModel::Clear()
     endResetModel();
 }
 
-// Drops every row, of records and of a search's result.
+// Drops every row.
 void ContactListModel::Forget()
 {
-    items_.clear();
     LetGo(std::exchange(found_, ContactHits()));
     shown_ = 0;
     partOf_ = 0;
-    Release();
 }
 
-void ContactListModel::Load(Recordset&& Records, std::shared_ptr<Connection> Database)
+void ContactListModel::Load(const ContactHits& Contacts)
 {
-    beginResetModel();
-    Forget();
-    records_ = std::move(Records);
-    database_ = std::move(Database);
-    try {
-        items_ = ReadBatch();
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    Replace(Contacts, 0);
 }
 
 void ContactListModel::Show(quint64 Ticket, const ContactHits& Hits, bool Complete)
 {
     // The whole result of the request whose screenful is shown: the rows
     // shown stay (and with them the selection), the rest follows.
-    if (Complete && Ticket == partOf_ && items_.isEmpty() && found_.Count() <= Hits.Count()) {
+    if (Complete && Ticket == partOf_ && found_.Count() <= Hits.Count()) {
         partOf_ = 0;
         LetGo(std::exchange(found_, Hits));
         ShowUpTo(ShownAtOnce);
         return;
     }
+    Replace(Hits, Complete ? 0 : Ticket);
+}
+
+void ContactListModel::Replace(const ContactHits& Hits, quint64 PartOf)
+{
     beginResetModel();
     Forget();
     found_ = Hits;
     shown_ = std::min(Hits.Count(), ShownAtOnce);
-    partOf_ = Complete ? 0 : Ticket;
+    partOf_ = PartOf;
     endResetModel();
 }
 
@@ -93,7 +84,7 @@ void ContactListModel::ShowUpTo(qsizetype Rows)
         return;
     // Nothing more is fetched while these rows are being added.
     const QScopedValueRollback adding(adding_, true);
-    beginInsertRows(QModelIndex(), int(items_.size() + shown_), int(items_.size() + last - 1));
+    beginInsertRows(QModelIndex(), int(shown_), int(last - 1));
     shown_ = last;
     endInsertRows();
 }
@@ -112,34 +103,9 @@ void ContactListModel::LetGo(ContactHits Hits)
     freeing_.start([hits = std::move(Hits)]() mutable { hits = ContactHits(); });
 }
 
-QList<ContactListModel::Item> ContactListModel::ReadBatch()
-{
-    QList<Item> batch;
-    if (!records_.IsOpen())
-        return batch;
-    batch.reserve(BatchSize);
-    const QString id = Schema::ID;
-    const QString name = Schema::Name;
-    while (batch.size() < BatchSize && !records_.EOF()) {
-        batch.append({records_.Fields(id).toLongLong(), records_.Fields(name).toString()});
-        records_.MoveNext();
-    }
-    if (records_.EOF())
-        Release();
-    return batch;
-}
-
-void ContactListModel::Release()
-{
-    records_ = Recordset();
-    database_.reset();
-}
-
 QString ContactListModel::Key(int Row) const
 {
-    if (Row < items_.size())
-        return KeyPrefix + QString::number(items_.at(Row).id);
-    return KeyPrefix + QString::number(found_.ID(Row - items_.size()));
+    return KeyPrefix + QString::number(found_.ID(Row));
 }
 
 qint64 ContactListModel::ContactID(const QString& Key)
@@ -153,7 +119,7 @@ qint64 ContactListModel::ContactID(const QString& Key)
 
 int ContactListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(items_.size() + shown_);
+    return parent.isValid() ? 0 : int(shown_);
 }
 
 QVariant ContactListModel::data(const QModelIndex& index, int role) const
@@ -162,10 +128,7 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        if (index.row() < items_.size())
-            return DisplayText(items_.at(index.row()).name);
-        return DisplayText(found_.Name(index.row() - items_.size()));
+    case Qt::ToolTipRole: return DisplayText(found_.Name(index.row()));
     case KeyRole:
         return Key(index.row());
     default:
@@ -182,7 +145,7 @@ QVariant ContactListModel::headerData(int section, Qt::Orientation orientation, 
 
 bool ContactListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && (records_.IsOpen() || (shown_ < found_.Count() && !adding_));
+    return !parent.isValid() && shown_ < found_.Count() && !adding_;
 }
 
 void ContactListModel::fetchMore(const QModelIndex& parent)
@@ -190,25 +153,8 @@ void ContactListModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid())
         return;
     Guard g(QStringLiteral("FrmMain"), QStringLiteral("LstNames_FetchMore(Sub)"));
-    if (records_.IsOpen()) {
-        QList<Item> batch;
-        bool read = false;
-        g(8, [&] {
-            batch = ReadBatch();
-            read = true;
-        });
-        // A failed read is reported once; the rest of the records is let go.
-        if (!read)
-            Release();
-        if (batch.isEmpty())
-            return;
-        beginInsertRows(QModelIndex(), int(items_.size()), int(items_.size() + batch.size() - 1));
-        items_.append(std::move(batch));
-        endInsertRows();
-        return;
-    }
     // Each step gives half as many rows again as the view holds, so that the
     // view lays out a long result a few times only on the way to its end.
     if (!adding_)
-        g(9, [&] { ShowUpTo(shown_ + std::max(ShownAtOnce, shown_ / 2)); });
+        g(8, [&] { ShowUpTo(shown_ + std::max(ShownAtOnce, shown_ / 2)); });
 }

@@ -4,6 +4,8 @@
 #include "calendar/ClsConvertDate.h"
 #include "desktop/ModRegistery.h"
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
+#include "search/CategoryContacts.h"
 #include "search/ContactSearch.h"
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
@@ -48,7 +50,6 @@
 namespace {
 
 const QString Module = QStringLiteral("FrmMain");
-const QString All = QStringLiteral("همه");
 const QString View = QStringLiteral("View");
 const QString None = QStringLiteral("None");
 // The search of a shared phone book could not reach the server.
@@ -354,7 +355,7 @@ void FrmMain::LoadCboCategory()
     {
         const QSignalBlocker quiet(box);
         g(9, [&] { box->clear(); });
-        g(10, [&] { box->addItem(All); });
+        g(10, [&] { box->addItem(ContactExport::AllCategories); });
         while (rs.IsOpen() && g.value(11, [&] { return !rs.EOF(); })) {
             g(12, [&] { box->addItem(rs.Fields(Schema::CatName).toString()); });
             if (!g.value(13, [&] {
@@ -383,23 +384,23 @@ void FrmMain::LstNameload()
 {
     Guard g(Module, QStringLiteral("LstNameload(Sub)"));
     ClsDataBase db;
-    Recordset rs;
+    ContactHits contacts;
     const QString category = ui_->CboCategory->currentText();
     Awaited_ = 0;
     // The rows are about to be replaced: none stays selected meanwhile.
     g(8, [&] { ui_->LstNames->clearSelection(); });
-    if (g.test(9, [&] { return category == All; })) {
+    if (g.test(9, [&] { return category == ContactExport::AllCategories; })) {
         g(10, [&] { Awaited_ = Search().ShowAll(); });
         return;
     }
     qint64 id = 0;
     g(11, [&] { id = db.GetCatID(category, Book_.Xcon()); });
-    g(12, [&] { db.GetAllPhonesByCat(rs, id, Book_.Xcon()); });
+    g(12, [&] { contacts = CategoryContacts::Read(id, Book_.Xcon()); });
     // A search still under way would replace the category's contacts.
     if (Search_)
         g(13, [&] { Search_->Cancel(); });
     g(14, [&] { Contacts_->Clear(); });
-    g(15, [&] { Contacts_->Load(std::move(rs), Book_.Shared()); });
+    g(15, [&] { Contacts_->Load(contacts); });
 }
 
 void FrmMain::OtherDesks_ContactsStale()

@@ -43,6 +43,12 @@ QString isolated(const QString& value)
     return QChar(0x2068) + value + QChar(0x2069);
 }
 
+// The contact's value of the field, on one line.
+QString valueOf(const Contact& contact, const FieldDefinition& field)
+{
+    return contact.Fields.at(std::size_t(field.Number - 1)).simplified();
+}
+
 } // namespace
 
 PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, PhoneListSetup Setup)
@@ -53,8 +59,8 @@ PhoneListPainter::PhoneListPainter(QPagedPaintDevice& Device, PhoneListSetup Set
     setup_.Company = DisplayText(setup_.Company);
     setup_.Category = DisplayText(setup_.Category);
     setup_.JalaliDate = PersianDigits(setup_.JalaliDate);
-    for (QString& title : setup_.Titles)
-        title = DisplayText(title.trimmed());
+    for (const FieldDefinition& field : setup_.Fields)
+        titles_ << DisplayText(field.Title.trimmed());
 }
 
 QString PhoneListPainter::PersianDigits(const QString& Text)
@@ -80,8 +86,8 @@ bool PhoneListPainter::Begin()
     body_ = page.adjusted(0, headHeight + dpi / 10, 0, -footHeight);
     columnWidth_ = (body_.width() - dpi / 3) / 2;
     padding_ = dpi / 30;
-    const qreal share = body_.width() / (NameShare + setup_.Titles.size());
-    for (qreal right = body_.right(); cells_.size() <= setup_.Titles.size();) {
+    const qreal share = body_.width() / (NameShare + titles_.size());
+    for (qreal right = body_.right(); cells_.size() <= titles_.size();) {
         const qreal width = cells_.isEmpty() ? share * NameShare : share;
         right -= width;
         cells_.append({right, width});
@@ -161,7 +167,7 @@ void PhoneListPainter::startPage()
     if (painting_)
         paintFrame();
     if (setup_.Layout == PhoneListLayout::Table) {
-        row(QStringList{QStringLiteral("نام")} + setup_.Titles, true);
+        row(QStringList{QStringLiteral("نام")} + titles_, true);
         tableTop_ = y_;
     }
 }
@@ -204,25 +210,25 @@ void PhoneListPainter::paintFrame()
                       centre);
 }
 
-void PhoneListPainter::Count(const PrintedContact& Contact)
+void PhoneListPainter::Count(const Contact& Printed)
 {
-    setup_.Layout == PhoneListLayout::Cards ? addCard(Contact) : addRow(Contact);
+    setup_.Layout == PhoneListLayout::Cards ? addCard(Printed) : addRow(Printed);
 }
 
-void PhoneListPainter::Add(const PrintedContact& Contact)
+void PhoneListPainter::Add(const Contact& Printed)
 {
     if (!painting_)
         startPainting();
-    Count(Contact);
+    Count(Printed);
 }
 
-void PhoneListPainter::addCard(const PrintedContact& contact)
+void PhoneListPainter::addCard(const Contact& contact)
 {
     const QString name = DisplayText(contact.Name);
     QStringList lines;
-    for (qsizetype i = 0; i < contact.Values.size() && i < setup_.Titles.size(); ++i)
-        if (const QString value = DisplayText(contact.Values[i].simplified()); !value.isEmpty())
-            lines << setup_.Titles[i] + QStringLiteral(" : ") + isolated(value);
+    for (qsizetype i = 0; i < titles_.size(); ++i)
+        if (const QString value = DisplayText(valueOf(contact, setup_.Fields[i])); !value.isEmpty())
+            lines << titles_[i] + QStringLiteral(" : ") + isolated(value);
     const qreal spacing = device_.logicalDpiY() / 12.0;
     // The whole contact in one column: else the next column, else a new page.
     // A contact taller than a column fills one and is cut at its foot.
@@ -243,11 +249,11 @@ void PhoneListPainter::addCard(const PrintedContact& contact)
     y_ += spacing;
 }
 
-void PhoneListPainter::addRow(const PrintedContact& contact)
+void PhoneListPainter::addRow(const Contact& contact)
 {
     QStringList cells{DisplayText(contact.Name)};
-    for (qsizetype i = 0; i < setup_.Titles.size(); ++i)
-        cells << DisplayText(contact.Values.value(i).simplified());
+    for (qsizetype i = 0; i < titles_.size(); ++i)
+        cells << DisplayText(valueOf(contact, setup_.Fields[i]));
     ++rows_;
     row(cells, false);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/engine/Contact.h"
+#include "store/engine/Schema.h"
+
 #include <QFont>
 #include <QList>
 #include <QPainter>
@@ -9,14 +12,6 @@
 class QPagedPaintDevice;
 class QTextOption;
 
-// One contact of the printed phone list: its name and its value of each
-// printed field, in the fields' order (empty where it has none).
-struct PrintedContact
-{
-    QString Name;
-    QStringList Values;
-};
-
 // How the contacts stand on the page: cards in two columns, or a compact
 // table of one line a contact.
 enum class PhoneListLayout { Cards, Table };
@@ -25,8 +20,9 @@ enum class PhoneListLayout { Cards, Table };
 struct PhoneListSetup
 {
     PhoneListLayout Layout = PhoneListLayout::Cards;
-    // The titles of the printed fields, in order.
-    QStringList Titles;
+    // The printed fields, in order: their titles head the columns or the
+    // lines, and a contact's values of them follow its name.
+    QList<FieldDefinition> Fields;
     QString Company;
     // The head's title, such as "فهرست تلفن - دوستان".
     QString Category;
@@ -57,9 +53,9 @@ public:
     // False when the device cannot be painted on (a file that cannot be written).
     bool Begin();
     // Lays the next contact out without painting: where the pages end.
-    void Count(const PrintedContact& Contact);
+    void Count(const Contact& Printed);
     // Paints the next contact; the contacts counted come again in the same order.
-    void Add(const PrintedContact& Contact);
+    void Add(const Contact& Printed);
     // Ends the last page; the device's output is then complete.
     void Finish();
     // The pages laid out so far: after the count, the pages of the list.
@@ -72,8 +68,8 @@ private:
     void startPainting();
     void startPage();
     void paintFrame();
-    void addCard(const PrintedContact& contact);
-    void addRow(const PrintedContact& contact);
+    void addCard(const Contact& contact);
+    void addRow(const Contact& contact);
     // One line of the table at y_, on a new page when it does not fit: the
     // cells from the right, in bold for the columns' titles and the name.
     void row(const QStringList& cells, bool titles);
@@ -105,4 +101,6 @@ private:
     int pages_ = 0;
     int total_ = 0;
     bool painting_ = false;
+    // The titles of setup_.Fields, as they are shown.
+    QStringList titles_;
 };

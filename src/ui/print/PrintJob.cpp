@@ -19,7 +19,7 @@ QString isolated(const QString& name)
 
 } // namespace
 
-PrintJob::PrintJob(QPrinter& Printer, QList<PrintedContact> Contacts, PhoneListSetup Setup)
+PrintJob::PrintJob(QPrinter& Printer, QList<Contact> Contacts, PhoneListSetup Setup)
     : printer_(Printer), contacts_(std::move(Contacts)), painter_(Printer, std::move(Setup))
 {}
 

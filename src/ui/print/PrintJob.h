@@ -20,7 +20,7 @@ class ReplacedFile;
 class PrintJob
 {
 public:
-    PrintJob(QPrinter& Printer, QList<PrintedContact> Contacts, PhoneListSetup Setup);
+    PrintJob(QPrinter& Printer, QList<Contact> Contacts, PhoneListSetup Setup);
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -42,7 +42,7 @@ public:
 
 private:
     QPrinter& printer_;
-    QList<PrintedContact> contacts_;
+    QList<Contact> contacts_;
     PhoneListPainter painter_;
     // The PDF file chosen, empty for a printer.
     QString chosen_;

@@ -59,7 +59,7 @@ void PrintPhoneListDialogs::SetProgressWatcher(ProgressWatcher w)
 void PrintPhoneList(QWidget* parent, const QString& Category, Connection& Xcon)
 {
     const QList<FieldDefinition> active = PrintedContacts::ActiveFields(Xcon);
-    QList<PrintedContact> contacts = PrintedContacts::Read(Category, active, Xcon);
+    QList<Contact> contacts = PrintedContacts::Read(Category, Xcon);
     if (contacts.isEmpty()) {
         MsgBox::Show(MsgBox::Refusal(QStringLiteral("در اين دسته بندي مخاطبي براي چاپ وجود ندارد.")));
         return;
@@ -74,8 +74,7 @@ void PrintPhoneList(QWidget* parent, const QString& Category, Connection& Xcon)
     if (!askPrinter(printer, parent))
         return;
     const QList<FieldDefinition> fields = options.Ticked();
-    PrintJob job(printer, PrintedContacts::Keep(std::move(contacts), active, fields),
-                 PrintedContacts::Setup(Category, options.Layout(), fields));
+    PrintJob job(printer, std::move(contacts), PrintedContacts::Setup(Category, options.Layout(), fields));
     FrmPrintProgress progress(job, parent);
     if (watcher())
         watcher()(&progress);

@@ -2,8 +2,9 @@
 
 #include "calendar/ClsConvertDate.h"
 #include "formats/csv/ContactExport.h"
-#include "formats/vcard/VCardExport.h"
 #include "settings/Settings.h"
+#include "store/book/ContactColumns.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/Recordset.h"
 #include "text/NameCollation.h"
 
@@ -16,60 +17,37 @@ namespace PrintedContacts {
 QList<FieldDefinition> ActiveFields(Connection& Xcon)
 {
     QList<FieldDefinition> fields;
-    for (const FieldDefinition& field : VCardExport::Fields(Xcon))
+    for (const FieldDefinition& field : FieldDefinitions::Read(Xcon))
         if (field.Active)
             fields << field;
     return fields;
 }
 
-QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>& Fields, Connection& Xcon)
+QList<Contact> Read(const QString& Category, Connection& Xcon)
 {
     Recordset records;
     ContactExport::ReadCategory(Category, records, Xcon);
-    QList<QPair<std::string, PrintedContact>> keyed;
+    QList<QPair<std::string, Contact>> keyed;
     if (records.IsOpen()) {
-        const int name = records.ColumnIndex(Schema::Name);
-        QList<int> columns;
-        for (const FieldDefinition& field : Fields)
-            columns << records.ColumnIndex(Schema::Field(field.Number));
+        const ContactColumns columns(records);
         for (; !records.EOF(); records.MoveNext()) {
-            PrintedContact contact{records.Value(name).toString(), {}};
-            for (const int column : columns)
-                contact.Values << records.Value(column).toString().trimmed();
+            Contact contact = columns.At(records);
             keyed.append({NameCollation::SortKey(contact.Name.toStdString()), contact});
         }
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<PrintedContact> contacts;
+    QList<Contact> contacts;
     contacts.reserve(keyed.size());
     for (auto& [key, contact] : keyed)
         contacts << std::move(contact);
     return contacts;
 }
 
-QList<PrintedContact> Keep(QList<PrintedContact> Contacts, const QList<FieldDefinition>& Read,
-                           const QList<FieldDefinition>& Kept)
-{
-    QList<qsizetype> columns;
-    for (const FieldDefinition& field : Kept)
-        for (qsizetype i = 0; i < Read.size(); ++i)
-            if (Read[i].Number == field.Number)
-                columns << i;
-    for (PrintedContact& contact : Contacts) {
-        QStringList values;
-        for (const qsizetype column : columns)
-            values << contact.Values.at(column);
-        contact.Values = std::move(values);
-    }
-    return Contacts;
-}
-
 PhoneListSetup Setup(const QString& Category, PhoneListLayout Layout, const QList<FieldDefinition>& Fields)
 {
     PhoneListSetup setup;
     setup.Layout = Layout;
-    for (const FieldDefinition& field : Fields)
-        setup.Titles << field.Title;
+    setup.Fields = Fields;
     setup.Company = Settings::program().companyName();
     setup.Category = Category == ContactExport::AllCategories ? QStringLiteral("فهرست تلفن")
                                                               : QStringLiteral("فهرست تلفن - ") + Category;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/engine/Contact.h"
 #include "store/engine/Schema.h"
 #include "ui/print/PhoneListPainter.h"
 
@@ -15,17 +16,11 @@ namespace PrintedContacts {
 // The fields a list may print: the active ones, in their order.
 QList<FieldDefinition> ActiveFields(Connection& Xcon);
 
-// The contacts of Category ("همه" for all) with their values of Fields, by
-// name in the list's order.
-QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>& Fields, Connection& Xcon);
+// The contacts of Category ("همه" for all), by name in the list's order.
+QList<Contact> Read(const QString& Category, Connection& Xcon);
 
-// Contacts read with the values of Read, keeping only those of Kept (some of
-// Read, in their order).
-QList<PrintedContact> Keep(QList<PrintedContact> Contacts, const QList<FieldDefinition>& Read,
-                           const QList<FieldDefinition>& Kept);
-
-// The list of Category printed today: the company name of the settings, the
-// category in the head and today's Jalali date.
+// The list of Category printed today with the values of Fields: the company
+// name of the settings, the category in the head and today's Jalali date.
 PhoneListSetup Setup(const QString& Category, PhoneListLayout Layout, const QList<FieldDefinition>& Fields);
 
 } // namespace PrintedContacts

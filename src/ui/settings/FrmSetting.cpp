@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/PhoneBook.h"
 #include "store/book/Recordset.h"
 #include "store/engine/Schema.h"
@@ -434,10 +435,9 @@ void FrmSetting::FormFieldAction(const QString& ActKey)
 void FrmSetting::LstRefreshField()
 {
     Guard g(Module, QStringLiteral("LstRefreshField(Sub)"));
-    ClsDataBase data;
-    Recordset rows;
+    QList<FieldDefinition> fields;
     g(8, [&] { FieldRows->removeRows(0, FieldRows->rowCount()); });
-    g(9, [&] { data.GetAllFields(rows, Xcon()); });
+    g(9, [&] { fields = FieldDefinitions::Read(Xcon()); });
     for (int n = 1; n <= Schema::FieldCount && !g.Left(); ++n) {
         QStandardItem* title = nullptr;
         g(10, [&] {
@@ -447,16 +447,15 @@ void FrmSetting::LstRefreshField()
             FieldRows->appendRow({number, title});
         });
         // A read that failed has been reported; its titles stay empty.
-        if (g.test(11, [&] { return title && rows.IsOpen(); }))
-            g(12, [&] { title->setText(rows.Fields(Schema::FieldName(n)).toString()); });
+        if (g.test(11, [&] { return title && !fields.isEmpty(); }))
+            g(12, [&] { title->setText(fields.at(n - 1).Title); });
     }
 }
 
 void FrmSetting::LstFields_Click()
 {
     Guard g(Module, QStringLiteral("LstFields_Click(Sub)"));
-    ClsDataBase data;
-    Recordset rows;
+    FieldDefinition field;
     int n = 0;
     int code = -1;
     // Ctrl with the click takes the selection away: with no field to edit,
@@ -466,15 +465,11 @@ void FrmSetting::LstFields_Click()
         return;
     }
     g(10, [&] { n = int(wholeNumber(SelectedKey(ui->LstFields).remove(QStringLiteral("Field")), 0, 255)); });
-    g(11, [&] { data.GetAllFields(rows, Xcon()); });
-    g(12, [&] { ui->TxtFieldName->setText(rows.Fields(Schema::FieldName(n)).toString()); });
-    g(13, [&] { ui->ChkActive->setChecked(rows.Fields(Schema::FieldActive(n)).toBool()); });
-    g(14, [&] {
-        bool ok = false;
-        code = rows.Fields(Schema::FieldAlign(n)).toInt(&ok);
-        if (!ok)
-            code = -1;
-    });
+    // A read that failed has been reported; the field then shows empty.
+    g(11, [&] { field = FieldDefinitions::Read(Xcon()).value(n - 1); });
+    g(12, [&] { ui->TxtFieldName->setText(field.Title); });
+    g(13, [&] { ui->ChkActive->setChecked(field.Active); });
+    g(14, [&] { code = field.Align; });
     // Another code leaves the buttons as the last field had them.
     if (g.test(15, [&] { return code >= 0 && code <= 2; }))
         g(16, [&] { CmdAlign_Click(code); });

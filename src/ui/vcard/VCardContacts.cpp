@@ -2,12 +2,14 @@
 
 #include "base/RegularFile.h"
 #include "errors/Guard.h"
+#include "formats/csv/ContactExport.h"
 #include "formats/vcard/VCardExport.h"
 #include "formats/vcard/VCardReader.h"
 #include "import/ContactImport.h"
 #include "import/ImportReport.h"
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/ImportJob.h"
 #include "store/book/PhoneBook.h"
 #include "ui/common/FileDialog.h"
@@ -80,7 +82,7 @@ void VCardContacts::ShowMenu(QWidget* Anchor, const QString& Category, qint64 Se
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QWidget* window = Anchor->window();
     QAction* import = menu->addAction(QStringLiteral("وارد کردن از فايل vCard..."));
-    QAction* exportAll = menu->addAction(Category == QStringLiteral("همه")
+    QAction* exportAll = menu->addAction(Category == ContactExport::AllCategories
                                              ? QStringLiteral("صادر کردن همه مخاطبين به vCard...")
                                              : QStringLiteral("صادر کردن مخاطبين دسته «%1» به vCard...").arg(Category));
     QAction* exportOne = menu->addAction(QStringLiteral("صادر کردن مخاطب انتخاب شده به vCard..."));
@@ -130,7 +132,7 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
         return;
     }
     const QStringList names = categories(Xcon);
-    FrmVCardImport dialog(import, VCardExport::Fields(Xcon), names, Category, parent);
+    FrmVCardImport dialog(import, FieldDefinitions::Read(Xcon), names, Category, parent);
     const bool accepted = dialogAnswer() ? dialogAnswer()(&dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted || dialog.Category().isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "import/VCardImport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 
 #include <QFile>
 #include <QTest>
@@ -117,7 +118,7 @@ private slots:
         const std::shared_ptr<Connection> book = folder.OpenShippedDatabase();
         ClsDataBase data;
         int birthdayField = 0;
-        for (const FieldDefinition& field : VCardExport::Fields(*book)) {
+        for (const FieldDefinition& field : FieldDefinitions::Read(*book)) {
             QString title = field.Title;
             if (field.Number == 4)
                 title = QStringLiteral("ايميل شخصي");
@@ -136,7 +137,7 @@ private slots:
                                                    "END:VCARD\r\n"
                                                    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Reza\r\nBDAY:--0229\r\n"
                                                    "END:VCARD\r\n"));
-        VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), VCardExport::Fields(*book));
+        VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(*book));
         for (const VCardImport::Source& source : import.Sources())
             if (source.Key.startsWith(QLatin1String("BDAY")))
                 map.insert(source.Key, birthdayField);

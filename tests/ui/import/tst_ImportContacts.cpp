@@ -308,9 +308,8 @@ private slots:
         QVERIFY(!ClsDataBase().CheckFoundCategory(QStringLiteral("باشگاه"), category, *f->Database));
     }
 
-    // A category longer than the list's first batch keeps a read open on the
-    // window's connection; the import commits on a connection of its own all
-    // the same, and the list is read again after it.
+    // A long category listed: the import commits on a connection of its own,
+    // and the list is read again after it.
     void importCommitsWhileALongCategoryIsListed()
     {
         const QString path = exportFile();
@@ -329,7 +328,7 @@ private slots:
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
         QTest::qWait(50);
-        QVERIFY(f->LstNames()->model()->canFetchMore(QModelIndex()));
+        QVERIFY(f->LstNames()->model()->rowCount() > 2000);
 
         auto* link = f->Child<QLabel>(QStringLiteral("LblImport"));
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());

@@ -1,8 +1,9 @@
-// The contact list's model: read a batch at a time, checked by Qt's model
-// tester while the view fetches the rest.
+// The contact list's model: given to the view a part at a time, checked by
+// Qt's model tester while the view fetches the rest.
 #include "MainWindowFixture.h"
 
 #include "base/Failure.h"
+#include "search/CategoryContacts.h"
 #include "ui/main/ContactListView.h"
 
 #include <QAbstractItemModelTester>
@@ -51,22 +52,26 @@ class TstContactListModel : public QObject
     Q_OBJECT
 
 private slots:
-    void fetchesInBatchesUnderTheModelTester()
+    // A category's contacts, read whole and handed to the model, which holds
+    // no read of the phone book: the view is given them a part at a time.
+    void showsACategorysContactsUnderTheModelTester()
     {
         MainWindowFixture f;
+        ClsDataBase data;
+        data.AddCategory(QStringLiteral("آزمون"), *f.Database);
+        const qint64 category = data.GetCatID(QStringLiteral("آزمون"), *f.Database);
         f.Database->Execute("begin");
-        const int total = ContactListModel::BatchSize * 2 + 7;
+        const int total = LongResult;
         for (int i = 0; i < total; ++i) {
-            f.Database->Execute("insert into tblPhones (Name, CatID) values (?, 1)",
-                                {QStringLiteral("تماس %1").arg(i, 4, 10, QLatin1Char('0'))});
+            f.Database->Execute("insert into tblPhones (Name, CatID) values (?, ?)",
+                                {QStringLiteral("تماس %1").arg(i, 5, 10, QLatin1Char('0')), category});
         }
         f.Database->Execute("commit");
 
         ContactListModel model;
-        Recordset rs;
-        ClsDataBase().GetAllPhones(rs, *f.Database);
-        model.Load(std::move(rs), f.Database);
-        QCOMPARE(model.rowCount(), ContactListModel::BatchSize);
+        model.Load(CategoryContacts::Read(category, *f.Database));
+        QCOMPARE(model.rowCount(), int(ContactListModel::ShownAtOnce));
+        QCOMPARE(model.Count(), total);
         QVERIFY(model.canFetchMore({}));
         // Attached after the load: Qt 6.4's tester calls fetchMore from its
         // own reset handler and then takes the insertion for a second change.
@@ -74,7 +79,8 @@ private slots:
         while (model.canFetchMore({}))
             model.fetchMore({});
         QCOMPARE(model.rowCount(), total);
-        QCOMPARE(model.index(total - 1, 0).data().toString(), QStringLiteral("تماس %1").arg(total - 1, 4, 10, QLatin1Char('0')));
+        QCOMPARE(model.index(total - 1, 0).data().toString(),
+                 QStringLiteral("تماس %1").arg(total - 1, 5, 10, QLatin1Char('0')));
         QCOMPARE(ContactListModel::ContactID(model.Key(0)), model.index(0, 0).data(ContactListModel::KeyRole)
                                                                   .toString()
                                                                   .mid(3)
@@ -230,26 +236,19 @@ private slots:
         QCOMPARE(list.view.currentIndex().data(ContactListModel::KeyRole).toString(), QStringLiteral("ID_52"));
     }
 
-    // Records and a search's hits alike show a name in its displayed form:
-    // a direction control as a mark, a NUL as its picture, the rest whole.
+    // A name shows in its displayed form: a direction control as a mark, a
+    // NUL as its picture, the rest whole.
     void namesShowInTheirDisplayedForm()
     {
-        MainWindowFixture f;
         const QString stored = QStringLiteral("Bank \u202E0987\u0000654321\u2069");
         const QString shown = QStringLiteral("Bank \uFFFD0987\u2400654321\uFFFD");
-        f.AddContact(stored);
         ContactListModel model;
-        Recordset rs;
-        ClsDataBase().GetAllPhones(rs, *f.Database);
-        model.Load(std::move(rs), f.Database);
-        QCOMPARE(model.index(0, 0).data().toString(), shown);
-        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), shown);
-
         ContactHits hits;
         const QByteArray name = stored.toUtf8();
         hits.Append(7, name.constData(), std::size_t(name.size()));
         model.Show(1, hits, true);
         QCOMPARE(model.index(0, 0).data().toString(), shown);
+        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), shown);
         QCOMPARE(model.Key(0), QStringLiteral("ID_7"));
     }
 

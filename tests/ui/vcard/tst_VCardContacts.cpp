@@ -3,9 +3,9 @@
 #include "TestFolder.h"
 #include "WatchedFifo.h"
 
-#include "formats/vcard/VCardExport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/PhoneBook.h"
 #include "store/engine/ConnectionParts.h"
 #include "ui/common/FileDialog.h"
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(rows.Fields(QStringLiteral("Field13")).toString(), QStringLiteral("Acme"));
         QCOMPARE(rows.Fields(QStringLiteral("Description")).toString(), QStringLiteral("ايميل: r@x.ir"));
         QCOMPARE(rows.Fields(QStringLiteral("CatID")).toLongLong(), data.GetCatID(QStringLiteral("همکاران"), *db_));
-        const QList<FieldDefinition> fields = VCardExport::Fields(*db_);
+        const QList<FieldDefinition> fields = FieldDefinitions::Read(*db_);
         QVERIFY(fields.value(12).Active); // شرکت
         QVERIFY(!fields.value(6).Active); // تلفن منزل
     }
