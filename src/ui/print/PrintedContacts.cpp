@@ -5,11 +5,15 @@
 #include "formats/vcard/VCardExport.h"
 #include "settings/Settings.h"
 #include "store/book/Recordset.h"
-#include "text/NameCollation.h"
+#include "text/ListOrder.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace PrintedContacts {
 
@@ -26,24 +30,38 @@ QList<PrintedContact> Read(const QString& Category, const QList<FieldDefinition>
 {
     Recordset records;
     ContactExport::ReadCategory(Category, records, Xcon);
-    QList<QPair<std::string, PrintedContact>> keyed;
+    // Each contact with its place in the list: a category comes in the
+    // database's order, and a server orders names that sort together by their
+    // bytes.
+    struct Placed
+    {
+        std::string key;
+        qint64 id;
+        PrintedContact contact;
+    };
+    std::vector<Placed> placed;
     if (records.IsOpen()) {
+        const int id = records.ColumnIndex(Schema::ID);
         const int name = records.ColumnIndex(Schema::Name);
         QList<int> columns;
         for (const FieldDefinition& field : Fields)
             columns << records.ColumnIndex(Schema::Field(field.Number));
         for (; !records.EOF(); records.MoveNext()) {
-            PrintedContact contact{records.Value(name).toString(), {}};
+            const QVariant stored = records.Value(name);
+            PrintedContact contact{stored.toString(), {}};
             for (const int column : columns)
                 contact.Values << records.Value(column).toString().trimmed();
-            keyed.append({NameCollation::SortKey(contact.Name.toStdString()), contact});
+            const std::string utf8 = contact.Name.toStdString();
+            placed.push_back({ListOrder::Key(stored.isNull() ? std::nullopt : std::optional<std::string_view>(utf8)),
+                              records.Value(id).toLongLong(), std::move(contact)});
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return ListOrder::Before(a.key, a.id, b.key, b.id); });
     QList<PrintedContact> contacts;
-    contacts.reserve(keyed.size());
-    for (auto& [key, contact] : keyed)
-        contacts << std::move(contact);
+    contacts.reserve(qsizetype(placed.size()));
+    for (Placed& contact : placed)
+        contacts << std::move(contact.contact);
     return contacts;
 }
 

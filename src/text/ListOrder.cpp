@@ -1,0 +1,15 @@
+#include "text/ListOrder.h"
+
+#include "text/NameCollation.h"
+
+std::string ListOrder::Key(std::optional<std::string_view> Name)
+{
+    return Name ? '\1' + NameCollation::SortKey(*Name) : std::string();
+}
+
+bool ListOrder::NameBefore(std::optional<std::string_view> NameA, qint64 IdA, std::optional<std::string_view> NameB,
+                           qint64 IdB)
+{
+    const int order = NameA && NameB ? NameCollation::Compare(*NameA, *NameB) : int(bool(NameA)) - int(bool(NameB));
+    return order < 0 || (order == 0 && IdA < IdB);
+}
