@@ -4,7 +4,13 @@
 
 std::string ListOrder::Key(std::optional<std::string_view> Name)
 {
-    return Name ? '\1' + NameCollation::SortKey(*Name) : std::string();
+    if (!Name)
+        return {};
+    // The collation key has room to spare: the byte goes in front of it
+    // without a second string.
+    std::string key = NameCollation::SortKey(*Name);
+    key.insert(key.begin(), '\1');
+    return key;
 }
 
 bool ListOrder::NameBefore(std::optional<std::string_view> NameA, qint64 IdA, std::optional<std::string_view> NameB,
