@@ -1,11 +1,12 @@
 #include "search/ContactIndex.h"
 
 #include "text/LikePattern.h"
-#include "text/NameCollation.h"
+#include "text/ListOrder.h"
 #include "text/PackedStrings.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -28,19 +29,15 @@ std::string rowKey(const ContactText& contact)
     return contact.NameNull ? std::string() : '\1' + contact.Name;
 }
 
-// The list's order of two row keys: no value first, then the names in
-// Persian alphabetical order.
-int compareKeys(std::string_view a, std::string_view b)
+// The name of a row key; none for no value.
+std::optional<std::string_view> nameOf(std::string_view key)
 {
-    if (a.empty() || b.empty())
-        return int(!a.empty()) - int(!b.empty());
-    return NameCollation::Compare(a.substr(1), b.substr(1));
+    return key.empty() ? std::nullopt : std::optional(key.substr(1));
 }
 
 bool before(std::string_view keyA, qint64 idA, std::string_view keyB, qint64 idB)
 {
-    const int order = compareKeys(keyA, keyB);
-    return order < 0 || (order == 0 && idA < idB);
+    return ListOrder::NameBefore(nameOf(keyA), idA, nameOf(keyB), idB);
 }
 
 std::size_t filterBit(char32_t a, char32_t b)
@@ -220,11 +217,11 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
     nameBytes_ = 0;
     std::vector<std::size_t> order(Contacts.size());
     {
-        // Sorted by the names' collation keys, compared bytewise: the order
-        // compareKeys gives, without comparing names one pair at a time. The
-        // keys' first eight bytes, held beside each row, settle most
-        // comparisons without a look at the keys themselves (half the time
-        // of sorting the keys at a million contacts).
+        // Sorted by the names' keys in the list's order, without comparing
+        // names one pair at a time. The keys' first eight bytes, held beside
+        // each row, settle most comparisons without a look at the keys
+        // themselves (half the time of sorting the keys at a million
+        // contacts).
         std::vector<std::string> sortKeys(Contacts.size());
         struct Row
         {
@@ -233,8 +230,8 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
         };
         std::vector<Row> rows(Contacts.size());
         for (std::size_t i = 0; i < Contacts.size(); ++i) {
-            if (!Contacts[i].NameNull)
-                sortKeys[i] = '\1' + NameCollation::SortKey(Contacts[i].Name);
+            sortKeys[i] =
+                ListOrder::Key(Contacts[i].NameNull ? std::nullopt : std::optional<std::string_view>(Contacts[i].Name));
             std::uint64_t head = 0;
             for (std::size_t byte = 0; byte < 8; ++byte)
                 head = head << 8 | (byte < sortKeys[i].size() ? static_cast<unsigned char>(sortKeys[i][byte]) : 0);
@@ -243,8 +240,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
         std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
             if (a.head != b.head)
                 return a.head < b.head;
-            const int byName = sortKeys[a.index].compare(sortKeys[b.index]);
-            return byName < 0 || (byName == 0 && Contacts[a.index].ID < Contacts[b.index].ID);
+            return ListOrder::Before(sortKeys[a.index], Contacts[a.index].ID, sortKeys[b.index], Contacts[b.index].ID);
         });
         for (std::size_t n = 0; n < rows.size(); ++n)
             order[n] = rows[n].index;

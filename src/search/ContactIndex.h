@@ -14,9 +14,8 @@
 
 class LikePattern;
 
-// Every contact's folded texts in memory, in the order of the contact list:
-// a name without value first, then by name in Persian alphabetical order
-// (NameCollation), then by ID. Not for several threads.
+// Every contact's folded texts in memory, in the order of the contact list
+// (ListOrder). Not for several threads.
 //
 // Why it is built so:
 // - Rows sit in blocks of about 1024 (built so, split above 2048), each

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -67,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     while (values.size() < 24)
         values << QString();
-    QStringList written;
-    for (const QString& value : values)
-        written << ContactExport::ExportValue(value);
-    const QString line = written.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    std::string written;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            written += ',';
+        ContactExport::AppendValue(written, values[i].toUtf8());
+    }
+    const QString line = QString::fromStdString(written) + QStringLiteral("\r\n");
     const QStringList back = readRecord(line);
     FUZZ_CHECK(back == values, QStringLiteral("the line %1 reads back as %2 values").arg(line).arg(back.size()));
     return 0;

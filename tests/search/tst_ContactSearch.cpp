@@ -1,6 +1,7 @@
 #include "ContactOracle.h"
 #include "ErrorDialogFixture.h"
 #include "KeeperRole.h"
+#include "NamesInListOrder.h"
 #include "PgTestServer.h"
 #include "SearchResults.h"
 #include "TestFolder.h"
@@ -399,6 +400,34 @@ private slots:
         for (ContactText& contact : contacts)
             growing.Put(std::move(contact));
         QCOMPARE(names(scan(growing, QString())), ordered);
+    }
+
+    // Names that sort together though their texts differ go by ID, and no
+    // value comes first, on both engines: in the search before the texts are
+    // read and in the texts in memory, built at once or a contact at a time.
+    void listsNamesThatSortTogetherByID_data() { engines(); }
+    void listsNamesThatSortTogetherByID()
+    {
+        QFETCH(bool, server);
+        useEngine(server);
+        StoreNamesInListOrder(*db_, 1);
+        const auto reader = Engines::OpenContactReader(text_);
+        QCOMPARE(scanDatabase(*reader, QString(), true), IdsInListOrder());
+        const auto everyContact = [](const ContactIndex& index) {
+            QList<qint64> found;
+            index.Scan(
+                nullptr, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
+            return found;
+        };
+        std::vector<ContactText> contacts;
+        reader->ReadAfter(0, 1000, contacts);
+        ContactIndex index;
+        index.Build(contacts);
+        QCOMPARE(everyContact(index), IdsInListOrder());
+        ContactIndex growing;
+        for (auto contact = contacts.rbegin(); contact != contacts.rend(); ++contact)
+            growing.Put(*contact);
+        QCOMPARE(everyContact(growing), IdsInListOrder());
     }
 
     // Thousands of random texts against random phone books: the texts in

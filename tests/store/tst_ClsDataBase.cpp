@@ -1,5 +1,6 @@
 #include "ContactOracle.h"
 #include "ErrorDialogFixture.h"
+#include "NamesInListOrder.h"
 #include "PgTestServer.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -10,6 +11,7 @@
 #include "store/book/ContactColumns.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
+#include "text/ListOrder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,7 +19,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 Q_DECLARE_METATYPE(FieldValues)
 
@@ -256,6 +263,28 @@ private slots:
         QCOMPARE(inFamily, (QStringList{"Babak", "amir"}));
         data_.GetAllPhonesByCat(rs, 99999, *db_);
         QVERIFY(rs.EOF());
+    }
+
+    // Every contact in the list's order, names that sort together by ID on a
+    // phone-book file; a server orders those by their bytes (ListOrderSql),
+    // so the export and the printed list sort them themselves.
+    void listsAllInTheListsOrder()
+    {
+        StoreNamesInListOrder(*db_, data_.GetCatID(QStringLiteral("خانواده"), *db_));
+        Recordset rs;
+        data_.GetAllPhones(rs, *db_);
+        QList<qint64> ids;
+        std::vector<std::string> keys;
+        for (; !rs.EOF(); rs.MoveNext()) {
+            ids << rs.Fields(QStringLiteral("ID")).toLongLong();
+            const QVariant name = rs.Fields(QStringLiteral("Name"));
+            const std::string utf8 = name.toString().toStdString();
+            keys.push_back(ListOrder::Key(name.isNull() ? std::nullopt : std::optional<std::string_view>(utf8)));
+        }
+        QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+        if (server_)
+            QEXPECT_FAIL("", "a server orders names that sort together by their bytes", Continue);
+        QCOMPARE(ids, IdsInListOrder());
     }
 
     void searchesEveryColumn_data()

@@ -6,20 +6,22 @@
 #include <QList>
 #include <QTest>
 
+#include <string>
+
 QByteArray WrittenThroughResultSets(const QString& Category, Connection& Db)
 {
     Recordset records;
     ContactExport::ReadCategory(Category, records, Db);
-    QByteArray bytes = ContactExport::Header.toUtf8() + "\r\n";
+    std::string bytes = ContactExport::Header.toStdString() + "\r\n";
     for (; !records.EOF(); records.MoveNext()) {
         for (const Schema::Identifier& column : ContactExport::Columns) {
             if (column.Text() != ContactExport::Columns[0].Text())
                 bytes += ',';
-            bytes += ContactExport::ExportValue(records.Fields(column).toString()).toUtf8();
+            ContactExport::AppendValue(bytes, records.Fields(column).toString().toUtf8());
         }
         bytes += "\r\n";
     }
-    return bytes;
+    return QByteArray::fromStdString(bytes);
 }
 
 void CompareExportLines(const QByteArray& Actual, const QByteArray& Expected)

@@ -7,7 +7,7 @@ class Connection;
 
 // The export file as the program wrote it before it read the engine's texts
 // itself: the contacts of Category through the program's result sets
-// (ContactExport::ReadCategory), each value through ExportValue.
+// (ContactExport::ReadCategory), each value through AppendValue.
 QByteArray WrittenThroughResultSets(const QString& Category, Connection& Db);
 
 // Compares two export files line by line, so that a difference names its

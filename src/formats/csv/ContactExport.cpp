@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -22,15 +24,30 @@ QString header()
 
 const QString ContactExport::Header = header();
 
-QString ContactExport::ExportValue(const QString& value)
+void ContactExport::AppendValue(std::string& Out, QByteArrayView Value)
 {
-    for (const QChar c : value)
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
-            QString quoted = value;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            return QLatin1Char('"') + quoted + QLatin1Char('"');
+    if (std::any_of(Value.begin(), Value.end(), [](char byte) { return Quotes(static_cast<unsigned char>(byte)); }))
+        AppendQuoted(Out, Value);
+    else
+        Out.append(Value.data(), std::size_t(Value.size()));
+}
+
+void ContactExport::AppendQuoted(std::string& Out, QByteArrayView Value)
+{
+    Out += '"';
+    const char* text = Value.data();
+    const char* end = text + Value.size();
+    while (text < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(text, '"', std::size_t(end - text)));
+        if (!quote) {
+            Out.append(text, std::size_t(end - text));
+            break;
         }
-    return value;
+        Out.append(text, std::size_t(quote - text + 1));
+        Out += '"';
+        text = quote + 1;
+    }
+    Out += '"';
 }
 
 void ContactExport::ReadCategory(const QString& Category, Recordset& Records, Connection& Xcon)

@@ -2,10 +2,12 @@
 
 #include "store/engine/Schema.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <string>
 
 class Connection;
 class ExportJob;
@@ -14,10 +16,7 @@ class Recordset;
 // The export file of the phone book: UTF-8 text without a byte-order mark,
 // every line ended by CR LF. Line 1 is Header; then one line per contact
 // with its 24 values in the header's order, joined by commas: its ID, name,
-// twenty fields, description and category. A value that
-// holds a comma, a double quote or a line break is written in double quotes
-// with its quotes doubled, so that CSV readers see it as one value; every
-// other value is written as it is.
+// twenty fields, description and category (AppendValue).
 namespace ContactExport {
 
 namespace Detail {
@@ -37,8 +36,19 @@ extern const QString Header;
 // The category-box entry that stands for every contact.
 inline const QString AllCategories = QStringLiteral("همه");
 
-// One value as the file holds it.
-QString ExportValue(const QString& value);
+// A byte that puts the value holding it in double quotes: a comma, a double
+// quote, CR or LF.
+constexpr bool Quotes(unsigned char Byte)
+{
+    return Byte == ',' || Byte == '"' || Byte == '\r' || Byte == '\n';
+}
+// Appends one value (UTF-8) as the file holds it: in double quotes with its
+// quotes doubled when it holds a byte that Quotes, so that CSV readers see it
+// as one value, else as it is.
+void AppendValue(std::string& Out, QByteArrayView Value);
+// Appends the value in double quotes with its quotes doubled, for a writer
+// that has found a byte that Quotes in it already.
+void AppendQuoted(std::string& Out, QByteArrayView Value);
 
 // The contacts of a category-box entry, as the export lists them: every
 // contact ordered by name for AllCategories, else the category's contacts in

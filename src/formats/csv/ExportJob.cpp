@@ -8,7 +8,7 @@
 #include "store/engine/DataErrors.h"
 #include "store/engine/Sql.h"
 #include "store/sqlite/SqliteReadConnection.h"
-#include "text/NameCollation.h"
+#include "text/ListOrder.h"
 
 #include <QList>
 #include <QVariant>
@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -107,13 +107,12 @@ private:
     std::string block_;
 };
 
-// What a byte asks of the value it is in: 1 quotes (a comma, a double quote,
-// CR or LF), 2 is part of a character beyond ASCII.
+// What a byte asks of the value it is in: 1 quotes (ContactExport::Quotes),
+// 2 is part of a character beyond ASCII.
 constexpr std::array<unsigned char, 256> ByteClasses = [] {
     std::array<unsigned char, 256> classes{};
-    classes[','] = classes['"'] = classes['\r'] = classes['\n'] = 1;
-    for (std::size_t b = 0x80; b < 0x100; ++b)
-        classes[b] = 2;
+    for (std::size_t b = 0; b < 0x100; ++b)
+        classes[b] = ContactExport::Quotes(static_cast<unsigned char>(b)) ? 1 : b >= 0x80 ? 2 : 0;
     return classes;
 }();
 
@@ -160,23 +159,6 @@ bool passesUnchanged(const unsigned char* text, std::size_t size)
     return true;
 }
 
-void appendQuoted(std::string& out, const char* text, std::size_t size)
-{
-    out += '"';
-    const char* end = text + size;
-    while (text < end) {
-        const auto* quote = static_cast<const char*>(std::memchr(text, '"', std::size_t(end - text)));
-        if (!quote) {
-            out.append(text, std::size_t(end - text));
-            break;
-        }
-        out.append(text, std::size_t(quote - text + 1));
-        out += '"';
-        text = quote + 1;
-    }
-    out += '"';
-}
-
 // A value as the program reads it through Qt's driver, for the values that
 // are not plain UTF-8 text or whole numbers.
 QString valueThroughQt(sqlite3_stmt* statement, int column, int type)
@@ -193,7 +175,7 @@ QString valueThroughQt(sqlite3_stmt* statement, int column, int type)
     }
 }
 
-// One value of the current row, as ContactExport::ExportValue writes it.
+// One value of the current row, as ContactExport::AppendValue writes it.
 void appendValue(std::string& out, sqlite3_stmt* statement, int column)
 {
     const int type = sqlite3_column_type(statement, column);
@@ -207,14 +189,13 @@ void appendValue(std::string& out, sqlite3_stmt* statement, int column)
             classes |= ByteClasses[text[i]];
         if (!(classes & 2) || passesUnchanged(text, size)) {
             if (classes & 1)
-                appendQuoted(out, reinterpret_cast<const char*>(text), size);
+                ContactExport::AppendQuoted(out, QByteArrayView(text, qsizetype(size)));
             else
                 out.append(reinterpret_cast<const char*>(text), size);
             return;
         }
     }
-    const QByteArray value = ContactExport::ExportValue(valueThroughQt(statement, column, type)).toUtf8();
-    out.append(value.constData(), std::size_t(value.size()));
+    ContactExport::AppendValue(out, valueThroughQt(statement, column, type).toUtf8());
 }
 
 // The current row's line, ended by CR LF.
@@ -257,22 +238,16 @@ std::uint64_t keyPart(const unsigned char* key, std::size_t length, std::size_t 
     return part;
 }
 
-// By key, bytewise as the engine orders persian_key's blobs, then by ID.
+// In the list's order (ListOrder); the keys' first sixteen bytes settle most
+// comparisons at once.
 bool before(const SortEntry& a, const SortEntry& b)
 {
     if (a.high != b.high)
         return a.high < b.high;
     if (a.low != b.low)
         return a.low < b.low;
-    if (a.keyLength > 16 && b.keyLength > 16) {
-        const int order = std::memcmp(a.key + 16, b.key + 16, std::min(a.keyLength, b.keyLength) - 16);
-        if (order != 0)
-            return order < 0;
-    }
-    // Equal up to the shorter one: the shorter key comes first.
-    if (a.keyLength != b.keyLength)
-        return a.keyLength < b.keyLength;
-    return a.id < b.id;
+    return ListOrder::Before(std::string_view(reinterpret_cast<const char*>(a.key), a.keyLength), a.id,
+                             std::string_view(reinterpret_cast<const char*>(b.key), b.keyLength), b.id);
 }
 
 // Asks the system for large pages under a buffer about to be filled: fewer
@@ -286,7 +261,7 @@ void preferLargePages(const char* data, std::size_t size)
 }
 
 // Contacts read one after another: their lines, their names and their IDs;
-// the key maker adds the names' collation keys.
+// the key maker adds the names' keys in the list's order.
 struct Chunk
 {
     std::uint32_t index = 0;
@@ -298,9 +273,8 @@ struct Chunk
     std::vector<qint64> ids;
     std::string keys;
     std::vector<std::uint32_t> keyEnds;
-    // The named contacts in order, and the unnamed ones in the order read.
+    // The contacts in order.
     std::vector<SortEntry> order;
-    std::vector<SortEntry> unnamed;
 
     std::size_t Rows() const { return lineEnds.size(); }
     std::string_view Line(std::size_t row) const
@@ -310,7 +284,7 @@ struct Chunk
     }
 };
 
-// The names' collation keys of a chunk, and its named contacts put in order.
+// The names' keys of a chunk, and its contacts put in order.
 void makeKeys(Chunk& chunk)
 {
     chunk.keys.reserve(chunk.names.size() * 2);
@@ -318,8 +292,8 @@ void makeKeys(Chunk& chunk)
     std::uint32_t start = 0;
     for (std::size_t row = 0; row < chunk.Rows(); ++row) {
         const std::uint32_t end = chunk.nameEnds[row];
-        if (chunk.named[row])
-            chunk.keys += NameCollation::SortKey(std::string_view(chunk.names.data() + start, end - start));
+        chunk.keys += ListOrder::Key(
+            chunk.named[row] ? std::optional(std::string_view(chunk.names.data() + start, end - start)) : std::nullopt);
         chunk.keyEnds.push_back(std::uint32_t(chunk.keys.size()));
         start = end;
     }
@@ -328,9 +302,8 @@ void makeKeys(Chunk& chunk)
     for (std::uint32_t row = 0; row < chunk.Rows(); ++row) {
         const auto* key = reinterpret_cast<const unsigned char*>(chunk.keys.data()) + keyStart;
         const std::uint32_t length = chunk.keyEnds[row] - keyStart;
-        const SortEntry entry{
-            keyPart(key, length, 0), keyPart(key, length, 8), key, length, row, chunk.ids[row], chunk.index};
-        (chunk.named[row] ? chunk.order : chunk.unnamed).push_back(entry);
+        chunk.order.push_back(
+            {keyPart(key, length, 0), keyPart(key, length, 8), key, length, row, chunk.ids[row], chunk.index});
         keyStart = chunk.keyEnds[row];
     }
     std::sort(chunk.order.begin(), chunk.order.end(), before);
@@ -492,15 +465,10 @@ bool ExportJob::runOnFile()
     if (cancelled_)
         return false;
 
-    // Contacts without a name come first, as no value sorts before any key.
-    std::vector<SortEntry> unnamed;
     std::vector<const std::vector<SortEntry>*> runs;
     for (const Part& part : parts)
-        for (const Chunk& chunk : part.chunks) {
-            unnamed.insert(unnamed.end(), chunk.unnamed.begin(), chunk.unnamed.end());
+        for (const Chunk& chunk : part.chunks)
             runs.push_back(&chunk.order);
-        }
-    std::sort(unnamed.begin(), unnamed.end(), [](const SortEntry& a, const SortEntry& b) { return a.id < b.id; });
     const auto lineOf = [&](const SortEntry& entry) {
         const Part& part = parts[entry.chunk >> 31];
         return part.chunks[entry.chunk & 0x7FFFFFFF].Line(entry.row);
@@ -518,9 +486,6 @@ bool ExportJob::runOnFile()
         }
         return true;
     };
-    for (const SortEntry& entry : unnamed)
-        if (!write(entry))
-            return false;
     for (Merge merge(runs); !merge.Empty(); merge.Pop())
         if (!write(merge.Top()))
             return false;
@@ -583,7 +548,7 @@ bool ExportJob::runOnServer()
     book.Open(connectionText_);
     Recordset records;
     if (all_)
-        records.Open("select * from tblPhones order by persian_key(Name) asc nulls first, ID asc", book);
+        records.Open("select * from tblPhones", book);
     else
         records.Open("select * from tblPhones where CatID=?", book, {catId_});
     total_ = records.RecordCount();
@@ -594,20 +559,44 @@ bool ExportJob::runOnServer()
         if (columns[std::size_t(i)] < 0)
             throw Failure(DataErrors::ColumnNotFound, QStringLiteral("The contacts have no column \"%1\".").arg(name));
     }
-    std::string& block = file.Block();
+    // Every contact's line, put in the list's order here when all are
+    // written (the server orders names that sort together by their bytes),
+    // else in the database's order.
+    struct Line
+    {
+        std::string key;
+        qint64 id;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    lines.reserve(std::size_t(total_));
     for (; !records.EOF(); records.MoveNext()) {
         if (cancelled_)
             return false;
+        Line& line = lines.emplace_back();
+        line.id = records.Value(columns[0]).toLongLong();
         for (int i = 0; i < ColumnCount; ++i) {
             if (i > 0)
-                block += ',';
-            const QByteArray value =
-                ContactExport::ExportValue(records.Value(columns[std::size_t(i)]).toString()).toUtf8();
-            block.append(value.constData(), std::size_t(value.size()));
+                line.text += ',';
+            const QVariant value = records.Value(columns[std::size_t(i)]);
+            const QByteArray utf8 = value.toString().toUtf8();
+            ContactExport::AppendValue(line.text, utf8);
+            if (i == NameColumn && all_)
+                line.key = ListOrder::Key(value.isNull() ? std::nullopt
+                                                         : std::optional(std::string_view(utf8.data(), utf8.size())));
         }
-        appendLineEnd(block);
-        file.FlushIfFull();
+        appendLineEnd(line.text);
         ++done_;
+    }
+    if (all_)
+        std::sort(lines.begin(), lines.end(),
+                  [](const Line& a, const Line& b) { return ListOrder::Before(a.key, a.id, b.key, b.id); });
+    std::string& block = file.Block();
+    for (const Line& line : lines) {
+        if (cancelled_)
+            return false;
+        block += line.text;
+        file.FlushIfFull();
     }
     return file.CommitUnless(cancelled_);
 }

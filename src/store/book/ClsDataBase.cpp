@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "errors/Guard.h"
 #include "store/engine/DataErrors.h"
+#include "store/engine/ListOrderSql.h"
 #include "store/engine/Schema.h"
 
 #include <QList>
@@ -81,7 +82,7 @@ Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& v
 void ClsDataBase::GetAllPhones(Recordset& Records, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("GetAllPhones(Function)"));
-    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by persian_key(Name) asc nulls first, ID asc"); });
+    const Sql sql = g.value(8, [] { return Sql("select * from tblPhones order by ") + ListOrderSql; });
     Recordset rs = g.value(9, [&] { return opened(sql, Xcon); });
     g(10, [&] { Records = std::move(rs); });
 }

@@ -1,9 +1,11 @@
 #include "store/engine/ContactReader.h"
 
-#include "text/NameCollation.h"
+#include "text/ListOrder.h"
 #include "text/SearchFold.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 ContactReader::~ContactReader() = default;
 
@@ -12,18 +14,16 @@ ContactReader::FoundContact ContactReader::Found(qint64 ID, const char* Name, st
     FoundContact contact;
     contact.ID = ID;
     contact.NameNull = Name == nullptr;
-    if (Name) {
+    if (Name)
         contact.Name.assign(Name, Size);
-        contact.Key = '\1' + NameCollation::SortKey(contact.Name);
-    }
+    contact.Key = ListOrder::Key(Name ? std::optional<std::string_view>(contact.Name) : std::nullopt);
     return contact;
 }
 
 void ContactReader::PassInListOrder(std::vector<FoundContact>& Contacts, const HitSink& Hit)
 {
     const auto inListOrder = [](const FoundContact& a, const FoundContact& b) {
-        const int byName = a.Key.compare(b.Key);
-        return byName < 0 || (byName == 0 && a.ID < b.ID);
+        return ListOrder::Before(a.Key, a.ID, b.Key, b.ID);
     };
     const auto screenful =
         Contacts.begin() + std::ptrdiff_t(std::min(Contacts.size(), Screenful));

@@ -51,9 +51,8 @@ public:
 protected:
     ContactReader() = default;
 
-    // A contact a search from the database found: its place in the list (the
-    // collation key of its name, empty for a name without value), its ID and
-    // its name as stored.
+    // A contact a search from the database found: its place in the list (its
+    // name's ListOrder key), its ID and its name as stored.
     struct FoundContact
     {
         std::string Key;

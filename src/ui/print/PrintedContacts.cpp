@@ -6,11 +6,15 @@
 #include "store/book/ContactColumns.h"
 #include "store/book/FieldDefinitions.h"
 #include "store/book/Recordset.h"
-#include "text/NameCollation.h"
+#include "text/ListOrder.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace PrintedContacts {
 
@@ -27,19 +31,32 @@ QList<Contact> Read(const QString& Category, Connection& Xcon)
 {
     Recordset records;
     ContactExport::ReadCategory(Category, records, Xcon);
-    QList<QPair<std::string, Contact>> keyed;
+    // Each contact with its place in the list: a category comes in the
+    // database's order, and a server orders names that sort together by their
+    // bytes.
+    struct Placed
+    {
+        std::string key;
+        Contact contact;
+    };
+    std::vector<Placed> placed;
     if (records.IsOpen()) {
         const ContactColumns columns(records);
         for (; !records.EOF(); records.MoveNext()) {
             Contact contact = columns.At(records);
-            keyed.append({NameCollation::SortKey(contact.Name.toStdString()), contact});
+            const std::string utf8 = contact.Name.toStdString();
+            placed.push_back({ListOrder::Key(contact.Name.isNull() ? std::nullopt
+                                                                   : std::optional<std::string_view>(utf8)),
+                              std::move(contact)});
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return ListOrder::Before(a.key, a.contact.ID, b.key, b.contact.ID);
+    });
     QList<Contact> contacts;
-    contacts.reserve(keyed.size());
-    for (auto& [key, contact] : keyed)
-        contacts << std::move(contact);
+    contacts.reserve(qsizetype(placed.size()));
+    for (Placed& one : placed)
+        contacts << std::move(one.contact);
     return contacts;
 }
 

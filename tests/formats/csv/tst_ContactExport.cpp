@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "ErrorDialogFixture.h"
+#include "NamesInListOrder.h"
 #include "ResultSetExport.h"
 #include "ScriptedErrorDialog.h"
 #include "TestFolder.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -228,6 +231,19 @@ private slots:
             LstExport(path, category, *db_);
             CompareExportLines(readAll(path), WrittenThroughResultSets(category, *db_));
         }
+    }
+
+    // Every contact in the list's order, and a category's in the order stored.
+    void contactsComeInTheListsOrder()
+    {
+        StoreNamesInListOrder(*db_, ClsDataBase().GetCatID(QStringLiteral("خانواده"), *db_));
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        LstExport(path, ContactExport::AllCategories, *db_);
+        QCOMPARE(IdsOfExport(readAll(path)), IdsInListOrder());
+        LstExport(path, QStringLiteral("خانواده"), *db_);
+        QList<qint64> stored = IdsInListOrder();
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(IdsOfExport(readAll(path)), stored);
     }
 
     // A cancelled export leaves the earlier file as it was and nothing beside it.

@@ -1,5 +1,6 @@
 #include "ErrorDialogFixture.h"
 #include "KeeperRole.h"
+#include "NamesInListOrder.h"
 #include "PgTestServer.h"
 #include "ResultSetExport.h"
 #include "TestFolder.h"
@@ -124,6 +125,19 @@ private slots:
         Recordset rows;
         data.GetAllPhones(rows, *db_);
         QVERIFY(rows.Fields(QStringLiteral("Name")).isNull());
+    }
+
+    // Every contact in the list's order, as a phone-book file's export gives
+    // it: names that sort together go by ID, not by the bytes the server
+    // orders them by.
+    void contactsComeInTheListsOrder()
+    {
+        StoreNamesInListOrder(*db_, ClsDataBase().GetCatID(QStringLiteral("خانواده"), *db_));
+        const QString path = folder_->File(QStringLiteral("Export.txt"));
+        bool written = false;
+        LstExport(path, ContactExport::AllCategories, *db_, onAnotherThread(false, written));
+        QVERIFY(written);
+        QCOMPARE(IdsOfExport(readAll(path)), IdsInListOrder());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ErrorDialogFixture.h"
+#include "NamesInListOrder.h"
 #include "PdfText.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
@@ -9,6 +10,7 @@
 #include "ui/print/FrmPrintOptions.h"
 #include "ui/print/FrmPrintProgress.h"
 #include "ui/print/PrintPhoneList.h"
+#include "ui/print/PrintedContacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,23 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("ديگري")));
         QVERIFY(text.contains(QStringLiteral("شرکت نمونه")));
         QVERIFY(withoutSpaces(text).contains(foot(1, 1)));
+    }
+
+    // A category's contacts, read in the order stored, and every contact
+    // come in the list's order: no value before the empty name.
+    void readsContactsInTheListsOrder()
+    {
+        const qint64 family = ClsDataBase().GetCatID(QStringLiteral("خانواده"), *db_);
+        StoreNamesInListOrder(*db_, family);
+        QStringList expected;
+        for (const ListedContact& contact : NamesInListOrder)
+            expected << (contact.Name.isNull() ? QStringLiteral("<none>") : contact.Name);
+        for (const QString& category : {QStringLiteral("همه"), QStringLiteral("خانواده")}) {
+            QStringList names;
+            for (const PrintedContact& contact : PrintedContacts::Read(category, {}, *db_))
+                names << (contact.Name.isNull() ? QStringLiteral("<none>") : contact.Name);
+            QCOMPARE(names, expected);
+        }
     }
 
     // 10,000 contacts: the window is painted a part at a time, with the
