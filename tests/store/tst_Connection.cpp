@@ -213,15 +213,15 @@ private slots:
     {
         TestFolder folder;
         const auto book = folder.OpenShippedDatabase();
-        const std::optional<qint64> before = book->DataVersion();
+        const std::optional<qint64> before = book->ChangeStamp();
         QVERIFY(before);
         book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("خودي")});
-        QVERIFY(book->DataVersion() == before);
+        QVERIFY(book->ChangeStamp() == before);
 
         Connection other;
         other.Open(connectionText(book->FilePath()));
         other.Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("ديگري")});
-        const std::optional<qint64> after = book->DataVersion();
+        const std::optional<qint64> after = book->ChangeStamp();
         QVERIFY(after && after != before);
 
         // A writer of its own thread holds the file for a moment.
@@ -235,7 +235,7 @@ private slots:
             locking.Execute("COMMIT");
         });
         holding.wait();
-        QVERIFY(!book->DataVersion());
+        QVERIFY(!book->ChangeStamp());
         book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("پس از آن")});
         writer.join();
         Recordset rs;

@@ -53,11 +53,10 @@ QVariantList shownValues(const ShownContact& shown)
 // another desk of a shared phone book) fails in words the user understands.
 void insertInCategory(Connection& Xcon, const Sql& sql, const QVariantList& values)
 {
-    static const qint32 ForeignKeyViolation = 23503;
     try {
         Xcon.Insert(sql, values);
     } catch (const Failure& failure) {
-        if (failure.Number() != ForeignKeyViolation)
+        if (failure.Number() != DataErrors::CategoryGone)
             throw;
         throw Failure(DataErrors::CategoryGone,
                       QStringLiteral("The category of the new contact no longer exists: another desk deleted it. %1")
