@@ -3,8 +3,10 @@
 #include "base/Failure.h"
 #include "settings/ModrwINI.h"
 #include "store/book/Connection.h"
+#include "store/book/Engines.h"
 #include "store/book/Recordset.h"
 #include "store/engine/ConnectionParts.h"
+#include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 
 #include <QCryptographicHash>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -166,6 +169,40 @@ private slots:
         QCOMPARE(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(QDir(folder.File(QStringLiteral("DataBase"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
         QCOMPARE(fileHash(notes.fileName()), notesBefore);
+    }
+
+    // The desk's connection and the search's own reader log in to a server
+    // by one rule: a text neither can log in with is refused by both, in the
+    // same words, before any server is asked.
+    void deskAndSearchRefuseTheSameServerTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("number");
+        const QString server = QStringLiteral("Provider=PostgreSQL;Host=/nowhere;User ID=reception;");
+        QTest::newRow("unknown SSL mode")
+            << server + "Database=phonebook;SSL Mode=always" << DataErrors::ServerNotReached;
+        QTest::newRow("port out of range") << server + "Database=phonebook;Port=70000" << DataErrors::ServerNotReached;
+        QTest::newRow("port not a number") << server + "Database=phonebook;Port=pg" << DataErrors::ServerNotReached;
+        QTest::newRow("no database") << server << DataErrors::NoPhoneBook;
+    }
+    void deskAndSearchRefuseTheSameServerTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint32, number);
+        const auto refusal = [](const std::function<void()>& login) {
+            try {
+                login();
+            } catch (const Failure& failure) {
+                return failure;
+            }
+            return Failure(0, QStringLiteral("no refusal"));
+        };
+        Connection desk;
+        const Failure deskRefusal = refusal([&] { desk.Open(text); });
+        const Failure searchRefusal = refusal([&] { Engines::OpenContactReader(text); });
+        QCOMPARE(deskRefusal.Number(), number);
+        QCOMPARE(searchRefusal.Number(), number);
+        QCOMPARE(searchRefusal.Description(), deskRefusal.Description());
     }
 
     void writeProtectedFileIsReadOnly()

@@ -4,7 +4,7 @@
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
-#include "store/postgres/PostgresEngine.h"
+#include "store/postgres/ServerLogin.h"
 
 #include <QSqlError>
 
@@ -126,7 +126,7 @@ void Connection::Reconnect() const
 
 bool Connection::ServerAnswers(const ConnectionParts& Parts)
 {
-    return PostgresEngine::Answers(Parts);
+    return ServerLogin::ServerAnswers(Parts);
 }
 
 std::optional<qint64> Connection::ChangeStamp() const

@@ -3,7 +3,7 @@
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
 #include "store/postgres/ServerContactReader.h"
-#include "store/postgres/ServerPasswords.h"
+#include "store/postgres/ServerLogin.h"
 #include "store/postgres/ServerSocket.h"
 
 #include <QSqlDriver>
@@ -20,10 +20,6 @@ const QString ReadOnlyServer =
 // The channel the server's triggers tell every change on.
 const QString ChangesChannel = QStringLiteral("phonebook");
 
-// The SSL modes libpq knows; an empty mode is libpq's default (prefer).
-const QStringList SslModes = {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
-                              QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
-
 // The server's own handle of a server connection; null while the connection
 // is closed (its last making failed).
 PGconn* serverHandle(const QSqlDatabase& db)
@@ -33,45 +29,6 @@ PGconn* serverHandle(const QSqlDatabase& db)
     if (qstrcmp(handle.typeName(), "pg_conn*") != 0 || !handle.data())
         throw Failure(DataErrors::EngineFailed, QStringLiteral("The PostgreSQL driver gave no handle of its own."));
     return *static_cast<PGconn* const*>(handle.data());
-}
-
-// libpq's answer to a ping of the server of parts, waiting up to Timeout
-// seconds.
-PGPing pingServer(const ConnectionParts& parts, const char* timeout)
-{
-    const QByteArray host = parts.Host.toUtf8(), port = parts.Port.toUtf8(), database = parts.Database.toUtf8(),
-                     user = parts.UserID.toUtf8(), sslMode = parts.SslMode.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "sslmode", "connect_timeout", nullptr};
-    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
-                            port.isEmpty() ? nullptr : port.constData(),
-                            database.isEmpty() ? nullptr : database.constData(),
-                            user.isEmpty() ? nullptr : user.constData(),
-                            sslMode.isEmpty() ? nullptr : sslMode.constData(),
-                            timeout,
-                            nullptr};
-    return PQpingParams(keys, values, 0);
-}
-
-// Why a server connection could not be made: the server does not answer, it
-// refused the login, or the database is not there. libpq's own answer to a
-// ping tells the first apart; its message the others.
-Failure serverRefusal(const ConnectionParts& parts, const QString& message)
-{
-    const PGPing ping = pingServer(parts, "5");
-    const QString where = parts.ServerAccount();
-    if (ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT)
-        return Failure(DataErrors::ServerNotReached,
-                       QStringLiteral("No PostgreSQL server answers for %1: %2").arg(where, message));
-    if (message.contains(QLatin1String("password"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("role"), Qt::CaseInsensitive))
-        return Failure(DataErrors::LoginRefused,
-                       QStringLiteral("The PostgreSQL server refused the login of %1: %2").arg(where, message));
-    if (message.contains(QLatin1String("database"), Qt::CaseInsensitive))
-        return Failure(DataErrors::NoPhoneBook,
-                       QStringLiteral("The PostgreSQL server has no database for %1: %2").arg(where, message));
-    return Failure(DataErrors::ServerNotReached,
-                   QStringLiteral("The PostgreSQL server of %1 could not be reached: %2").arg(where, message));
 }
 
 void run(const QSqlDatabase& db, const Sql& statement)
@@ -110,58 +67,30 @@ Engine::Opened PostgresEngine::Open(QSqlDatabase& Db, const QString& Name, const
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw Failure(DataErrors::ProviderNotFound,
                       QStringLiteral("Qt's PostgreSQL driver is not installed (Debian package libqt6sql6-psql)."));
-    if (Parts.Database.isEmpty())
-        throw Failure(DataErrors::NoPhoneBook, QStringLiteral("The connection text names no database (Database)."));
-    if (!Parts.SslMode.isEmpty() && !SslModes.contains(Parts.SslMode))
-        throw Failure(
-            DataErrors::ServerNotReached,
-            QStringLiteral("\"%1\" is not an SSL mode; it is one of %2.").arg(Parts.SslMode, SslModes.join(", ")));
-    bool portRead = Parts.Port.isEmpty();
-    const int port = Parts.Port.toInt(&portRead);
-    if (!Parts.Port.isEmpty() && (!portRead || port <= 0 || port > 65535))
-        throw Failure(DataErrors::ServerNotReached, QStringLiteral("\"%1\" is not a port number.").arg(Parts.Port));
-
-    parts_ = Parts;
-    password_ = Password.isEmpty() ? ServerPasswords::Find(Parts.ServerAccount()).value_or(QString()) : Password;
+    login_.emplace(Parts, Password);
     Db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
-    Db.setHostName(Parts.Host);
-    if (!Parts.Port.isEmpty())
-        Db.setPort(port);
-    Db.setDatabaseName(Parts.Database);
-    Db.setUserName(Parts.UserID);
-    QString options = QStringLiteral("connect_timeout=5;application_name=phonebook");
-    if (!Parts.SslMode.isEmpty())
-        options += QStringLiteral(";sslmode=") + Parts.SslMode;
-    Db.setConnectOptions(options);
+    login_->Open(Db);
     try {
-        if (!Db.open(Parts.UserID, password_))
-            throw serverRefusal(
-                Parts, Db.lastError().databaseText().isEmpty() ? Db.lastError().text() : Db.lastError().databaseText());
-        try {
-            if (PhoneBookNeeded)
-                run(Db, "select count(*) from tblFieldName");
-        } catch (const Failure& failure) {
-            throw Failure(DataErrors::NoPhoneBook,
-                          QStringLiteral("The database %1 holds no phone book: %2")
-                              .arg(Parts.ServerAccount(), failure.Description()));
-        }
-        Opened opened;
-        if (PhoneBookNeeded && readOnly(Db))
-            opened.ReadOnlyReason = ReadOnlyServer;
-        // Connected once for the driver, which keeps it over every making of
-        // the connection: each notice is heard once.
-        QObject::connect(Db.driver(), &QSqlDriver::notification, Db.driver(),
-                         [Heard = std::move(Heard)](const QString& channel, QSqlDriver::NotificationSource source,
-                                                    const QVariant& payload) {
-                             if (channel == ChangesChannel && source == QSqlDriver::OtherSource)
-                                 Heard(payload.toString());
-                         });
-        listen(Db);
-        return opened;
-    } catch (const Failure&) {
-        password_.clear();
-        throw;
+        if (PhoneBookNeeded)
+            run(Db, "select count(*) from tblFieldName");
+    } catch (const Failure& failure) {
+        throw Failure(DataErrors::NoPhoneBook,
+                      QStringLiteral("The database %1 holds no phone book: %2")
+                          .arg(Parts.ServerAccount(), failure.Description()));
     }
+    Opened opened;
+    if (PhoneBookNeeded && readOnly(Db))
+        opened.ReadOnlyReason = ReadOnlyServer;
+    // Connected once for the driver, which keeps it over every making of the
+    // connection: each notice is heard once.
+    QObject::connect(Db.driver(), &QSqlDriver::notification, Db.driver(),
+                     [Heard = std::move(Heard)](const QString& channel, QSqlDriver::NotificationSource source,
+                                                const QVariant& payload) {
+                         if (channel == ChangesChannel && source == QSqlDriver::OtherSource)
+                             Heard(payload.toString());
+                     });
+    listen(Db);
+    return opened;
 }
 
 bool PostgresEngine::Dropped(const QSqlDatabase& Db) const
@@ -177,14 +106,10 @@ bool PostgresEngine::Dropped(const QSqlDatabase& Db) const
 // still away, the making fails, and the next statement tries again.
 void PostgresEngine::Reconnect(QSqlDatabase& Db)
 {
-    Db.close();
-    if (!Db.open(Db.userName(), password_)) {
-        ConnectionParts parts = parts_;
-        parts.UserID = Db.userName();
+    if (!login_->Reopen(Db))
         throw Failure(DataErrors::ServerNotReached,
                       QStringLiteral("The PostgreSQL server of %1 does not answer: %2")
-                          .arg(parts.ServerAccount(), Db.lastError().text()));
-    }
+                          .arg(login_->Parts().ServerAccount(), Db.lastError().text()));
     listen(Db);
 }
 
@@ -204,9 +129,4 @@ std::optional<Failure> PostgresEngine::StoreFailure(const Failure& Refused) cons
 std::unique_ptr<ContactReader> PostgresEngine::OpenContactReader(const ConnectionParts& Parts) const
 {
     return std::make_unique<ServerContactReader>(Parts);
-}
-
-bool PostgresEngine::Answers(const ConnectionParts& Parts)
-{
-    return pingServer(Parts, "2") == PQPING_OK;
 }

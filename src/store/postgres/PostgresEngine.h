@@ -1,11 +1,12 @@
 #pragma once
 
 #include "store/engine/Engine.h"
+#include "store/postgres/ServerLogin.h"
+
+#include <optional>
 
 // A phone book shared on a PostgreSQL server ("Provider=PostgreSQL;Host=...;
-// Database=...;User ID=..."). The password is the one given, else the one
-// ServerPasswords holds for the account, else PostgreSQL's own ways
-// (~/.pgpass, peer authentication, Kerberos). A role that may only read the
+// Database=...;User ID=..."), logged in to as ServerLogin says. A role that may only read the
 // contacts, or a server that only reads, gives a read-only book. The
 // connection listens for the changes other desks make; one the server
 // dropped (restarted, or its process killed) is made again with the same
@@ -23,11 +24,6 @@ public:
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
 
-    // Whether the server of Parts takes connections. Waits up to two seconds
-    // for its answer: for a watch off the window's thread.
-    static bool Answers(const ConnectionParts& Parts);
-
 private:
-    ConnectionParts parts_;
-    QString password_;
+    std::optional<ServerLogin> login_;
 };
