@@ -3,6 +3,7 @@
 #include "store/book/Engines.h"
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
+#include "store/engine/Engine.h"
 #include "store/engine/EngineFailure.h"
 #include "store/postgres/ServerLogin.h"
 
@@ -97,6 +98,11 @@ const QSqlDatabase& Connection::Database() const
 {
     reconnectIfDropped();
     return db_;
+}
+
+bool Connection::IsServer() const
+{
+    return engine_ && engine_->IsServer();
 }
 
 bool Connection::Dropped() const

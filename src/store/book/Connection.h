@@ -2,7 +2,6 @@
 
 #include "base/Failure.h"
 #include "store/engine/ConnectionParts.h"
-#include "store/engine/Engine.h"
 #include "store/engine/Sql.h"
 
 #include <QSqlDatabase>
@@ -13,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class Engine;
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
@@ -54,7 +55,7 @@ public:
     void OpenServerDatabase(const QString& ConnectionText, const QString& Password = {});
     bool IsOpen() const;
     // The phone book is shared on a PostgreSQL server.
-    bool IsServer() const { return engine_ && engine_->IsServer(); }
+    bool IsServer() const;
     // Nothing may be changed in the phone book: ReadOnlyReason says why, in
     // Persian; empty when it may be changed.
     bool ReadOnly() const { return !readOnlyReason_.isEmpty(); }

@@ -17,6 +17,14 @@ std::unique_ptr<Engine> Engines::For(const ConnectionParts& Parts)
                       .arg(Parts.Provider));
 }
 
+void Engines::Probe(const QString& ConnectionText, const QString& Password)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    const std::unique_ptr<Engine> engine = For(parts);
+    parts.RefuseWrittenPassword();
+    engine->Probe(parts, Password);
+}
+
 std::unique_ptr<ContactReader> Engines::OpenContactReader(const QString& ConnectionText)
 {
     const ConnectionParts parts = ParseConnectionText(ConnectionText);

@@ -17,4 +17,10 @@ std::unique_ptr<Engine> For(const ConnectionParts& Parts);
 // The search's reader of the phone book that ConnectionText names; a
 // server's password comes from ServerPasswords.
 std::unique_ptr<ContactReader> OpenContactReader(const QString& ConnectionText);
+// Looks at the phone book of ConnectionText as the connection dialog tests
+// it, logging in to a server with Password (else as a connection does),
+// changing nothing: fails as Connection::Open does, with
+// DataErrors::DamagedFile for a file that is no database and NoPhoneBook for
+// a database that holds no phone book.
+void Probe(const QString& ConnectionText, const QString& Password);
 } // namespace Engines

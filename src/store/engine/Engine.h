@@ -59,6 +59,12 @@ public:
     // for the engine's other refusals.
     virtual std::optional<Failure> StoreFailure(const Failure& Refused) const = 0;
 
+    // Looks at the phone book of Parts as the connection dialog tests it,
+    // logging in with Password, changing nothing and keeping nothing open:
+    // fails as Open does, with DataErrors::DamagedFile for a file that is no
+    // database and NoPhoneBook for a database that holds no phone book.
+    virtual void Probe(const ConnectionParts& Parts, const QString& Password) = 0;
+
     // The search's reader of the phone book of Parts, a connection of its own.
     virtual std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const = 0;
 

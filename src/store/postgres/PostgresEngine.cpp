@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <libpq-fe.h>
 
@@ -124,6 +125,21 @@ std::optional<Failure> PostgresEngine::StoreFailure(const Failure& Refused) cons
     case 23503: return Failure(DataErrors::CategoryGone, Refused.Description());
     default: return std::nullopt;
     }
+}
+
+// The phone book is opened as the program opens it, on a connection of the
+// probe's own.
+void PostgresEngine::Probe(const ConnectionParts& Parts, const QString& Password)
+{
+    const QString name = QUuid::createUuid().toString();
+    try {
+        QSqlDatabase db;
+        Open(db, name, Parts, Password, true, [](const QString&) {});
+    } catch (const Failure&) {
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 std::unique_ptr<ContactReader> PostgresEngine::OpenContactReader(const ConnectionParts& Parts) const

@@ -22,6 +22,7 @@ public:
     // None: other desks' changes are heard.
     std::optional<qint64> ChangeStamp(const QSqlDatabase&) const override { return std::nullopt; }
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
+    void Probe(const ConnectionParts& Parts, const QString& Password) override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
 
 private:

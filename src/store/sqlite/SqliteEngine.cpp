@@ -2,6 +2,7 @@
 
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
+#include "store/engine/Schema.h"
 #include "store/engine/Sql.h"
 #include "store/sqlite/SqliteContactReader.h"
 #include "store/sqlite/SqliteNameOrder.h"
@@ -10,7 +11,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QUrl>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -127,6 +130,41 @@ std::optional<Failure> SqliteEngine::StoreFailure(const Failure& Refused) const
     if ((Refused.Number() & 0xff) != SQLITE_READONLY)
         return std::nullopt;
     return Failure(DataErrors::ReadOnlyBook, ReadOnlyFile + QLatin1Char(' ') + Refused.Description());
+}
+
+// The file is opened read-only on a connection of the probe's own.
+void SqliteEngine::Probe(const ConnectionParts& Parts, const QString&)
+{
+    if (!QFileInfo(Parts.DataSource).isFile())
+        throw Failure(DataErrors::FileNotFound,
+                      QStringLiteral("The database file \"%1\" does not exist.").arg(Parts.DataSource));
+    const QString name = QUuid::createUuid().toString();
+    const auto probe = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(Parts.DataSource);
+        if (!db.open())
+            throw EngineFailure(db.lastError());
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            throw Failure(DataErrors::DamagedFile,
+                          QStringLiteral("\"%1\" is not a database: %2")
+                              .arg(Parts.DataSource, EngineFailure(query.lastError()).Description()));
+        QStringList tables;
+        while (query.next())
+            tables << query.value(0).toString().toLower();
+        for (const Schema::Identifier& table : {Schema::tblPhones, Schema::tblCategory, Schema::tblFieldName})
+            if (!tables.contains(QString(table).toLower()))
+                throw Failure(DataErrors::NoPhoneBook,
+                              QStringLiteral("The database \"%1\" holds no phone book.").arg(Parts.DataSource));
+    };
+    try {
+        probe();
+    } catch (const Failure&) {
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 std::unique_ptr<ContactReader> SqliteEngine::OpenContactReader(const ConnectionParts& Parts) const

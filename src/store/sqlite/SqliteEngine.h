@@ -21,5 +21,6 @@ public:
     // another connection writes.
     std::optional<qint64> ChangeStamp(const QSqlDatabase& Db) const override;
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
+    void Probe(const ConnectionParts& Parts, const QString& Password) override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
 };
