@@ -64,9 +64,11 @@ void insertInCategory(Connection& Xcon, const Sql& sql, const QVariantList& valu
     }
 }
 
-// The rows of query with values bound. Runs inside the statement that calls it.
-Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& values = {})
+// The rows of query with values bound, over a server connection made again
+// if the server dropped it. Runs inside the statement that calls it.
+Recordset opened(const Sql& query, Connection& Xcon, const QVariantList& values = {})
 {
+    Xcon.ReconnectIfDropped();
     Recordset rs;
     rs.Open(query, Xcon, values);
     return rs;

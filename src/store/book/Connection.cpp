@@ -94,12 +94,6 @@ void Connection::heard(const QString& Notice) const
     }
 }
 
-const QSqlDatabase& Connection::Database() const
-{
-    reconnectIfDropped();
-    return db_;
-}
-
 bool Connection::IsServer() const
 {
     return engine_ && engine_->IsServer();
@@ -110,10 +104,8 @@ bool Connection::Dropped() const
     return engine_ && engine_->Dropped(db_);
 }
 
-// A connection the server dropped stays broken; it is made again before a
-// statement is sent over it, so that a restart of the server costs the
-// statement nothing.
-void Connection::reconnectIfDropped() const
+// A connection the server dropped stays broken until it is made again.
+void Connection::ReconnectIfDropped()
 {
     if (Dropped())
         Reconnect();
@@ -121,7 +113,7 @@ void Connection::reconnectIfDropped() const
 
 // While the server is still away, the making fails, and the next statement
 // tries again.
-void Connection::Reconnect() const
+void Connection::Reconnect()
 {
     if (!engine_)
         return;
@@ -155,7 +147,8 @@ Failure Connection::writeFailure(const Failure& Refused) const
 void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
     try {
-        const QSqlQuery query = RunStatement(Database(), Statement, Values);
+        ReconnectIfDropped();
+        const QSqlQuery query = RunStatement(db_, Statement, Values);
         // A server would be asked once more (lastval()) for an ID that its
         // inserts give back themselves (Insert).
         lastInsertId_ = IsServer() ? 0 : query.lastInsertId().toLongLong();
@@ -168,7 +161,8 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 {
     try {
-        QSqlQuery query = RunStatement(Database(), Statement, Values);
+        ReconnectIfDropped();
+        QSqlQuery query = RunStatement(db_, Statement, Values);
         lastInsertId_ = 0;
         rowsAffected_ = 0;
         while (query.next()) {

@@ -103,9 +103,10 @@ public:
     void NoteDefinitionsChange();
     void NoteOwnWrite(bool Starting);
 
-    // The open database, for result sets. A server connection the server
-    // dropped is made again first.
-    const QSqlDatabase& Database() const;
+    // The open database, for result sets; never made again here: a reader
+    // that wants a dropped server connection made again first asks
+    // ReconnectIfDropped.
+    const QSqlDatabase& Database() const { return db_; }
 
     // A server connection the server dropped and that is not made again yet;
     // asks nothing of the server.
@@ -114,7 +115,11 @@ public:
     // it listens again, and the listeners are told that changes may have
     // been missed. Fails with DataErrors::ServerNotReached while the server
     // does not answer.
-    void Reconnect() const;
+    void Reconnect();
+    // Reconnect when the server dropped the connection; the data store asks
+    // it before each statement, so that a restart of the server costs the
+    // statement nothing.
+    void ReconnectIfDropped();
     // Whether the server of Parts takes connections. Waits up to two seconds
     // for its answer: for a watch off the window's thread.
     static bool ServerAnswers(const ConnectionParts& Parts);
@@ -130,12 +135,11 @@ private:
     void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password,
               bool PhoneBookNeeded);
     void heard(const QString& Notice) const;
-    void reconnectIfDropped() const;
     Failure writeFailure(const Failure& Refused) const;
 
     QString name_;
     std::unique_ptr<Engine> engine_;
-    mutable QSqlDatabase db_;
+    QSqlDatabase db_;
     QString filePath_;
     QString connectionText_;
     QString readOnlyReason_;

@@ -6,9 +6,9 @@
 #include <optional>
 
 // A phone book shared on a PostgreSQL server ("Provider=PostgreSQL;Host=...;
-// Database=...;User ID=..."), logged in to as ServerLogin says. A role that may only read the
-// contacts, or a server that only reads, gives a read-only book. The
-// connection listens for the changes other desks make; one the server
+// Database=...;User ID=..."), logged in to as ServerLogin says. A role that
+// may only read the contacts, or a server that only reads, gives a read-only
+// book. The connection listens for the changes other desks make; one the server
 // dropped (restarted, or its process killed) is made again with the same
 // login and listens again.
 class PostgresEngine final : public Engine
