@@ -134,7 +134,7 @@ bool ContactSearch::changedElsewhere() const
 {
     if (connection().IsServer())
         return false;
-    const std::optional<qint64> version = connection().DataVersion();
+    const std::optional<qint64> version = connection().ChangeStamp();
     return !version || version != dataVersion_;
 }
 
@@ -145,7 +145,7 @@ void ContactSearch::readAgain()
     reopened_ = false;
     changed_.clear();
     tooManyChanged_ = false;
-    dataVersion_ = connection().DataVersion();
+    dataVersion_ = connection().ChangeStamp();
     inMemory_ = false;
     fromCache_ = false;
     const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();

@@ -57,13 +57,13 @@ QMap<QString, QString> definitions(Recordset& rs)
 
 // Every case runs on both engines: a phone-book file, and a phone book shared
 // on the tests' PostgreSQL server (a new database for each case).
-enum class Engine { File, Server };
+enum class BookKind { File, Server };
 
 class TstClsDataBase : public QObject
 {
     Q_OBJECT
 public:
-    explicit TstClsDataBase(Engine engine) : server_(engine == Engine::Server) {}
+    explicit TstClsDataBase(BookKind kind) : server_(kind == BookKind::Server) {}
 
 private slots:
     void initTestCase() { qInfo("Engine: %s", server_ ? "PostgreSQL server" : "SQLite file"); }
@@ -577,8 +577,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
-    for (Engine engine : {Engine::File, Engine::Server}) {
-        TstClsDataBase test(engine);
+    for (BookKind kind : {BookKind::File, BookKind::Server}) {
+        TstClsDataBase test(kind);
         failed += QTest::qExec(&test, argc, argv);
     }
     return failed;

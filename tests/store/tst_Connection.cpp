@@ -3,8 +3,10 @@
 #include "base/Failure.h"
 #include "settings/ModrwINI.h"
 #include "store/book/Connection.h"
+#include "store/book/Engines.h"
 #include "store/book/Recordset.h"
 #include "store/engine/ConnectionParts.h"
+#include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 
 #include <QCryptographicHash>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -168,6 +171,40 @@ private slots:
         QCOMPARE(fileHash(notes.fileName()), notesBefore);
     }
 
+    // The desk's connection and the search's own reader log in to a server
+    // by one rule: a text neither can log in with is refused by both, in the
+    // same words, before any server is asked.
+    void deskAndSearchRefuseTheSameServerTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("number");
+        const QString server = QStringLiteral("Provider=PostgreSQL;Host=/nowhere;User ID=reception;");
+        QTest::newRow("unknown SSL mode")
+            << server + "Database=phonebook;SSL Mode=always" << DataErrors::ServerNotReached;
+        QTest::newRow("port out of range") << server + "Database=phonebook;Port=70000" << DataErrors::ServerNotReached;
+        QTest::newRow("port not a number") << server + "Database=phonebook;Port=pg" << DataErrors::ServerNotReached;
+        QTest::newRow("no database") << server << DataErrors::NoPhoneBook;
+    }
+    void deskAndSearchRefuseTheSameServerTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint32, number);
+        const auto refusal = [](const std::function<void()>& login) {
+            try {
+                login();
+            } catch (const Failure& failure) {
+                return failure;
+            }
+            return Failure(0, QStringLiteral("no refusal"));
+        };
+        Connection desk;
+        const Failure deskRefusal = refusal([&] { desk.Open(text); });
+        const Failure searchRefusal = refusal([&] { Engines::OpenContactReader(text); });
+        QCOMPARE(deskRefusal.Number(), number);
+        QCOMPARE(searchRefusal.Number(), number);
+        QCOMPARE(searchRefusal.Description(), deskRefusal.Description());
+    }
+
     void writeProtectedFileIsReadOnly()
     {
         TestFolder folder;
@@ -213,15 +250,15 @@ private slots:
     {
         TestFolder folder;
         const auto book = folder.OpenShippedDatabase();
-        const std::optional<qint64> before = book->DataVersion();
+        const std::optional<qint64> before = book->ChangeStamp();
         QVERIFY(before);
         book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("خودي")});
-        QVERIFY(book->DataVersion() == before);
+        QVERIFY(book->ChangeStamp() == before);
 
         Connection other;
         other.Open(connectionText(book->FilePath()));
         other.Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("ديگري")});
-        const std::optional<qint64> after = book->DataVersion();
+        const std::optional<qint64> after = book->ChangeStamp();
         QVERIFY(after && after != before);
 
         // A writer of its own thread holds the file for a moment.
@@ -235,7 +272,7 @@ private slots:
             locking.Execute("COMMIT");
         });
         holding.wait();
-        QVERIFY(!book->DataVersion());
+        QVERIFY(!book->ChangeStamp());
         book->Execute("INSERT INTO tblCategory (CatName) VALUES(?)", {QStringLiteral("پس از آن")});
         writer.join();
         Recordset rs;

@@ -235,6 +235,27 @@ private slots:
         QCOMPARE(heard.first().first().value<QList<qint64>>(), QList<qint64>{first.Xcon().LastInsertID()});
     }
 
+    // A connection made again several times hears each change made at
+    // another desk once, not once for every making.
+    void aChangeIsHeardOnceAfterManyReconnects()
+    {
+        const QString text = PgTestServer::NewPhoneBook();
+        Connection first, second;
+        first.Open(text);
+        second.Open(text);
+        int reconnected = 0;
+        QList<qint64> heard;
+        second.SetListeners({[&](qint64 ID, bool) { heard << ID; }, {}, [&] { ++reconnected; }, {}});
+        for (int n = 0; n < 3; ++n)
+            second.Reconnect();
+        QCOMPARE(reconnected, 3);
+        QVERIFY(
+            data_.AddContact(data_.GetCatID(QStringLiteral("خانواده"), first), QStringLiteral("يکبار"), {}, {}, first));
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 2000);
+        QTest::qWait(500);
+        QCOMPARE(heard, QList<qint64>{first.LastInsertID()});
+    }
+
     // A server that stays away: a statement fails in words that name it, a
     // search says so once however often it is asked, and once the server is
     // back Retry goes through and the search finds what was added meanwhile.

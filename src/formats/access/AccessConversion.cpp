@@ -5,6 +5,7 @@
 #include "formats/access/AccessBook.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Sql.h"
+#include "store/sqlite/SqliteWriteConnection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,13 +13,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <sqlite3.h>
-
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace AccessConversion {
 
 namespace {
+
+using Statement = SqliteWriteConnection::Statement;
 
 // Error number of a file that cannot be written ("Path/File access error").
 constexpr qint32 FileAccessError = 75;
@@ -36,12 +39,6 @@ QString script(const QString& resource)
         throw Failure(DataErrors::FileNotFound, QStringLiteral("The program's %1 is missing.").arg(resource));
     return QString::fromUtf8(file.readAll());
 }
-
-struct StatementCloser
-{
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 // True when something, a dangling symbolic link included, has the name Path.
 bool taken(const QString& path)
@@ -62,6 +59,7 @@ QString freeName(const QDir& folder, const QString& stem, const QString& suffix)
 
 // The new phone-book file while it is written: a temporary file beside its
 // place, which Commit renames into it; dropped before that, it is removed.
+// Whatever the engine cannot write fails with the book's path.
 class NewBook
 {
 public:
@@ -69,61 +67,27 @@ public:
     {
         if (!file_.Open())
             throw cannotWrite(path, file_.ErrorString());
-        if (sqlite3_open_v2(QFile::encodeName(file_.TemporaryPath()).constData(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
-            != SQLITE_OK)
-            fail();
+        writing([&] { db_.emplace(file_.TemporaryPath()); });
     }
-
-    ~NewBook() { sqlite3_close(db_); }
-    NewBook(const NewBook&) = delete;
-    NewBook& operator=(const NewBook&) = delete;
 
     void Run(const QString& text)
     {
-        if (sqlite3_exec(db_, text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
+        writing([&] { db_->Run(text); });
     }
 
-    Statement Prepare(const Sql& statement)
+    std::unique_ptr<Statement> Prepare(const Sql& statement)
     {
-        sqlite3_stmt* prepared = nullptr;
-        const QByteArray text = statement.Utf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-            fail();
-        return Statement(prepared);
-    }
-
-    // Runs a prepared statement with Values bound; the engine's reason when
-    // it refuses them, empty when done.
-    QString Step(sqlite3_stmt* statement, const QVariantList& values)
-    {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant& value = values[i];
-            if (value.isNull()) {
-                sqlite3_bind_null(statement, i + 1);
-            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
-                       || value.typeId() == QMetaType::Bool) {
-                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        if (sqlite3_step(statement) == SQLITE_DONE)
-            return QString();
-        return QString::fromUtf8(sqlite3_errmsg(db_));
+        std::unique_ptr<Statement> prepared;
+        writing([&] { prepared = std::make_unique<Statement>(*db_, statement); });
+        return prepared;
     }
 
     // Closes the book and puts it in place, unless a file of its name has
     // come meanwhile.
     void Commit()
     {
-        if (sqlite3_close(db_) != SQLITE_OK)
-            fail();
-        db_ = nullptr;
+        writing([&] { db_->Close(); });
+        db_.reset();
         if (taken(file_.Path()))
             throw cannotWrite(file_.Path(), QStringLiteral("a file of that name exists already"));
         if (!file_.Commit())
@@ -131,10 +95,18 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw cannotWrite(file_.Path(), QString::fromUtf8(sqlite3_errmsg(db_))); }
+    void writing(const std::function<void()>& step)
+    {
+        try {
+            step();
+        } catch (const Failure& failure) {
+            throw cannotWrite(file_.Path(), failure.Description());
+        }
+    }
 
     ReplacedFile file_;
-    sqlite3* db_ = nullptr;
+    // Declared after the file: closed before the file is removed.
+    std::optional<SqliteWriteConnection> db_;
 };
 
 Sql contactInsert()
@@ -207,9 +179,9 @@ Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& 
 
     const QHash<qint64, QString> categories = access.Categories(problems);
     book->Run(QStringLiteral("DELETE FROM tblCategory"));
-    Statement category = book->Prepare("INSERT INTO tblCategory (ID, CatName) VALUES (?, ?)");
+    std::unique_ptr<Statement> category = book->Prepare("INSERT INTO tblCategory (ID, CatName) VALUES (?, ?)");
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
-        const QString refused = book->Step(category.get(), {it.key(), it.value()});
+        const QString refused = category->Step({it.key(), it.value()});
         if (!refused.isEmpty())
             problems << QStringLiteral("tblCategory: گروه %1 «%2» نوشته نشد: %3").arg(it.key()).arg(it.value(), refused);
     }
@@ -219,15 +191,14 @@ Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& 
         QVariantList values;
         for (const FieldDefinition& field : *fields)
             values << field.Title << field.Align << field.Active;
-        const Statement insert = book->Prepare(fieldsInsert());
-        const QString refused = book->Step(insert.get(), values);
+        const QString refused = book->Prepare(fieldsInsert())->Step(values);
         if (!refused.isEmpty())
             problems << QStringLiteral("tblFieldName: عنوان فيلدها نوشته نشد: %1").arg(refused);
     } else {
         problems << QStringLiteral("tblFieldName: رديفي ندارد؛ عنوان فيلدهاي دفترچه جديد به کار رفت.");
     }
 
-    Statement insert = book->Prepare(contactInsert());
+    std::unique_ptr<Statement> insert = book->Prepare(contactInsert());
     ImportedContact contact;
     while (access.NextContact(contact)) {
         ++counts.Read;
@@ -238,7 +209,7 @@ Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& 
             for (const QString& field : contact.Fields)
                 values << field;
             values << contact.Description << (contact.CatID ? QVariant(*contact.CatID) : QVariant());
-            const QString refused = book->Step(insert.get(), values);
+            const QString refused = insert->Step(values);
             if (refused.isEmpty()) {
                 ++counts.Written;
                 if (!contact.Problem.isEmpty())

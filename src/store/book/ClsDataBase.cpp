@@ -51,11 +51,10 @@ QVariantList shownValues(const ShownContact& shown)
 // another desk of a shared phone book) fails in words the user understands.
 void insertInCategory(Connection& Xcon, const Sql& sql, const QVariantList& values)
 {
-    static const qint32 ForeignKeyViolation = 23503;
     try {
         Xcon.Insert(sql, values);
     } catch (const Failure& failure) {
-        if (failure.Number() != ForeignKeyViolation)
+        if (failure.Number() != DataErrors::CategoryGone)
             throw;
         throw Failure(DataErrors::CategoryGone,
                       QStringLiteral("The category of the new contact no longer exists: another desk deleted it. %1")
@@ -63,9 +62,11 @@ void insertInCategory(Connection& Xcon, const Sql& sql, const QVariantList& valu
     }
 }
 
-// The rows of query with values bound. Runs inside the statement that calls it.
-Recordset opened(const Sql& query, const Connection& Xcon, const QVariantList& values = {})
+// The rows of query with values bound, over a server connection made again
+// if the server dropped it. Runs inside the statement that calls it.
+Recordset opened(const Sql& query, Connection& Xcon, const QVariantList& values = {})
 {
+    Xcon.ReconnectIfDropped();
     Recordset rs;
     rs.Open(query, Xcon, values);
     return rs;

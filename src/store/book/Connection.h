@@ -10,12 +10,16 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class Engine;
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
 // "Provider=PostgreSQL;Host=...;Database=...;User ID=..." for a phone book
-// shared on a server (see ConnectionParts). Opening never creates a phone
+// shared on a server (see ConnectionParts), each by its Engine, which
+// Engines chooses from the text. Opening never creates a phone
 // book: the file must exist and be an SQLite database, the server's database
 // must hold the phone book's tables. A phone book that cannot be changed (a
 // file nobody may write, or that this user may not write, or in a folder
@@ -51,7 +55,7 @@ public:
     void OpenServerDatabase(const QString& ConnectionText, const QString& Password = {});
     bool IsOpen() const;
     // The phone book is shared on a PostgreSQL server.
-    bool IsServer() const { return server_; }
+    bool IsServer() const;
     // Nothing may be changed in the phone book: ReadOnlyReason says why, in
     // Persian; empty when it may be changed.
     bool ReadOnly() const { return !readOnlyReason_.isEmpty(); }
@@ -99,9 +103,10 @@ public:
     void NoteDefinitionsChange();
     void NoteOwnWrite(bool Starting);
 
-    // The open database, for result sets. A server connection the server
-    // dropped is made again first.
-    const QSqlDatabase& Database() const;
+    // The open database, for result sets; never made again here: a reader
+    // that wants a dropped server connection made again first asks
+    // ReconnectIfDropped.
+    const QSqlDatabase& Database() const { return db_; }
 
     // A server connection the server dropped and that is not made again yet;
     // asks nothing of the server.
@@ -110,32 +115,33 @@ public:
     // it listens again, and the listeners are told that changes may have
     // been missed. Fails with DataErrors::ServerNotReached while the server
     // does not answer.
-    void Reconnect() const;
+    void Reconnect();
+    // Reconnect when the server dropped the connection; the data store asks
+    // it before each statement, so that a restart of the server costs the
+    // statement nothing.
+    void ReconnectIfDropped();
     // Whether the server of Parts takes connections. Waits up to two seconds
     // for its answer: for a watch off the window's thread.
     static bool ServerAnswers(const ConnectionParts& Parts);
 
-    // SQLite's data version of a phone-book file: it changes when another
-    // connection (another program) wrote to the file. Never waits for a
-    // lock: none while another connection writes, or on a server.
-    std::optional<qint64> DataVersion() const;
+    // A stamp of a phone-book file that changes when another connection
+    // (another program) wrote to it: SQLite's data version. Never waits for
+    // a lock: none while another connection writes, or on a server, whose
+    // other desks' changes are heard instead.
+    std::optional<qint64> ChangeStamp() const;
 
 private:
     void Drop();
-    void openFile(const QString& DataSource);
-    void openServer(const ConnectionParts& Parts, const QString& Password, bool PhoneBookNeeded);
-    void listen() const;
+    void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password,
+              bool PhoneBookNeeded);
     void heard(const QString& Notice) const;
-    void reconnectIfDropped() const;
-    bool serverReadOnly() const;
-    Failure writeFailure(const Failure& Engine);
+    Failure writeFailure(const Failure& Refused) const;
 
     QString name_;
-    mutable QSqlDatabase db_;
+    std::unique_ptr<Engine> engine_;
+    QSqlDatabase db_;
     QString filePath_;
     QString connectionText_;
-    bool server_ = false;
-    QString password_;
     QString readOnlyReason_;
     qint64 lastInsertId_ = 0;
     qint64 rowsAffected_ = 0;

@@ -1,19 +1,32 @@
 #include "store/book/Engines.h"
 
 #include "base/Failure.h"
-#include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
-#include "store/postgres/ServerContactReader.h"
-#include "store/sqlite/SqliteContactReader.h"
+#include "store/postgres/PostgresEngine.h"
+#include "store/sqlite/SqliteEngine.h"
+
+std::unique_ptr<Engine> Engines::For(const ConnectionParts& Parts)
+{
+    if (Parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<SqliteEngine>();
+    if (Parts.IsServer())
+        return std::make_unique<PostgresEngine>();
+    throw Failure(DataErrors::ProviderNotFound,
+                  QStringLiteral("The database provider \"%1\" is not supported; the phone book opens SQLite "
+                                 "databases (Provider=SQLite) and PostgreSQL servers (Provider=PostgreSQL).")
+                      .arg(Parts.Provider));
+}
+
+void Engines::Probe(const QString& ConnectionText, const QString& Password)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    const std::unique_ptr<Engine> engine = For(parts);
+    parts.RefuseWrittenPassword();
+    engine->Probe(parts, Password);
+}
 
 std::unique_ptr<ContactReader> Engines::OpenContactReader(const QString& ConnectionText)
 {
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
-    if (parts.IsServer())
-        return std::make_unique<ServerContactReader>(parts);
-    if (parts.Provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
-        throw Failure(
-            DataErrors::ProviderNotFound,
-            QStringLiteral("The search cannot read a phone book of the provider \"%1\".").arg(parts.Provider));
-    return std::make_unique<SqliteContactReader>(parts.DataSource);
+    return For(parts)->OpenContactReader(parts);
 }

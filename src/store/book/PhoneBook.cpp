@@ -50,7 +50,7 @@ void PhoneBook::follow()
                                        else
                                            emit OwnWriteEnded();
                                    }});
-    dataVersion_ = connection_->DataVersion();
+    dataVersion_ = connection_->ChangeStamp();
 }
 
 void PhoneBook::Renew()
@@ -70,7 +70,7 @@ void PhoneBook::Open(const QString& ConnectionText, const QString& UserID, const
     } announce{*this};
     dataVersion_.reset();
     connection_->Open(ConnectionText, UserID, Password);
-    dataVersion_ = connection_->DataVersion();
+    dataVersion_ = connection_->ChangeStamp();
 }
 
 bool PhoneBook::IsOpen() const
@@ -86,7 +86,7 @@ void PhoneBook::Watch_Timer()
         return;
     }
     // Unknown while another program writes: asked again at the next tick.
-    const std::optional<qint64> version = g.value(10, [&] { return connection_->DataVersion(); });
+    const std::optional<qint64> version = g.value(10, [&] { return connection_->ChangeStamp(); });
     if (g.test(11, [&] { return version && dataVersion_ && *version != *dataVersion_; }))
         g(12, [&] { emit ContactsChangedElsewhere(); });
     if (g.test(13, [&] { return version.has_value(); }))

@@ -3,7 +3,6 @@
 #include "base/Failure.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
-#include "store/postgres/ServerPasswords.h"
 #include "store/postgres/ServerSocket.h"
 #include "text/SearchFold.h"
 
@@ -108,45 +107,13 @@ void ServerContactReader::ClearResult::operator()(pg_result* Result) const
     PQclear(Result);
 }
 
-ServerContactReader::ServerContactReader(const ConnectionParts& Parts) : parts_(Parts)
-{
-    connect();
-}
+ServerContactReader::ServerContactReader(const ConnectionParts& Parts)
+    : login_(Parts), connection_(login_.Connect("phonebook-search"))
+{}
 
 ServerContactReader::~ServerContactReader()
 {
     PQfinish(connection_);
-}
-
-void ServerContactReader::connect()
-{
-    QByteArray password = ServerPasswords::Find(parts_.ServerAccount()).value_or(QString()).toUtf8();
-    // An empty value leaves the key to libpq's defaults.
-    const std::pair<const char*, QByteArray> settings[] = {
-        {"host", parts_.Host.toUtf8()},           {"port", parts_.Port.toUtf8()},
-        {"dbname", parts_.Database.toUtf8()},     {"user", parts_.UserID.toUtf8()},
-        {"sslmode", parts_.SslMode.toUtf8()},     {"connect_timeout", "5"},
-        {"application_name", "phonebook-search"}, {"client_encoding", "UTF8"}};
-    std::vector<const char*> keys{"password"};
-    std::vector<const char*> values{password.constData()};
-    for (const auto& [key, value] : settings) {
-        keys.push_back(key);
-        values.push_back(value.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    connection_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    password.fill('\0');
-    if (PQstatus(connection_) == CONNECTION_OK)
-        return;
-    const QString message = QString::fromUtf8(connection_ ? PQerrorMessage(connection_) : "out of memory").trimmed();
-    PQfinish(connection_);
-    connection_ = nullptr;
-    const bool refused = message.contains(QLatin1String("password"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("authentication"), Qt::CaseInsensitive);
-    throw Failure(
-        refused ? DataErrors::LoginRefused : DataErrors::ServerNotReached,
-        QStringLiteral("The search could not reach the phone book %1: %2").arg(parts_.ServerAccount(), message));
 }
 
 // A connection the server dropped (restarted, or its process ended) stays
@@ -166,7 +133,7 @@ void ServerContactReader::fail(const char* what) const
     const QString message = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
     throw Failure(PQstatus(connection_) == CONNECTION_OK ? DataErrors::EngineFailed : DataErrors::ServerNotReached,
                   QStringLiteral("The search could not %1 the phone book %2: %3")
-                      .arg(QLatin1String(what), parts_.ServerAccount(), message));
+                      .arg(QLatin1String(what), login_.Parts().ServerAccount(), message));
 }
 
 ServerContactReader::Result ServerContactReader::query(const Sql& Statement, const QByteArrayList& Values)
@@ -279,7 +246,7 @@ void ServerContactReader::copyContacts(const Sql& Select, std::vector<ContactTex
         throw Failure(DataErrors::EngineFailed,
                       QStringLiteral("The search could not read the phone book %1: the server sent rows of an "
                                      "unknown form.")
-                          .arg(parts_.ServerAccount()));
+                          .arg(login_.Parts().ServerAccount()));
 }
 
 qint64 ServerContactReader::Count()

@@ -3,6 +3,7 @@
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
 #include "store/engine/Sql.h"
+#include "store/postgres/ServerLogin.h"
 
 #include <QByteArrayList>
 
@@ -15,9 +16,9 @@ struct pg_result;
 // libpq itself rather than QSqlQuery. Contacts are read by COPY in its binary
 // form: each text arrives as UTF-8 bytes with its length and is folded where
 // it lies, with no QVariant or QString for each of 22 columns of every row.
-// The connection is its own and logs in as the program's did, with the
-// password ServerPasswords holds for the account (else PostgreSQL's own
-// ways); one the server dropped is made again at the next read.
+// The connection is its own and logs in as the program's does (ServerLogin),
+// with the password ServerPasswords holds for the account; one the server
+// dropped is made again at the next read.
 //
 // The search before the texts are in memory runs on the server, in windows
 // of IDs: each text is tested against a regular expression that finds, in
@@ -27,7 +28,7 @@ struct pg_result;
 class ServerContactReader final : public ContactReader
 {
 public:
-    // Fails with DataErrors::ServerNotReached or LoginRefused.
+    // Fails as ServerLogin says.
     explicit ServerContactReader(const ConnectionParts& Parts);
     ~ServerContactReader() override;
 
@@ -43,7 +44,6 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ClearResult>;
 
-    void connect();
     void reconnectIfDropped();
     [[noreturn]] void fail(const char* what) const;
     // Runs a statement with text values for $1, $2...; its rows in binary.
@@ -55,6 +55,6 @@ private:
     // binary)" and adds each row read to Out.
     void copyContacts(const Sql& Select, std::vector<ContactText>& Out);
 
-    ConnectionParts parts_;
+    ServerLogin login_;
     pg_conn* connection_ = nullptr;
 };

@@ -3,10 +3,9 @@
 #include "base/Failure.h"
 #include "desktop/Keyring.h"
 #include "errors/Guard.h"
-#include "store/book/Connection.h"
+#include "store/book/Engines.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
-#include "store/engine/Schema.h"
 #include "store/postgres/ServerPasswords.h"
 #include "ui/common/MsgBox.h"
 #include "ui/convert/FrmConvert.h"
@@ -16,10 +15,6 @@
 #include <QFileInfo>
 #include <QIntValidator>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
@@ -30,8 +25,6 @@ std::function<QString()>& promptForTests()
     static std::function<QString()> prompt;
     return prompt;
 }
-
-const QStringList PhoneBookTables = {Schema::tblPhones, Schema::tblCategory, Schema::tblFieldName};
 
 const QString AccessNotConverted =
     QStringLiteral("اين فايل دفترچه تلفن نسخه قبلي برنامه (Access) است و تا به دفترچه تلفن جديد تبديل نشود قابل "
@@ -78,49 +71,18 @@ struct Verdict
     QString Text;
 };
 
-// Opens the file read-only and says in Persian whether it is a phone book.
-Verdict phoneBookVerdict(const QString& path)
+// Looks at the phone book as the program will open it, with the typed
+// password of a server (an empty one: the password already known for the
+// account, or PostgreSQL's own ways), and says in Persian what stands in the
+// way.
+Verdict phoneBookVerdict(const QString& text, const QString& password)
 {
-    if (!QFileInfo(path).isFile())
-        return {false, QStringLiteral("فايل بانک پيدا نشد.")};
-    const QString name = QUuid::createUuid().toString();
-    Verdict verdict;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            verdict.Text = QStringLiteral("بانک باز نشد: ") + db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-                verdict.Text = QStringLiteral("اين فايل بانک اطلاعات نيست.");
-            } else {
-                QStringList tables;
-                while (query.next())
-                    tables << query.value(0).toString().toLower();
-                verdict.PhoneBook = true;
-                for (const QString& table : PhoneBookTables)
-                    verdict.PhoneBook = verdict.PhoneBook && tables.contains(table.toLower());
-                verdict.Text = verdict.PhoneBook ? PhoneBookFound
-                                                 : QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return verdict;
-}
-
-// Opens the server's phone book as the program will, with the typed password
-// (an empty one: the password already known for the account, or PostgreSQL's
-// own ways), and says in Persian what stands in the way.
-Verdict serverVerdict(const QString& text, const QString& password)
-{
-    Connection probe;
     try {
-        probe.Open(text, QString(), password);
+        Engines::Probe(text, password);
     } catch (const Failure& failure) {
         switch (failure.Number()) {
+        case DataErrors::FileNotFound: return {false, QStringLiteral("فايل بانک پيدا نشد.")};
+        case DataErrors::DamagedFile: return {false, QStringLiteral("اين فايل بانک اطلاعات نيست.")};
         case DataErrors::ServerNotReached:
             return {false, QStringLiteral("سرور بانک پاسخ نمي دهد، نام سرور و درگاه را بررسي کنيد.")};
         case DataErrors::LoginRefused: return {false, QStringLiteral("سرور نام کاربر يا کلمه عبور را نپذيرفت.")};
@@ -249,11 +211,9 @@ void FrmDataLink::CmdTest_Click()
 {
     Guard g(Module, QStringLiteral("CmdTest_Click(Sub)"));
     if (g.test(8, [&] { return serverChosen(); }))
-        g(9, [&] { ui->LblResult->setText(serverVerdict(ConnectionText(), ui->TxtPassword->text()).Text); });
+        g(9, [&] { ui->LblResult->setText(phoneBookVerdict(ConnectionText(), ui->TxtPassword->text()).Text); });
     else
-        g(10, [&] {
-            ui->LblResult->setText(phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()).Text);
-        });
+        g(10, [&] { ui->LblResult->setText(phoneBookVerdict(ConnectionText(), QString()).Text); });
 }
 
 // Only a phone book is accepted, so nobody stores a file or a server the
@@ -275,9 +235,9 @@ void FrmDataLink::accept()
     }
     Verdict verdict;
     if (g.test(14, [&] { return serverChosen(); }))
-        g(15, [&] { verdict = serverVerdict(ConnectionText(), ui->TxtPassword->text()); });
+        g(15, [&] { verdict = phoneBookVerdict(ConnectionText(), ui->TxtPassword->text()); });
     else
-        g(16, [&] { verdict = phoneBookVerdict(QFileInfo(ui->TxtFile->text().trimmed()).absoluteFilePath()); });
+        g(16, [&] { verdict = phoneBookVerdict(ConnectionText(), QString()); });
     if (g.test(17, [&] { return !verdict.PhoneBook; })) {
         g(18, [&] { ui->LblResult->setText(verdict.Text); });
         return;

@@ -392,8 +392,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("verdict");
         QTest::newRow("phone book") << "shipped" << QStringLiteral("اتصال برقرار شد: اين بانک يک دفترچه تلفن است.");
-        QTest::newRow("another database")
-            << "other" << QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
+        QTest::newRow("another database") << "other" << QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.");
         QTest::newRow("not a database") << "text" << QStringLiteral("اين فايل بانک اطلاعات نيست.");
         QTest::newRow("missing file") << "missing" << QStringLiteral("فايل بانک پيدا نشد.");
     }
@@ -425,7 +424,7 @@ private slots:
         QTest::addColumn<QString>("verdict");
         QTest::newRow("phone book") << "shipped" << true << QString();
         QTest::newRow("another database")
-            << "other" << false << QStringLiteral("اتصال برقرار شد، ولي اين بانک دفترچه تلفن نيست.");
+            << "other" << false << QStringLiteral("در اين بانک اطلاعات دفترچه تلفني پيدا نشد.");
         QTest::newRow("not a database") << "text" << false << QStringLiteral("اين فايل بانک اطلاعات نيست.");
         QTest::newRow("missing file") << "missing" << false << QStringLiteral("فايل بانک پيدا نشد.");
     }

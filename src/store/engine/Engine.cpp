@@ -1,0 +1,3 @@
+#include "store/engine/Engine.h"
+
+Engine::~Engine() = default;
