@@ -127,7 +127,7 @@ private slots:
             expected << (contact.Name.isNull() ? QStringLiteral("<none>") : contact.Name);
         for (const QString& category : {QStringLiteral("همه"), QStringLiteral("خانواده")}) {
             QStringList names;
-            for (const PrintedContact& contact : PrintedContacts::Read(category, {}, *db_))
+            for (const Contact& contact : PrintedContacts::Read(category, *db_))
                 names << (contact.Name.isNull() ? QStringLiteral("<none>") : contact.Name);
             QCOMPARE(names, expected);
         }
