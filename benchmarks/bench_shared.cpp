@@ -8,7 +8,6 @@
 #include "search/ContactSearchWorker.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Engines.h"
-#include "store/book/SharedBook.h"
 #include "store/book/Statement.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
@@ -215,7 +214,7 @@ void loadSharedBook(int contacts)
         Server admin(QStringLiteral("postgres"));
         admin.Run(("CREATE DATABASE " + databaseName(contacts).toStdString()).c_str());
     }
-    SharedBook::Create(connectionText(contacts));
+    Engines::Create(connectionText(contacts));
     sqlite3* file = nullptr;
     if (sqlite3_open_v2(phoneBookPath(contacts).toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK)

@@ -13,8 +13,8 @@
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/Engines.h"
 #include "store/book/ImportJob.h"
-#include "store/book/SharedBook.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 
@@ -107,7 +107,7 @@ int createShared(const QString& connectionText)
     }
     try {
         try {
-            Say(stdout, SharedBook::Create(connectionText));
+            Say(stdout, Engines::Create(connectionText));
         } catch (const Failure& failure) {
             // The server wants a password that none of PostgreSQL's own ways
             // (~/.pgpass, PGPASSWORD, peer authentication) gave: asked once.
@@ -115,7 +115,7 @@ int createShared(const QString& connectionText)
                 failure.Number() == DataErrors::LoginRefused ? askPassword(parts.ServerAccount()) : std::nullopt;
             if (!password)
                 throw;
-            Say(stdout, SharedBook::Create(connectionText, *password));
+            Say(stdout, Engines::Create(connectionText, *password));
         }
         return Done;
     } catch (const Failure& failure) {

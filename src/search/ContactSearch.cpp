@@ -151,7 +151,7 @@ void ContactSearch::readAgain()
     const QString bookPath = connection().IsServer() ? QString() : connection().FilePath();
     QMetaObject::invokeMethod(
         worker_,
-        [worker = worker_, text = readerText(), bookPath,
+        [worker = worker_, text = connection().ReaderConnectionText(), bookPath,
          cachePath = bookPath.isEmpty() ? QString() : ContactCache::PathFor(bookPath)] {
             worker->Open(text, bookPath, cachePath);
         },
@@ -174,20 +174,6 @@ void ContactSearch::saveCache()
         patch(std::exchange(changed_, {}));
     cacheDropped_ = false;
     QMetaObject::invokeMethod(worker_, [worker = worker_, stamp] { worker->SaveCache(stamp); }, Qt::QueuedConnection);
-}
-
-// The worker's reader connects as the phone book's connection did: to the
-// same file, or to the same server database as the same user.
-QString ContactSearch::readerText() const
-{
-    const Connection& book = connection();
-    if (!book.IsServer())
-        return ConnectionTextFor(book.FilePath());
-    ConnectionParts parts = ParseConnectionText(book.ConnectionText());
-    const QString user = book.UserID();
-    if (!user.isEmpty())
-        parts.UserID = user;
-    return ServerConnectionTextFor(parts);
 }
 
 void ContactSearch::follow()

@@ -102,7 +102,6 @@ private:
     void readAgain();
     void saveCache();
     bool changedElsewhere() const;
-    QString readerText() const;
     Connection& connection() const;
 
     PhoneBook& book_;

@@ -12,6 +12,7 @@
 #include "settings/ModrwINI.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/Engines.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 
@@ -129,7 +130,7 @@ private slots:
         Connection book;
         QList<Failure> failures{refusal([&] { book.Open(text); })};
         if (parts.IsServer())
-            failures << refusal([&] { book.OpenServerDatabase(text, QString()); });
+            failures << refusal([&] { Engines::Create(text); });
         for (const Failure& failure : failures) {
             QCOMPARE(failure.Number(), DataErrors::PasswordInText);
             QVERIFY2(failure.Description().contains(QStringLiteral("جاکليدي ميز کار")),

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -114,6 +115,35 @@ private slots:
         QCOMPARE(rowCount(*connection, Schema::tblFieldName), 1);
         QVERIFY(rowCount(*connection, Schema::tblCategory) >= 3);
         QCOMPARE(rowCount(*connection, Schema::tblPhones), 0);
+    }
+
+    // A new file book holds what the shipped one holds; a file of the name,
+    // even a link to nowhere, is never replaced.
+    void makesAFileBookOnlyWhereNoneIs()
+    {
+        TestFolder folder;
+        const QString made = folder.File(QStringLiteral("new.db"));
+        QVERIFY(Engines::Create(ConnectionTextFor(made)).contains(made));
+        Connection connection;
+        connection.Open(ConnectionTextFor(made));
+        const auto shipped = folder.OpenShippedDatabase();
+        for (const Schema::Identifier& table : {Schema::tblFieldName, Schema::tblCategory, Schema::tblPhones})
+            QCOMPARE(rowCount(connection, table), rowCount(*shipped, table));
+
+        const QString dangling = folder.File(QStringLiteral("dangling.db"));
+        QVERIFY(QFile::link(folder.File(QStringLiteral("nowhere.db")), dangling));
+        for (const QString& taken : {made, dangling}) {
+            const QByteArray before = fileHash(taken);
+            try {
+                Engines::Create(ConnectionTextFor(taken));
+                QFAIL(qPrintable(taken + QStringLiteral(" was made again")));
+            } catch (const Failure& failure) {
+                QVERIFY2(failure.Description().contains(QLatin1String("exists already")),
+                         qPrintable(failure.Description()));
+            }
+            QVERIFY(!QFileInfo::exists(folder.File(QStringLiteral("nowhere.db"))));
+            QCOMPARE(fileHash(taken), before);
+        }
     }
 
     void opensAPathWithSpecialCharacters()

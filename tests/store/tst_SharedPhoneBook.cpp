@@ -10,8 +10,8 @@
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
 #include "store/book/ContactColumns.h"
+#include "store/book/Engines.h"
 #include "store/book/PhoneBook.h"
-#include "store/book/SharedBook.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
@@ -44,7 +44,7 @@ private slots:
     void createsOnceAndRefusesAgain()
     {
         const QString text = PgTestServer::NewDatabase();
-        const QString said = SharedBook::Create(text);
+        const QString said = Engines::Create(text);
         QVERIFY2(said.contains(QLatin1String("tblPhones")), qPrintable(said));
         Connection desk;
         desk.Open(text);
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(categories, (QStringList{QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران"),
                                           QStringLiteral("خدمات")}));
         try {
-            SharedBook::Create(text);
+            Engines::Create(text);
             QFAIL("a second creation was not refused");
         } catch (const Failure& failure) {
             QVERIFY2(failure.Description().contains(QLatin1String("already")), qPrintable(failure.Description()));

@@ -1,6 +1,6 @@
 #include "PgTestServer.h"
 
-#include "store/book/SharedBook.h"
+#include "store/book/Engines.h"
 #include "store/engine/ConnectionParts.h"
 
 #include <QFile>
@@ -70,7 +70,7 @@ QString NewDatabase(const QString& User)
 QString NewPhoneBook(const QString& User)
 {
     const QString text = NewDatabase(QStringLiteral("phonebook"));
-    SharedBook::Create(text);
+    Engines::Create(text);
     ConnectionParts parts = ParseConnectionText(text);
     if (User != QLatin1String("phonebook")) {
         asSuperuser(parts.Database, {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "

@@ -5,6 +5,7 @@
 #include "formats/access/AccessBook.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Sql.h"
+#include "store/sqlite/SqliteEngine.h"
 #include "store/sqlite/SqliteWriteConnection.h"
 
 #include <QDateTime>
@@ -30,14 +31,6 @@ constexpr qint64 ProgressEvery = 500;
 Failure cannotWrite(const QString& path, const QString& reason)
 {
     return Failure(FileAccessError, QStringLiteral("The phone book \"%1\" cannot be written: %2").arg(path, reason));
-}
-
-QString script(const QString& resource)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program's %1 is missing.").arg(resource));
-    return QString::fromUtf8(file.readAll());
 }
 
 // True when something, a dangling symbolic link included, has the name Path.
@@ -68,6 +61,12 @@ public:
         if (!file_.Open())
             throw cannotWrite(path, file_.ErrorString());
         writing([&] { db_.emplace(file_.TemporaryPath()); });
+    }
+
+    // What every new phone book holds.
+    void Fill()
+    {
+        writing([&] { SqliteEngine::FillNewBook(*db_); });
     }
 
     void Run(const QString& text)
@@ -173,8 +172,7 @@ Counts Convert(const QString& MdbPath, const QString& BookPath, const Progress& 
     const qint64 total = access.ContactCount();
 
     auto book = std::make_unique<NewBook>(BookPath);
-    book->Run(script(QStringLiteral(":/sql/schema.sql")));
-    book->Run(script(QStringLiteral(":/sql/seed.sql")));
+    book->Fill();
     book->Run(QStringLiteral("BEGIN"));
 
     const QHash<qint64, QString> categories = access.Categories(problems);

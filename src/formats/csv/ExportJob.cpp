@@ -4,17 +4,16 @@
 #include "base/ReplacedFile.h"
 #include "formats/csv/ContactExport.h"
 #include "store/book/Connection.h"
-#include "store/book/Recordset.h"
+#include "store/book/Engines.h"
 #include "store/engine/DataErrors.h"
+#include "store/engine/RowReader.h"
 #include "store/engine/Sql.h"
-#include "store/sqlite/SqliteReadConnection.h"
 #include "text/ListOrder.h"
 
 #include <QList>
 #include <QVariant>
 
 #include <malloc.h>
-#include <sqlite3.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -107,109 +106,17 @@ private:
     std::string block_;
 };
 
-// What a byte asks of the value it is in: 1 quotes (ContactExport::Quotes),
-// 2 is part of a character beyond ASCII.
-constexpr std::array<unsigned char, 256> ByteClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    for (std::size_t b = 0; b < 0x100; ++b)
-        classes[b] = ContactExport::Quotes(static_cast<unsigned char>(b)) ? 1 : b >= 0x80 ? 2 : 0;
-    return classes;
-}();
-
-// True when the engine and Qt pass the text on unchanged on its way to a
-// QString and back to UTF-8: well-formed UTF-8 (no overlong form, surrogate
-// or code beyond U+10FFFF) without U+FFFE and U+FFFF, which the engine turns
-// into U+FFFD. Any other text takes their way, so that the file holds what
-// the program has always written.
-bool passesUnchanged(const unsigned char* text, std::size_t size)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = text[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (size - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((text[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (text[i + k] & 0x3F);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))
-            || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// A value as the program reads it through Qt's driver, for the values that
-// are not plain UTF-8 text or whole numbers.
-QString valueThroughQt(sqlite3_stmt* statement, int column, int type)
-{
-    switch (type) {
-    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column)).toString();
-    case SQLITE_BLOB:
-        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                 sqlite3_column_bytes(statement, column));
-    default:
-        return QString(static_cast<const QChar*>(sqlite3_column_text16(statement, column)),
-                       sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
-    }
-}
-
-// One value of the current row, as ContactExport::AppendValue writes it.
-void appendValue(std::string& out, sqlite3_stmt* statement, int column)
-{
-    const int type = sqlite3_column_type(statement, column);
-    if (type == SQLITE_NULL)
-        return;
-    if (type == SQLITE_TEXT || type == SQLITE_INTEGER) {
-        const auto* text = sqlite3_column_text(statement, column);
-        const auto size = std::size_t(sqlite3_column_bytes(statement, column));
-        unsigned char classes = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            classes |= ByteClasses[text[i]];
-        if (!(classes & 2) || passesUnchanged(text, size)) {
-            if (classes & 1)
-                ContactExport::AppendQuoted(out, QByteArrayView(text, qsizetype(size)));
-            else
-                out.append(reinterpret_cast<const char*>(text), size);
-            return;
-        }
-    }
-    ContactExport::AppendValue(out, valueThroughQt(statement, column, type).toUtf8());
-}
-
-// The current row's line, ended by CR LF.
-void appendLine(std::string& out, sqlite3_stmt* statement)
+// The row's line, ended by CR LF.
+void appendLine(std::string& out, RowReader& rows)
 {
     for (int column = 0; column < ColumnCount; ++column) {
         if (column > 0)
             out += ',';
-        appendValue(out, statement, column);
+        if (const std::optional<std::string_view> value = rows.Text(column))
+            ContactExport::AppendValue(out, QByteArrayView(value->data(), qsizetype(value->size())));
     }
     appendLineEnd(out);
 }
-
-using Statement = SqliteReadConnection::Statement;
 
 // "ID,Name,Field1,...,Field20,Description,CatID".
 Sql columnList()
@@ -371,8 +278,7 @@ struct ExportJob::Part
 };
 
 ExportJob::ExportJob(const QString& FileName, const Connection& Xcon, bool All, qint64 CatID)
-    : fileName_(FileName), filePath_(Xcon.FilePath()), connectionText_(Xcon.ConnectionText()), server_(Xcon.IsServer()),
-      all_(All), catId_(CatID)
+    : fileName_(FileName), readerText_(Xcon.ReaderConnectionText()), all_(All), catId_(CatID)
 {
     if (!Xcon.IsOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The phone book to export is not open."));
@@ -388,38 +294,35 @@ bool ExportJob::Run()
     {
         ~GiveBack() { malloc_trim(0); }
     } giveBack;
-    return server_ ? runOnServer() : runOnFile();
+    return read();
 }
 
 qint64 ExportJob::Contacts() const
 {
-    // Every contact of a file is a step when it is read and again when it is
-    // written in order.
-    return all_ && !server_ ? done_ / 2 : done_.load();
+    // Every contact is a step when it is read and again when it is written
+    // in order.
+    return all_ ? done_ / 2 : done_.load();
 }
 
-bool ExportJob::runOnFile()
+bool ExportJob::read()
 {
     ExportFile file(fileName_);
-    SqliteReadConnection book(filePath_, "export");
-    const Sql where = all_ ? Sql("") : Sql(" WHERE CatID=?1");
-    {
-        Statement count(book, "SELECT count(*) FROM tblPhones" + where);
-        if (!all_)
-            sqlite3_bind_int64(count.Get(), 1, catId_);
-        const qint64 rows = count.Step() ? sqlite3_column_int64(count.Get(), 0) : 0;
-        total_ = all_ ? 2 * rows : rows;
-    }
+    const std::unique_ptr<RowReader> book = Engines::OpenRowReader(readerText_, "export");
+    if (all_)
+        book->Run("SELECT count(*) FROM tblPhones");
+    else
+        book->Run("SELECT count(*) FROM tblPhones WHERE CatID=$1", {catId_});
+    const qint64 rows = book->Next() ? book->Integer(0) : 0;
+    total_ = all_ ? 2 * rows : rows;
     std::string& block = file.Block();
 
     if (!all_) {
         // A category's contacts in the engine's own order.
-        Statement rows(book, "SELECT " + columnList() + " FROM tblPhones" + where);
-        sqlite3_bind_int64(rows.Get(), 1, catId_);
-        while (rows.Step()) {
+        book->Run("SELECT " + columnList() + " FROM tblPhones WHERE CatID=$1", {catId_});
+        while (book->Next()) {
             if (cancelled_)
                 return false;
-            appendLine(block, rows.Get());
+            appendLine(block, *book);
             file.FlushIfFull();
             ++done_;
         }
@@ -429,10 +332,10 @@ bool ExportJob::runOnFile()
     // Two halves of the IDs, each read and put in order on a core of its own.
     std::array<Part, 2> parts;
     {
-        Statement range(book, "SELECT min(ID), max(ID) FROM tblPhones");
-        if (range.Step() && sqlite3_column_type(range.Get(), 0) != SQLITE_NULL) {
-            const qint64 lowest = sqlite3_column_int64(range.Get(), 0);
-            const qint64 highest = sqlite3_column_int64(range.Get(), 1);
+        book->Run("SELECT min(ID), max(ID) FROM tblPhones");
+        if (book->Next() && book->Text(0)) {
+            const qint64 lowest = book->Integer(0);
+            const qint64 highest = book->Integer(1);
             const qint64 middle = lowest + qint64((quint64(highest) - quint64(lowest)) / 2);
             parts[0].from = lowest;
             parts[0].to = middle;
@@ -497,13 +400,11 @@ void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bo
 {
     if (part.to < part.from)
         return;
-    SqliteReadConnection book(filePath_, "export");
-    Statement rows(book, "SELECT " + columnList() + " FROM tblPhones WHERE ID >= ?1 AND ID <= ?2");
-    sqlite3_bind_int64(rows.Get(), 1, part.from);
-    sqlite3_bind_int64(rows.Get(), 2, part.to);
+    const std::unique_ptr<RowReader> rows = Engines::OpenRowReader(readerText_, "export");
+    rows->Run("SELECT " + columnList() + " FROM tblPhones WHERE ID >= $1 AND ID <= $2", {part.from, part.to});
     Chunk* chunk = nullptr;
     std::size_t expected = std::size_t(total_ / 4) + 1;
-    while (rows.Step()) {
+    while (rows->Next()) {
         if (cancelled_ || stopped)
             return;
         if (!chunk) {
@@ -518,15 +419,13 @@ void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bo
             chunk->named.reserve(room);
             chunk->ids.reserve(room);
         }
-        sqlite3_stmt* statement = rows.Get();
-        appendLine(chunk->lines, statement);
+        appendLine(chunk->lines, *rows);
         chunk->lineEnds.push_back(std::uint32_t(chunk->lines.size()));
-        chunk->ids.push_back(sqlite3_column_int64(statement, 0));
-        const bool named = sqlite3_column_type(statement, NameColumn) != SQLITE_NULL;
-        if (named)
-            chunk->names.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, NameColumn)),
-                                std::size_t(sqlite3_column_bytes(statement, NameColumn)));
-        chunk->named.push_back(named ? 1 : 0);
+        chunk->ids.push_back(rows->Integer(0));
+        const std::optional<std::string_view> name = rows->Text(NameColumn);
+        if (name)
+            chunk->names.append(name->data(), name->size());
+        chunk->named.push_back(name ? 1 : 0);
         chunk->nameEnds.push_back(std::uint32_t(chunk->names.size()));
         expected = expected > 1 ? expected - 1 : 1;
         if (chunk->Rows() == RowsPerChunk) {
@@ -539,64 +438,4 @@ void ExportJob::readPart(Part& part, std::uint32_t partBit, const std::atomic<bo
         makeKeys(*chunk);
         done_ += qint64(chunk->Rows());
     }
-}
-
-bool ExportJob::runOnServer()
-{
-    ExportFile file(fileName_);
-    Connection book;
-    book.Open(connectionText_);
-    Recordset records;
-    if (all_)
-        records.Open("select * from tblPhones", book);
-    else
-        records.Open("select * from tblPhones where CatID=?", book, {catId_});
-    total_ = records.RecordCount();
-    std::array<int, ColumnCount> columns{};
-    for (int i = 0; i < ColumnCount; ++i) {
-        const QString name = ContactExport::Columns[std::size_t(i)];
-        columns[std::size_t(i)] = records.ColumnIndex(name);
-        if (columns[std::size_t(i)] < 0)
-            throw Failure(DataErrors::ColumnNotFound, QStringLiteral("The contacts have no column \"%1\".").arg(name));
-    }
-    // Every contact's line, put in the list's order here when all are
-    // written (the server orders names that sort together by their bytes),
-    // else in the database's order.
-    struct Line
-    {
-        std::string key;
-        qint64 id;
-        std::string text;
-    };
-    std::vector<Line> lines;
-    lines.reserve(std::size_t(total_));
-    for (; !records.EOF(); records.MoveNext()) {
-        if (cancelled_)
-            return false;
-        Line& line = lines.emplace_back();
-        line.id = records.Value(columns[0]).toLongLong();
-        for (int i = 0; i < ColumnCount; ++i) {
-            if (i > 0)
-                line.text += ',';
-            const QVariant value = records.Value(columns[std::size_t(i)]);
-            const QByteArray utf8 = value.toString().toUtf8();
-            ContactExport::AppendValue(line.text, utf8);
-            if (i == NameColumn && all_)
-                line.key = ListOrder::Key(value.isNull() ? std::nullopt
-                                                         : std::optional(std::string_view(utf8.data(), utf8.size())));
-        }
-        appendLineEnd(line.text);
-        ++done_;
-    }
-    if (all_)
-        std::sort(lines.begin(), lines.end(),
-                  [](const Line& a, const Line& b) { return ListOrder::Before(a.key, a.id, b.key, b.id); });
-    std::string& block = file.Block();
-    for (const Line& line : lines) {
-        if (cancelled_)
-            return false;
-        block += line.text;
-        file.FlushIfFull();
-    }
-    return file.CommitUnless(cancelled_);
 }

@@ -11,12 +11,10 @@
 class Connection;
 
 // The work of one export (see LstExport), apart from any window: reads the
-// contacts and writes the export file. It runs on any thread, over a read
-// connection of its own: a phone-book file is read with SQLite's own
-// interface, straight from the engine's UTF-8 texts into the file's lines,
-// which are then put in order by name and written in large blocks; a phone
-// book on a server is read through a connection opened with the same
-// connection text (its password from ServerPasswords). The file is written
+// contacts and writes the export file. It runs on any thread, over read
+// connections of its own (RowReader, one for each half of the IDs), straight
+// from the engine's UTF-8 texts into the file's lines, which are then put in
+// order by name and written in large blocks. The file is written
 // beside its final place and renamed over it only when complete (a
 // ReplacedFile: a symbolic link in its place is replaced, not followed).
 class ExportJob : public BackgroundJob
@@ -42,15 +40,12 @@ public:
 
 private:
     struct Part;
-    bool runOnFile();
+    bool read();
     // Reads the contacts of Part; the chunks of the second part carry PartBit.
     void readPart(Part& part, std::uint32_t partBit, const std::atomic<bool>& stopped);
-    bool runOnServer();
 
     QString fileName_;
-    QString filePath_;
-    QString connectionText_;
-    bool server_ = false;
+    QString readerText_;
     bool all_ = true;
     qint64 catId_ = 0;
 };

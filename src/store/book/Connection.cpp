@@ -49,30 +49,15 @@ void Connection::Open(const QString& ConnectionText, const QString& UserID, cons
     parts.RefuseWrittenPassword();
     if (!UserID.isEmpty())
         parts.UserID = UserID;
-    open(std::move(engine), parts, Password, true);
+    open(std::move(engine), parts, Password);
 }
 
-void Connection::OpenServerDatabase(const QString& ConnectionText, const QString& Password)
-{
-    Drop();
-    filePath_.clear();
-    connectionText_ = ConnectionText;
-    const ConnectionParts parts = ParseConnectionText(ConnectionText);
-    if (!parts.IsServer())
-        throw Failure(DataErrors::ProviderNotFound,
-                      QStringLiteral("The connection text names no PostgreSQL server (Provider=PostgreSQL)."));
-    std::unique_ptr<Engine> engine = Engines::For(parts);
-    parts.RefuseWrittenPassword();
-    open(std::move(engine), parts, Password, false);
-}
-
-void Connection::open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password,
-                      bool PhoneBookNeeded)
+void Connection::open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password)
 {
     engine_ = std::move(Chosen);
     try {
-        const Engine::Opened opened = engine_->Open(db_, name_, Parts, Password, PhoneBookNeeded,
-                                                    [this](const QString& notice) { heard(notice); });
+        const Engine::Opened opened =
+            engine_->Open(db_, name_, Parts, Password, true, [this](const QString& notice) { heard(notice); });
         filePath_ = opened.FilePath;
         readOnlyReason_ = opened.ReadOnlyReason;
     } catch (const Failure&) {
@@ -148,7 +133,7 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
     try {
         ReconnectIfDropped();
-        const QSqlQuery query = RunStatement(db_, Statement, Values);
+        const QSqlQuery query = RunStatement(db_, Statements(), Statement, Values);
         // A server would be asked once more (lastval()) for an ID that its
         // inserts give back themselves (Insert).
         lastInsertId_ = IsServer() ? 0 : query.lastInsertId().toLongLong();
@@ -162,7 +147,7 @@ void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 {
     try {
         ReconnectIfDropped();
-        QSqlQuery query = RunStatement(db_, Statement, Values);
+        QSqlQuery query = RunStatement(db_, Statements(), Statement, Values);
         lastInsertId_ = 0;
         rowsAffected_ = 0;
         while (query.next()) {
@@ -192,4 +177,19 @@ void Connection::NoteOwnWrite(bool Starting)
 {
     if (listeners_.OwnWrite)
         listeners_.OwnWrite(Starting);
+}
+
+QString Connection::ReaderConnectionText() const
+{
+    if (!IsServer())
+        return ConnectionTextFor(FilePath());
+    ConnectionParts parts = ParseConnectionText(ConnectionText());
+    if (const QString user = UserID(); !user.isEmpty())
+        parts.UserID = user;
+    return ServerConnectionTextFor(parts);
+}
+
+Engine::StatementRules Connection::Statements() const
+{
+    return engine_ ? engine_->Statements() : Engine::StatementRules();
 }

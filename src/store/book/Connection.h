@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "store/engine/ConnectionParts.h"
+#include "store/engine/Engine.h"
 #include "store/engine/Sql.h"
 
 #include <QSqlDatabase>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class Engine;
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
@@ -50,9 +49,6 @@ public:
     // ServerPasswords holds for the account, else PostgreSQL's own ways
     // (~/.pgpass, peer authentication, Kerberos).
     void Open(const QString& ConnectionText, const QString& UserID = {}, const QString& Password = {});
-    // The same on a server database that need not hold a phone book yet, for
-    // the one who creates it there.
-    void OpenServerDatabase(const QString& ConnectionText, const QString& Password = {});
     bool IsOpen() const;
     // The phone book is shared on a PostgreSQL server.
     bool IsServer() const;
@@ -64,6 +60,10 @@ public:
     QString ConnectionText() const { return connectionText_; }
     // The user the connection logged in as; empty for a file.
     QString UserID() const { return db_.userName(); }
+    // The connection text with which a reader of its own (the search's, the
+    // export's, an import's) connects as this connection did: to the same
+    // file, or to the same server database as the same user.
+    QString ReaderConnectionText() const;
 
     // Runs a statement that changes data, with Values bound in order. A
     // change the book refuses because it cannot be written fails with
@@ -107,6 +107,8 @@ public:
     // that wants a dropped server connection made again first asks
     // ReconnectIfDropped.
     const QSqlDatabase& Database() const { return db_; }
+    // How statements run on the connection's engine.
+    Engine::StatementRules Statements() const;
 
     // A server connection the server dropped and that is not made again yet;
     // asks nothing of the server.
@@ -132,8 +134,7 @@ public:
 
 private:
     void Drop();
-    void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password,
-              bool PhoneBookNeeded);
+    void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password);
     void heard(const QString& Notice) const;
     Failure writeFailure(const Failure& Refused) const;
 

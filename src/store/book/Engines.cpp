@@ -30,3 +30,17 @@ std::unique_ptr<ContactReader> Engines::OpenContactReader(const QString& Connect
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
     return For(parts)->OpenContactReader(parts);
 }
+
+std::unique_ptr<RowReader> Engines::OpenRowReader(const QString& ConnectionText, const char* Reader)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    return For(parts)->OpenRowReader(parts, Reader);
+}
+
+QString Engines::Create(const QString& ConnectionText, const QString& Password)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    const std::unique_ptr<Engine> engine = For(parts);
+    parts.RefuseWrittenPassword();
+    return engine->Create(parts, Password);
+}

@@ -3,6 +3,7 @@
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
 #include "store/engine/Engine.h"
+#include "store/engine/RowReader.h"
 
 #include <QString>
 
@@ -23,4 +24,10 @@ std::unique_ptr<ContactReader> OpenContactReader(const QString& ConnectionText);
 // DataErrors::DamagedFile for a file that is no database and NoPhoneBook for
 // a database that holds no phone book.
 void Probe(const QString& ConnectionText, const QString& Password);
+// Makes a new phone book where ConnectionText names, logging in to a server
+// with Password (else as a connection does); says in one line what it made.
+QString Create(const QString& ConnectionText, const QString& Password = {});
+// A reader of the rows of the phone book that ConnectionText names, for
+// Reader ("export"); a server's password comes from ServerPasswords.
+std::unique_ptr<RowReader> OpenRowReader(const QString& ConnectionText, const char* Reader);
 } // namespace Engines

@@ -15,8 +15,7 @@ struct Stopped
 } // namespace
 
 ImportJob::ImportJob(const Connection& Xcon, Work work)
-    : connectionText_(Xcon.IsServer() ? Xcon.ConnectionText() : ConnectionTextFor(Xcon.FilePath())),
-      server_(Xcon.IsServer()), work_(std::move(work))
+    : connectionText_(Xcon.ReaderConnectionText()), server_(Xcon.IsServer()), work_(std::move(work))
 {
     if (!Xcon.IsOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The phone book to import into is not open."));

@@ -10,11 +10,12 @@
 void Recordset::Open(const Sql& Source, const Connection& ActiveConnection, const QVariantList& Values)
 {
     *this = Recordset();
-    QSqlQuery query = RunStatement(ActiveConnection.Database(), Source, Values);
+    QSqlQuery query = RunStatement(ActiveConnection.Database(), ActiveConnection.Statements(), Source, Values);
     const bool onRow = query.next();
     if (!onRow && query.lastError().isValid())
         throw EngineFailure(query.lastError());
     db_ = ActiveConnection.Database();
+    rules_ = ActiveConnection.Statements();
     source_ = Source;
     values_ = Values;
     columns_ = query.record();
@@ -56,8 +57,7 @@ qint64 Recordset::RecordCount() const
 {
     RequireOpen();
     if (!count_) {
-        QSqlQuery count = RunStatement(db_, "select count(*) from (" + source_ + ") as counted",
-                                       values_);
+        QSqlQuery count = RunStatement(db_, rules_, "select count(*) from (" + source_ + ") as counted", values_);
         if (!count.next())
             throw EngineFailure(count.lastError());
         count_ = count.value(0).toLongLong();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/engine/Engine.h"
 #include "store/engine/Sql.h"
 
 #include <QSqlDatabase>
@@ -55,6 +56,7 @@ private:
     void RequireRow(const QString& purpose) const;
 
     QSqlDatabase db_;
+    Engine::StatementRules rules_;
     Sql source_;
     QVariantList values_;
     QSqlQuery query_;

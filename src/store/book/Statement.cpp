@@ -13,19 +13,15 @@ QString RefusedText(const QVariantList& Values)
     return {};
 }
 
-QSqlQuery RunStatement(const QSqlDatabase& Db, const Sql& Statement, const QVariantList& Values)
+QSqlQuery RunStatement(const QSqlDatabase& Db, const Engine::StatementRules& Rules, const Sql& Statement,
+                       const QVariantList& Values)
 {
     if (!Db.isOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The database connection is not open."));
-    const bool server = Db.driverName() == QLatin1String("QPSQL");
-    if (const QString refused = server ? RefusedText(Values) : QString(); !refused.isEmpty())
+    if (const QString refused = Rules.RefusesNul ? RefusedText(Values) : QString(); !refused.isEmpty())
         throw Failure(DataErrors::NulInText, refused + QLatin1Char('.'));
     QSqlQuery query(Db);
-    // PostgreSQL's driver reads a forward-only result row by row and can keep
-    // only one such result open on a connection; the data store keeps results
-    // open while it runs the next statement, so on a server each result is
-    // read whole when its statement runs.
-    query.setForwardOnly(!server);
+    query.setForwardOnly(!Rules.ReadsResultsWhole);
     if (!query.prepare(Statement.Text()))
         throw EngineFailure(query.lastError());
     for (const QVariant& value : Values) {

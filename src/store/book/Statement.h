@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/engine/Engine.h"
 #include "store/engine/Sql.h"
 
 #include <QSqlDatabase>
@@ -7,15 +8,17 @@
 #include <QString>
 #include <QVariantList>
 
-// Runs one SQL statement (Statement) on an open database with Values bound to its
-// placeholders in order, and returns it standing before its first row. On a
-// file the query only walks forward, so a result is never read into memory as
-// a whole; on a server the whole result arrives with the statement.
-// A text value is never bound as null: an empty text stays an empty text.
-// On a server, a text that holds a NUL character is refused before the
-// statement runs (DataErrors::NulInText, RefusedText's reason). Fails with
-// the engine's error when the statement is refused.
-QSqlQuery RunStatement(const QSqlDatabase& Db, const Sql& Statement, const QVariantList& Values);
+// Runs one SQL statement (Statement) on an open database of an engine that
+// runs statements by Rules, with Values bound to its placeholders in order,
+// and returns it standing before its first row. The query only walks
+// forward, so a result is never read into memory as a whole, unless the
+// engine reads results whole. A text value is never bound as null: an empty
+// text stays an empty text. A text that holds a NUL character, on an engine
+// that refuses one, is refused before the statement runs
+// (DataErrors::NulInText, RefusedText's reason). Fails with the engine's
+// error when the statement is refused.
+QSqlQuery RunStatement(const QSqlDatabase& Db, const Engine::StatementRules& Rules, const Sql& Statement,
+                       const QVariantList& Values);
 
 // Why a phone book does not take one of these values, in Persian; empty when
 // it takes every one. A text with a NUL character is refused: a server's

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
+#include "store/engine/RowReader.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -21,6 +22,19 @@
 class Engine
 {
 public:
+    // How the data store's statements run on the engine.
+    struct StatementRules
+    {
+        // A text with a NUL character is refused before its statement runs:
+        // the engine cannot keep one.
+        bool RefusesNul = false;
+        // Each result is read whole when its statement runs: the engine's
+        // driver keeps only one result open on a connection while it reads
+        // it row by row, and the data store keeps results open while it runs
+        // the next statement.
+        bool ReadsResultsWhole = false;
+    };
+
     virtual ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -28,6 +42,7 @@ public:
     // The phone book is shared on a server: other desks change it, and it has
     // no file.
     virtual bool IsServer() const = 0;
+    virtual StatementRules Statements() const = 0;
 
     // What opening found: the file of the phone book (empty on a server), and
     // why nothing may be changed in it, in Persian (empty when it may be).
@@ -66,8 +81,19 @@ public:
     // database and NoPhoneBook for a database that holds no phone book.
     virtual void Probe(const ConnectionParts& Parts, const QString& Password) = 0;
 
+    // Makes a new phone book where Parts names, logging in with Password: the
+    // three tables, the index on names, the row of field titles and the four
+    // everyday categories, all of it or nothing. Says in one line what it
+    // made. Fails, changing nothing, when the place cannot be reached or
+    // written, or already holds a phone book (a file of that name, or any of
+    // a phone book's tables in the database).
+    virtual QString Create(const ConnectionParts& Parts, const QString& Password) = 0;
+
     // The search's reader of the phone book of Parts, a connection of its own.
     virtual std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const = 0;
+    // A reader of the rows of the phone book of Parts for Reader ("export"),
+    // a connection of its own.
+    virtual std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const = 0;
 
 protected:
     Engine() = default;

@@ -1,9 +1,11 @@
 #include "store/postgres/PostgresEngine.h"
 
+#include "store/engine/BookScripts.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
 #include "store/postgres/ServerContactReader.h"
 #include "store/postgres/ServerLogin.h"
+#include "store/postgres/ServerRowReader.h"
 #include "store/postgres/ServerSocket.h"
 
 #include <QSqlDriver>
@@ -145,4 +147,47 @@ void PostgresEngine::Probe(const ConnectionParts& Parts, const QString& Password
 std::unique_ptr<ContactReader> PostgresEngine::OpenContactReader(const ConnectionParts& Parts) const
 {
     return std::make_unique<ServerContactReader>(Parts);
+}
+
+std::unique_ptr<RowReader> PostgresEngine::OpenRowReader(const ConnectionParts& Parts, const char* Reader) const
+{
+    return std::make_unique<ServerRowReader>(Parts, Reader);
+}
+
+// Made over a connection of its own, in one transaction.
+QString PostgresEngine::Create(const ConnectionParts& Parts, const QString& Password)
+{
+    const QString name = QUuid::createUuid().toString();
+    const auto create = [&] {
+        QSqlDatabase db;
+        PostgresEngine().Open(db, name, Parts, Password, false, [](const QString&) {});
+        QSqlQuery present(db);
+        if (!present.exec(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = "
+                                         "current_schema() and tablename in ('tblphones', 'tblcategory', "
+                                         "'tblfieldname')")))
+            throw EngineFailure(present.lastError());
+        if (present.next() && present.value(0).toInt() > 0)
+            throw Failure(DataErrors::EngineFailed,
+                          QStringLiteral("The database %1 already holds a phone book; nothing was changed.")
+                              .arg(Parts.ServerAccount()));
+        QSqlQuery script(db);
+        if (!script.exec(QStringLiteral("BEGIN;\n") + BookScripts::Read(QStringLiteral("schema-postgresql.sql"))
+                         + BookScripts::Read(QStringLiteral("seed.sql")) + QStringLiteral("\nCOMMIT;\n"))) {
+            const Failure failure = EngineFailure(script.lastError());
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw Failure(failure.Number(),
+                          QStringLiteral("The phone book could not be made in %1: %2")
+                              .arg(Parts.ServerAccount(), failure.Description()));
+        }
+    };
+    try {
+        create();
+    } catch (const Failure&) {
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return QStringLiteral("Made a phone book in %1: tables tblPhones, tblCategory and tblFieldName, the "
+                          "field titles and four categories.")
+        .arg(Parts.ServerAccount());
 }

@@ -15,6 +15,7 @@ class PostgresEngine final : public Engine
 {
 public:
     bool IsServer() const override { return true; }
+    StatementRules Statements() const override { return {.RefusesNul = true, .ReadsResultsWhole = true}; }
     Opened Open(QSqlDatabase& Db, const QString& Name, const ConnectionParts& Parts, const QString& Password,
                 bool PhoneBookNeeded, std::function<void(const QString& Notice)> Heard) override;
     bool Dropped(const QSqlDatabase& Db) const override;
@@ -23,7 +24,9 @@ public:
     std::optional<qint64> ChangeStamp(const QSqlDatabase&) const override { return std::nullopt; }
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
     void Probe(const ConnectionParts& Parts, const QString& Password) override;
+    QString Create(const ConnectionParts& Parts, const QString& Password) override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
+    std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const override;
 
 private:
     std::optional<ServerLogin> login_;

@@ -1,11 +1,14 @@
 #include "store/sqlite/SqliteEngine.h"
 
+#include "base/ReplacedFile.h"
+#include "store/engine/BookScripts.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
 #include "store/engine/Schema.h"
 #include "store/engine/Sql.h"
 #include "store/sqlite/SqliteContactReader.h"
 #include "store/sqlite/SqliteNameOrder.h"
+#include "store/sqlite/SqliteRowReader.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -170,4 +173,45 @@ void SqliteEngine::Probe(const ConnectionParts& Parts, const QString&)
 std::unique_ptr<ContactReader> SqliteEngine::OpenContactReader(const ConnectionParts& Parts) const
 {
     return std::make_unique<SqliteContactReader>(Parts.DataSource);
+}
+
+std::unique_ptr<RowReader> SqliteEngine::OpenRowReader(const ConnectionParts& Parts, const char* Reader) const
+{
+    return std::make_unique<SqliteRowReader>(Parts.DataSource, Reader);
+}
+
+QString SqliteEngine::Create(const ConnectionParts& Parts, const QString&)
+{
+    const QString path = QFileInfo(Parts.DataSource).absoluteFilePath();
+    const auto refuse = [&](const QString& reason) {
+        return Failure(
+            DataErrors::EngineFailed,
+            QStringLiteral("The phone book \"%1\" could not be made: %2; nothing was changed.").arg(path, reason));
+    };
+    const auto taken = [&] { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); };
+    if (taken())
+        throw refuse(QStringLiteral("a file of that name exists already"));
+    ReplacedFile file(path);
+    if (!file.Open())
+        throw refuse(file.ErrorString());
+    try {
+        SqliteWriteConnection book(file.TemporaryPath());
+        FillNewBook(book);
+        book.Close();
+    } catch (const Failure& failure) {
+        throw refuse(failure.Description());
+    }
+    if (taken())
+        throw refuse(QStringLiteral("a file of that name exists already"));
+    if (!file.Commit())
+        throw refuse(file.ErrorString());
+    return QStringLiteral("Made a phone book in \"%1\": tables tblPhones, tblCategory and tblFieldName, the field "
+                          "titles and four categories.")
+        .arg(path);
+}
+
+void SqliteEngine::FillNewBook(SqliteWriteConnection& Book)
+{
+    Book.Run(BookScripts::Read(QStringLiteral("schema.sql")));
+    Book.Run(BookScripts::Read(QStringLiteral("seed.sql")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/engine/Engine.h"
+#include "store/sqlite/SqliteWriteConnection.h"
 
 // A phone book kept in a file of SQLite's ("Provider=SQLite;Data
 // Source=<file>"). Opening never creates the file; a file this user cannot
@@ -12,6 +13,7 @@ class SqliteEngine final : public Engine
 {
 public:
     bool IsServer() const override { return false; }
+    StatementRules Statements() const override { return {}; }
     Opened Open(QSqlDatabase& Db, const QString& Name, const ConnectionParts& Parts, const QString& Password,
                 bool PhoneBookNeeded, std::function<void(const QString& Notice)> Heard) override;
     bool Dropped(const QSqlDatabase&) const override { return false; }
@@ -22,5 +24,10 @@ public:
     std::optional<qint64> ChangeStamp(const QSqlDatabase& Db) const override;
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
     void Probe(const ConnectionParts& Parts, const QString& Password) override;
+    // Written beside its place and renamed into it once whole.
+    QString Create(const ConnectionParts& Parts, const QString& Password) override;
+    // Writes what a new phone book holds into Book, an empty database.
+    static void FillNewBook(SqliteWriteConnection& Book);
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
+    std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const override;
 };

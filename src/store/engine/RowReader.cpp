@@ -1,0 +1,3 @@
+#include "store/engine/RowReader.h"
+
+RowReader::~RowReader() = default;
