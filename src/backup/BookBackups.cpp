@@ -2,6 +2,7 @@
 
 #include "backup/BackupRotation.h"
 #include "base/Failure.h"
+#include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 #include "store/sqlite/SqliteBackup.h"
 
@@ -54,6 +55,14 @@ BookBackups::BookBackups(const QString& Book)
     : book_(QFileInfo(Book).absoluteFilePath()), folder_(QFileInfo(book_).dir().filePath(QStringLiteral("Backups")))
 {}
 
+std::optional<BookBackups> BookBackups::Of(const QString& ConnectionText)
+{
+    const ConnectionParts parts = ParseConnectionText(ConnectionText);
+    if (parts.IsServer())
+        return std::nullopt;
+    return BookBackups(parts.DataSource);
+}
+
 QString BookBackups::Daily(const QDateTime& Now)
 {
     for (const Backup& backup : named(folder_))
@@ -68,6 +77,14 @@ QString BookBackups::Before(Operation Operation, const QDateTime& Now)
 {
     const QString path = make(QStringLiteral("before-") + operationName(Operation), Now);
     rotate();
+    return path;
+}
+
+QString BookBackups::Into(const QString& Folder, const QDateTime& Now) const
+{
+    const QString path = QDir(Folder).absoluteFilePath(QFileInfo(book_).completeBaseName() + QLatin1Char('-')
+                                                       + Now.toString(TimeFormat) + QStringLiteral(".db"));
+    SqliteBackup::Copy(book_, path);
     return path;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // The backups of the phone-book file at Book.
     explicit BookBackups(const QString& Book);
+    // The backups of the book ConnectionText names; nothing for a book on a
+    // server, whose backups are the server's job.
+    static std::optional<BookBackups> Of(const QString& ConnectionText);
 
     // The folder "Backups" beside the book.
     const QString& Folder() const { return folder_; }
@@ -42,6 +45,10 @@ public:
     // Makes the copy before Operation: its path. Fails, saying why, when the
     // folder cannot be made or the copy cannot be written or checked.
     QString Before(Operation Operation, const QDateTime& Now = QDateTime::currentDateTime());
+
+    // Copies the book into Folder, under the book's name and the time:
+    // "DataB-2026-12-13T08-30-05.db"; the copy's path. Fails as Before does.
+    QString Into(const QString& Folder, const QDateTime& Now = QDateTime::currentDateTime()) const;
 
     // The backups, newest first, each checked (so this reads every copy).
     QList<Backup> List() const;
