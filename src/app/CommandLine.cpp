@@ -235,7 +235,7 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
                 backups->Before(BookBackups::Operation::Import);
         } catch (const Failure& failure) {
             Say(stderr,
-                QStringLiteral("phonebook: ") + failure.Description() + QStringLiteral(" Nothing was imported."));
+                QStringLiteral("phonebook: ") + failure.Description() + QStringLiteral("\nNothing was imported."));
             return Refused;
         }
         return import();

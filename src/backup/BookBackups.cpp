@@ -111,15 +111,14 @@ qint64 BookBackups::ContactsOf(const QString& File)
     const std::optional<qint64> contacts = SqliteBackup::Contacts(File);
     if (!contacts)
         throw Failure(DataErrors::DamagedFile,
-                      QStringLiteral("The backup \"%1\" is damaged and cannot be restored.").arg(File));
+                      QStringLiteral("نسخه پشتيبان «%1» آسيب ديده است و بازگردانده نمي شود.").arg(File));
     return *contacts;
 }
 
 QString BookBackups::make(const QString& kind, const QDateTime& now)
 {
     if (!QDir().mkpath(folder_))
-        throw Failure(DataErrors::EngineFailed,
-                      QStringLiteral("The folder \"%1\" for the backups could not be made.").arg(folder_));
+        throw Failure(DataErrors::EngineFailed, QStringLiteral("پوشه نسخه هاي پشتيبان «%1» ساخته نشد.").arg(folder_));
     const QString path =
         QDir(folder_).filePath(kind + QLatin1Char('-') + now.toString(TimeFormat) + QStringLiteral(".db"));
     SqliteBackup::Copy(book_, path);

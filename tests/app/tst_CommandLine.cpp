@@ -288,7 +288,7 @@ private slots:
         const ProgramOutcome refused =
             RunWithoutDisplay({QStringLiteral("--restore"), damaged, QStringLiteral("--into"), book});
         QCOMPARE(refused.status, 1);
-        QVERIFY2(refused.err.contains(QLatin1String("damaged")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QStringLiteral("آسيب ديده")), qPrintable(refused.err));
         QVERIFY(names());
 
         const ProgramOutcome restored =

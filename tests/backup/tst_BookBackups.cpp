@@ -2,15 +2,19 @@
 // rotation keeps, a copy made while contacts are being saved, a damaged copy
 // refused, a restore, and a copy the disk cannot take.
 
+#include "ScriptedErrorDialog.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
 
 #include "backup/BackupRotation.h"
 #include "backup/BookBackups.h"
+#include "backup/DailyBackup.h"
 #include "base/Failure.h"
+#include "errors/Guard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,6 +86,7 @@ private slots:
     void DamagedRefused();
     void RestoreOldestBeforeOperation();
     void FullDiskReported();
+    void DailyFailureReportedOnce();
 };
 
 void tst_BookBackups::Rotation_data()
@@ -281,6 +286,26 @@ void tst_BookBackups::FullDiskReported()
         QVERIFY2(failure.Description().contains(backups.Folder()), qPrintable(failure.Description()));
     }
     QCOMPARE(backupNames(backups.Folder()), QStringList());
+}
+
+// The day's copy at start runs off the thread and, on a full disk, is
+// reported once through the guard, even when the report is answered Retry.
+void tst_BookBackups::DailyFailureReportedOnce()
+{
+    const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
+    SmallDisk disk(int(shipped.size() / 1024) + 24);
+    if (!disk.Mounted())
+        QSKIP("no small file system can be mounted here");
+    const QString path = disk.Path() + QStringLiteral("/DataB.db");
+    QVERIFY(QFile::copy(shipped.filePath(), path));
+    ScriptedErrorDialog dialog({ActionCode::Retry});
+    DailyBackup backup(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    QSignalSpy ended(&backup, &DailyBackup::Ended);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(dialog.Reports.size(), 1);
+    QCOMPARE(dialog.Reports[0].Procedure, QStringLiteral("Thread_Finished(Sub)"));
+    QVERIFY2(dialog.Reports[0].Description.contains(QStringLiteral("Backups")),
+             qPrintable(dialog.Reports[0].Description));
 }
 
 QTEST_GUILESS_MAIN(tst_BookBackups)

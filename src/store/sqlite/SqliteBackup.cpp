@@ -25,8 +25,7 @@ constexpr int StartsBeforeOneStep = 3;
 
 [[noreturn]] void cannotWrite(const QString& target, const QString& reason)
 {
-    throw Failure(DataErrors::EngineFailed,
-                  QStringLiteral("The backup \"%1\" could not be written: %2").arg(target, reason));
+    throw Failure(DataErrors::EngineFailed, QStringLiteral("نسخه پشتيبان «%1» نوشته نشد: %2").arg(target, reason));
 }
 
 struct Closer
@@ -35,21 +34,22 @@ struct Closer
 };
 using Handle = std::unique_ptr<sqlite3, Closer>;
 
-// Copies every page of source into the file at path.
-void copyPages(sqlite3* source, const QString& path)
+// Copies every page of source into the file at path, the temporary file of
+// the backup target.
+void copyPages(sqlite3* source, const QString& path, const QString& target)
 {
     sqlite3* opened = nullptr;
     const int openResult =
         sqlite3_open_v2(path.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const Handle target(opened);
+    const Handle copy(opened);
     if (openResult != SQLITE_OK)
-        cannotWrite(path, QString::fromUtf8(sqlite3_errmsg(target.get())));
+        cannotWrite(target, QString::fromUtf8(sqlite3_errmsg(copy.get())));
     // The file is renamed into place only once whole and written through to
     // the disk, so the copy needs no journal of its own.
-    sqlite3_exec(target.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source, "main");
+    sqlite3_exec(copy.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source, "main");
     if (!backup)
-        cannotWrite(path, QString::fromUtf8(sqlite3_errmsg(target.get())));
+        cannotWrite(target, QString::fromUtf8(sqlite3_errmsg(copy.get())));
     int result = SQLITE_OK;
     int starts = 0;
     int remaining = -1;
@@ -64,7 +64,7 @@ void copyPages(sqlite3* source, const QString& path)
     }
     sqlite3_backup_finish(backup);
     if (result != SQLITE_DONE)
-        cannotWrite(path, QString::fromUtf8(sqlite3_errstr(result)));
+        cannotWrite(target, QString::fromUtf8(sqlite3_errstr(result)));
 }
 
 } // namespace
@@ -78,9 +78,9 @@ void Copy(const QString& Book, const QString& Target)
     const QString temporary = file.TemporaryPath();
     if (temporary.isEmpty())
         cannotWrite(Target, file.ErrorString());
-    copyPages(source.Handle(), temporary);
+    copyPages(source.Handle(), temporary, Target);
     if (!Contacts(temporary))
-        cannotWrite(Target, QStringLiteral("the copy does not pass the engine's integrity check"));
+        cannotWrite(Target, QStringLiteral("نسخه نوشته شده سالم نيست."));
     if (!file.Commit())
         cannotWrite(Target, file.ErrorString());
 }
