@@ -108,7 +108,7 @@ void BookBackups::Restore(const QString& File, const QDateTime& Now)
 
 qint64 BookBackups::ContactsOf(const QString& File)
 {
-    const std::optional<qint64> contacts = SqliteBackup::Contacts(File);
+    const std::optional<qint64> contacts = SqliteBackup::Contacts(File, SqliteBackup::Check::Whole);
     if (!contacts)
         throw Failure(DataErrors::DamagedFile,
                       QStringLiteral("نسخه پشتيبان «%1» آسيب ديده است و بازگردانده نمي شود.").arg(File));

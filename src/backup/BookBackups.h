@@ -50,7 +50,8 @@ public:
     // "DataB-2026-12-13T08-30-05.db"; the copy's path. Fails as Before does.
     QString Into(const QString& Folder, const QDateTime& Now = QDateTime::currentDateTime()) const;
 
-    // The backups, newest first, each checked (so this reads every copy).
+    // The backups, newest first, each checked for pages cut short or
+    // overwritten (so this reads every copy).
     QList<Backup> List() const;
 
     // Puts the backup at File in the book's place, after a copy of the book
@@ -59,7 +60,9 @@ public:
     // the backup is damaged. The book must not be open meanwhile.
     void Restore(const QString& File, const QDateTime& Now = QDateTime::currentDateTime());
 
-    // The number of contacts of the backup at File; fails when it is damaged.
+    // The number of contacts of the backup at File, checked whole (every
+    // index against its table), as a restore checks it; fails when it is
+    // damaged.
     static qint64 ContactsOf(const QString& File);
 
 private:

@@ -85,11 +85,12 @@ void Copy(const QString& Book, const QString& Target)
         cannotWrite(Target, file.ErrorString());
 }
 
-std::optional<qint64> Contacts(const QString& File)
+std::optional<qint64> Contacts(const QString& File, Check How)
 {
     try {
         const SqliteReadConnection file(File, "backup");
-        SqliteReadConnection::Statement check(file, Sql("PRAGMA integrity_check"));
+        SqliteReadConnection::Statement check(
+            file, How == Check::Whole ? Sql("PRAGMA integrity_check") : Sql("PRAGMA quick_check"));
         if (!check.Step() || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)), "ok") != 0)
             return std::nullopt;
         SqliteReadConnection::Statement count(file, "SELECT COUNT(*) FROM " + Sql(Schema::tblPhones));
