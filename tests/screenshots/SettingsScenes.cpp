@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -67,6 +68,9 @@ PHONEBOOK_SCENE(settings_4_database)
     backups.Daily(day);
     backups.Before(BookBackups::Operation::Import, day.addSecs(5400));
     QFile::resize(damaged, 1024);
-    shootTab(camera, 3, QStringLiteral("settings_4_database"),
-             [](FrmSetting& window) { chooseRow(window, "LstBackups", 0); });
+    shootTab(camera, 3, QStringLiteral("settings_4_database"), [](FrmSetting& window) {
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("LstBackups"));
+        QTest::qWaitFor([list] { return list->model()->rowCount() > 0; });
+        chooseRow(window, "LstBackups", 0);
+    });
 }

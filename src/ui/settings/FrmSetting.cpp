@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 
 #include <array>
@@ -49,6 +50,7 @@ const QString CatDeleteQuestion = QStringLiteral("آيا از حذف اين گر
 const QString CatDeleted = QStringLiteral("گروه با موفقيت حذف شد.");
 const QString BackupDamaged = QStringLiteral("اين نسخه پشتيبان آسيب ديده است و بازگردانده نمي شود.");
 const QString BackupsOnServer = QStringLiteral("از دفترچه تلفن روي سرور، خود سرور نسخه پشتيبان تهيه مي کند.");
+const QString BackupsReading = QStringLiteral("در حال خواندن نسخه هاي پشتيبان ...");
 const QString BackupsNone = QStringLiteral("هنوز نسخه پشتيباني تهيه نشده است.");
 const QString RestoreTitle = QStringLiteral("بازگرداني نسخه پشتيبان");
 const QString RestoreQuestion = QStringLiteral("نسخه پشتيبان %1 با %2 مخاطب به جاي دفترچه تلفن کنوني قرار گيرد؟\n"
@@ -581,19 +583,39 @@ void FrmSetting::CmdDataBase_Click()
     g(15, [&] { LstRefreshBackups(); });
 }
 
+// The copies are read and checked off the window's thread (at a million
+// contacts each takes a second or more); the list shows them when all are
+// read, and only the latest reading is shown.
 void FrmSetting::LstRefreshBackups()
 {
     Guard g(Module, QStringLiteral("LstRefreshBackups(Sub)"));
     g(8, [&] { BackupRows->removeRows(0, BackupRows->rowCount()); });
-    const std::optional<BookBackups> backups = g.value(9, [&] { return BookBackups::Of(Xcon().ConnectionText()); });
-    if (g.test(10, [&] { return !backups; })) {
-        g(11, [&] { ui->LblBackups->setText(BackupsOnServer); });
-        g(12, [&] { ui->CmdRestore->setEnabled(false); });
+    g(9, [&] { ui->CmdRestore->setEnabled(false); });
+    std::optional<BookBackups> backups = g.value(10, [&] { return BookBackups::Of(Xcon().ConnectionText()); });
+    if (g.test(11, [&] { return !backups; })) {
+        g(12, [&] { ui->LblBackups->setText(BackupsOnServer); });
         return;
     }
-    const QList<BookBackups::Backup> listed = g.value(13, [&] { return backups->List(); });
-    for (const BookBackups::Backup& backup : listed) {
-        g(14, [&] {
+    g(13, [&] { ui->LblBackups->setText(BackupsReading); });
+    g(14, [&] {
+        const int reading = ++BackupsReadings;
+        auto listed = std::make_shared<QList<BookBackups::Backup>>();
+        QThread* thread = QThread::create([backups = std::move(*backups), listed] { *listed = backups.List(); });
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        connect(thread, &QThread::finished, this, [this, reading, listed] {
+            Guard g(Module, QStringLiteral("Listing_Finished(Sub)"));
+            if (g.test(8, [&] { return reading == BackupsReadings; }))
+                g(9, [&] { ShowBackups(*listed); });
+        });
+        thread->start(QThread::LowPriority);
+    });
+}
+
+void FrmSetting::ShowBackups(const QList<BookBackups::Backup>& Listed)
+{
+    Guard g(Module, QStringLiteral("ShowBackups(Sub)"));
+    for (const BookBackups::Backup& backup : Listed) {
+        g(8, [&] {
             static const QHash<QString, QString> kinds{{QString(), QStringLiteral("روزانه")},
                                                        {QStringLiteral("import"), QStringLiteral("پيش از وارد کردن")},
                                                        {QStringLiteral("conversion"), QStringLiteral("پيش از تبديل")},
@@ -607,8 +629,8 @@ void FrmSetting::LstRefreshBackups()
                                    new QStandardItem(sizeText(backup.Size))});
         });
     }
-    g(15, [&] { ui->LblBackups->setText(listed.isEmpty() ? BackupsNone : QString()); });
-    g(16, [&] { ui->CmdRestore->setEnabled(!listed.isEmpty()); });
+    g(9, [&] { ui->LblBackups->setText(Listed.isEmpty() ? BackupsNone : QString()); });
+    g(10, [&] { ui->CmdRestore->setEnabled(!Listed.isEmpty()); });
 }
 
 void FrmSetting::CmdRestore_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/BookBackups.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -76,6 +78,7 @@ private:
     // contacts and size (a damaged one marked), and restored after the
     // user saw what the chosen one holds.
     void LstRefreshBackups();
+    void ShowBackups(const QList<BookBackups::Backup>& Listed);
     void CmdRestore_Click();
 
     // The shared connection; fails while there is none.
@@ -92,5 +95,8 @@ private:
     QStandardItemModel* CatRows;
     QStandardItemModel* FieldRows;
     QStandardItemModel* BackupRows;
+    // The readings of the backups started; a reading that ends after a later
+    // one started is not shown.
+    int BackupsReadings = 0;
     QString CatAction;
 };

@@ -920,6 +920,7 @@ private slots:
         ScriptedMsgBox boxes({MsgBox::Answer::Yes});
         const auto w = open(3);
         QTreeView* rows = list(*w, "LstBackups");
+        QTRY_COMPARE(rows->model()->rowCount(), 3);
         QCOMPARE(column(rows, 0),
                  (QStringList{QStringLiteral("1405/09/22 08:32"), QStringLiteral("1405/09/22 08:31"),
                               QStringLiteral("1405/09/22 08:30")}));
@@ -938,6 +939,7 @@ private slots:
         QVERIFY2(boxes.Texts()[1].contains(QStringLiteral("نسخه پشتيبان 1405/09/22 08:30 با 0 مخاطب")),
                  qPrintable(boxes.Texts()[1]));
         QVERIFY(book_->Xcon().IsOpen());
+        QTRY_COMPARE(rows->model()->rowCount(), 4);
         Recordset found;
         QVERIFY(!ClsDataBase().CheckFoundName(QStringLiteral("سارا"), found, book_->Xcon()));
         QCOMPARE(column(rows, 1).first(), QStringLiteral("پيش از بازگرداني"));
