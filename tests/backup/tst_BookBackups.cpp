@@ -71,6 +71,15 @@ QStringList backupNames(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// The shipped phone book on a disk with no room for a copy of it.
+struct BookOnFullDisk
+{
+    SmallDisk Disk{int(QFileInfo(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE)).size() / 1024) + 24};
+    QString Path = Disk.Path() + QStringLiteral("/DataB.db");
+
+    bool CopyBook() const { return QFile::copy(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE), Path); }
+};
+
 } // namespace
 
 class tst_BookBackups : public QObject
@@ -272,13 +281,11 @@ void tst_BookBackups::RestoreOldestBeforeOperation()
 // file under a backup's name.
 void tst_BookBackups::FullDiskReported()
 {
-    const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
-    SmallDisk disk(int(shipped.size() / 1024) + 24);
-    if (!disk.Mounted())
+    BookOnFullDisk full;
+    if (!full.Disk.Mounted())
         QSKIP("no small file system can be mounted here");
-    const QString path = disk.Path() + QStringLiteral("/DataB.db");
-    QVERIFY(QFile::copy(shipped.filePath(), path));
-    BookBackups backups(path);
+    QVERIFY(full.CopyBook());
+    BookBackups backups(full.Path);
     try {
         backups.Before(BookBackups::Operation::Conversion);
         QFAIL("a backup larger than the disk was made");
@@ -292,14 +299,12 @@ void tst_BookBackups::FullDiskReported()
 // reported once through the guard, even when the report is answered Retry.
 void tst_BookBackups::DailyFailureReportedOnce()
 {
-    const QFileInfo shipped(QStringLiteral(PHONEBOOK_SHIPPED_DATABASE));
-    SmallDisk disk(int(shipped.size() / 1024) + 24);
-    if (!disk.Mounted())
+    BookOnFullDisk full;
+    if (!full.Disk.Mounted())
         QSKIP("no small file system can be mounted here");
-    const QString path = disk.Path() + QStringLiteral("/DataB.db");
-    QVERIFY(QFile::copy(shipped.filePath(), path));
+    QVERIFY(full.CopyBook());
     ScriptedErrorDialog dialog({ActionCode::Retry});
-    DailyBackup backup(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    DailyBackup backup(QStringLiteral("Provider=SQLite;Data Source=") + full.Path);
     QSignalSpy ended(&backup, &DailyBackup::Ended);
     QVERIFY(ended.wait(20000));
     QCOMPARE(dialog.Reports.size(), 1);
