@@ -27,7 +27,6 @@ QString operationName(BookBackups::Operation operation)
 {
     switch (operation) {
     case BookBackups::Operation::Import: return QStringLiteral("import");
-    case BookBackups::Operation::Conversion: return QStringLiteral("conversion");
     case BookBackups::Operation::Restore: return QStringLiteral("restore");
     }
     return {};
@@ -101,7 +100,8 @@ void BookBackups::Restore(const QString& File, const QDateTime& Now)
     ContactsOf(File);
     // The rotation comes after the restore, so that the copy made before it
     // never drops the backup being restored.
-    make(QStringLiteral("before-") + operationName(Operation::Restore), Now);
+    if (SqliteBackup::Contacts(book_))
+        make(QStringLiteral("before-") + operationName(Operation::Restore), Now);
     SqliteBackup::Copy(File, book_);
     rotate();
 }

@@ -10,14 +10,14 @@
 // The copies of a phone-book file in the folder "Backups" beside it. Each
 // copy's name tells its kind and when it was made: daily-2026-12-13T08-30-05.db
 // for the first start of a day, before-import-2026-12-13T08-31-40.db before
-// an operation (import, conversion, restore). A copy is written beside its
+// an operation (an import, a restore). A copy is written beside its
 // place, checked and only then named (SqliteBackup), and each new copy drops
 // those the rotation (BackupRotation) no longer keeps.
 class BookBackups
 {
 public:
     // The operations a copy is made before; their names are the files'.
-    enum class Operation { Import, Conversion, Restore };
+    enum class Operation { Import, Restore };
 
     struct Backup
     {
@@ -55,9 +55,10 @@ public:
     QList<Backup> List() const;
 
     // Puts the backup at File in the book's place, after a copy of the book
-    // before the restore: the book is then either the old one or the backup,
-    // whole, whenever the program stops. Fails, with the book as it was, when
-    // the backup is damaged. The book must not be open meanwhile.
+    // before the restore (none of a book that is missing or damaged, which
+    // the restore brings back): the book is then either the old one or the
+    // backup, whole, whenever the program stops. Fails, with the book as it
+    // was, when the backup is damaged. The book must not be open meanwhile.
     void Restore(const QString& File, const QDateTime& Now = QDateTime::currentDateTime());
 
     // The number of contacts of the backup at File, checked whole (every

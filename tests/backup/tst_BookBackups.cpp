@@ -94,6 +94,8 @@ private slots:
     void DamagedRefused_data();
     void DamagedRefused();
     void RestoreOldestBeforeOperation();
+    void RestoreLostBook_data();
+    void RestoreLostBook();
     void FullDiskReported();
     void DailyFailureReportedOnce();
 };
@@ -277,6 +279,35 @@ void tst_BookBackups::RestoreOldestBeforeOperation()
     QCOMPARE(*listed[0].Contacts, inOldest + BackupRotation::BeforeOperationKept - 1);
 }
 
+void tst_BookBackups::RestoreLostBook_data()
+{
+    QTest::addColumn<bool>("removed"); // the book is gone, else overwritten
+    QTest::newRow("missing") << true;
+    QTest::newRow("damaged") << false;
+}
+
+// A book that is gone or damaged is what a restore is for: it is brought
+// back, with no copy of what stood there.
+void tst_BookBackups::RestoreLostBook()
+{
+    QFETCH(bool, removed);
+    TestFolder folder;
+    const QString path = folder.CopyShippedDatabase();
+    QVERIFY(Book(path).Add(1000, QStringLiteral("سارا")));
+    BookBackups backups(path);
+    const QString copy = backups.Daily(at("2026-12-13T08:00:00"));
+    if (removed) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QFile book(path);
+        QVERIFY(book.open(QIODevice::ReadWrite) && book.seek(4096));
+        book.write(QByteArray(int(book.size() - 4096), '\x5a'));
+    }
+    backups.Restore(copy, at("2026-12-13T09:00:00"));
+    QCOMPARE(BookBackups::ContactsOf(path), BookBackups::ContactsOf(copy));
+    QCOMPARE(backupNames(backups.Folder()), QStringList{QFileInfo(copy).fileName()});
+}
+
 // A disk too small for the copy: the backup fails saying so, and leaves no
 // file under a backup's name.
 void tst_BookBackups::FullDiskReported()
@@ -287,7 +318,7 @@ void tst_BookBackups::FullDiskReported()
     QVERIFY(full.CopyBook());
     BookBackups backups(full.Path);
     try {
-        backups.Before(BookBackups::Operation::Conversion);
+        backups.Before(BookBackups::Operation::Restore);
         QFAIL("a backup larger than the disk was made");
     } catch (const Failure& failure) {
         QVERIFY2(failure.Description().contains(backups.Folder()), qPrintable(failure.Description()));

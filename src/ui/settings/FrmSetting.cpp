@@ -618,7 +618,6 @@ void FrmSetting::ShowBackups(const QList<BookBackups::Backup>& Listed)
         g(8, [&] {
             static const QHash<QString, QString> kinds{{QString(), QStringLiteral("روزانه")},
                                                        {QStringLiteral("import"), QStringLiteral("پيش از وارد کردن")},
-                                                       {QStringLiteral("conversion"), QStringLiteral("پيش از تبديل")},
                                                        {QStringLiteral("restore"), QStringLiteral("پيش از بازگرداني")}};
             auto* date = new QStandardItem(ClsConvertDate().Mi2Sh(backup.Made.date(), false) + QLatin1Char(' ')
                                            + backup.Made.toString(QStringLiteral("HH:mm")));
