@@ -1,16 +1,11 @@
 #include "backup/BackupJob.h"
 
-BackupJob::BackupJob(BookBackups Backups, std::optional<BookBackups::Operation> Before)
-    : backups_(std::move(Backups)), before_(Before)
-{}
+BackupJob::BackupJob(std::function<void()> Copy) : copy_(std::move(Copy)) {}
 
 bool BackupJob::Run()
 {
     total_ = 1;
-    if (before_)
-        backups_.Before(*before_);
-    else
-        backups_.Daily();
+    copy_();
     done_ = 1;
     return true;
 }

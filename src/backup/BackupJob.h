@@ -1,22 +1,19 @@
 #pragma once
 
-#include "backup/BookBackups.h"
 #include "base/BackgroundJob.h"
 
-#include <optional>
+#include <functional>
 
-// A copy of a phone-book file off the window's thread: the day's copy, or
-// the copy before an operation. It runs to its end once begun (a copy is
-// never left half made); its failure comes back from Run.
+// A backup or a restore of a phone-book file (BookBackups) off the window's
+// thread. It runs to its end once begun, since a copy is never left half
+// made; its failure comes back from Run.
 class BackupJob : public BackgroundJob
 {
 public:
-    // The day's copy when Before is nothing.
-    BackupJob(BookBackups Backups, std::optional<BookBackups::Operation> Before);
+    explicit BackupJob(std::function<void()> Copy);
 
     bool Run() override;
 
 private:
-    BookBackups backups_;
-    std::optional<BookBackups::Operation> before_;
+    std::function<void()> copy_;
 };

@@ -1,5 +1,6 @@
 #include "backup/DailyBackup.h"
 
+#include "backup/BookBackups.h"
 #include "base/Failure.h"
 #include "errors/Guard.h"
 #include "store/engine/DataErrors.h"
@@ -15,7 +16,7 @@ DailyBackup::DailyBackup(const QString& ConnectionText, QObject* parent) : QObje
     std::optional<BookBackups> backups = BookBackups::Of(ConnectionText);
     if (!backups)
         return;
-    job_ = std::make_unique<BackupJob>(std::move(*backups), std::nullopt);
+    job_ = std::make_unique<BackupJob>([backups = std::move(*backups)]() mutable { backups.Daily(); });
     thread_ = QThread::create([this] {
         try {
             job_->Run();

@@ -1,6 +1,7 @@
 #include "ui/import/ImportProgress.h"
 
 #include "backup/BackupJob.h"
+#include "backup/BookBackups.h"
 #include "base/Failure.h"
 #include "store/book/Connection.h"
 #include "store/book/ImportJob.h"
@@ -25,7 +26,7 @@ bool backUp(const Connection& Xcon, QWidget* parent)
     std::optional<BookBackups> backups = BookBackups::Of(Xcon.ConnectionText());
     if (!backups)
         return true;
-    BackupJob job(std::move(*backups), BookBackups::Operation::Import);
+    BackupJob job([&] { backups->Before(BookBackups::Operation::Import); });
     try {
         FrmExportProgress::Run(job, parent, Says);
         return true;

@@ -1,6 +1,6 @@
 #include "ui/settings/FrmSetting.h"
 
-#include "backup/BookBackups.h"
+#include "backup/BackupJob.h"
 #include "base/Failure.h"
 #include "calendar/ClsConvertDate.h"
 #include "errors/Guard.h"
@@ -16,6 +16,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/datalink/FrmDataLink.h"
+#include "ui/export/FrmExportProgress.h"
 #include "ui_FrmSetting.h"
 
 #include <QButtonGroup>
@@ -664,8 +665,12 @@ void FrmSetting::CmdRestore_Click()
     // again whether the restore was done or not.
     g(16, [&] { DbConnection.Renew(); });
     g(17, [&] {
+        static const FrmExportProgress::Texts Says{.Title = RestoreTitle,
+                                                   .Working = QStringLiteral("در حال بازگرداني نسخه پشتيبان ..."),
+                                                   .Bar = QStringLiteral("پيشرفت بازگرداني")};
+        BackupJob job([&] { BookBackups::Of(text)->Restore(file); });
         try {
-            BookBackups::Of(text)->Restore(file);
+            FrmExportProgress::Run(job, this, Says);
         } catch (...) {
             DbConnection.Open(text);
             throw;
