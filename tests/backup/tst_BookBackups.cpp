@@ -98,6 +98,7 @@ private slots:
     void RestoreLostBook();
     void FullDiskReported();
     void DailyFailureReportedOnce();
+    void DailyAtStart();
 };
 
 void tst_BookBackups::Rotation_data()
@@ -342,6 +343,24 @@ void tst_BookBackups::DailyFailureReportedOnce()
     QCOMPARE(dialog.Reports[0].Procedure, QStringLiteral("Thread_Finished(Sub)"));
     QVERIFY2(dialog.Reports[0].Description.contains(QStringLiteral("Backups")),
              qPrintable(dialog.Reports[0].Description));
+}
+
+// The day's copy at start: made off the thread without a word, and not again
+// at a second start of the same day.
+void tst_BookBackups::DailyAtStart()
+{
+    TestFolder folder;
+    const QString path = folder.CopyShippedDatabase();
+    ScriptedErrorDialog dialog;
+    for (int start = 0; start < 2; ++start) {
+        DailyBackup backup(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QSignalSpy ended(&backup, &DailyBackup::Ended);
+        QVERIFY(ended.wait(20000));
+    }
+    QVERIFY2(dialog.Reports.isEmpty(), qPrintable(dialog.Unexpected()));
+    const QList<BookBackups::Backup> listed = BookBackups(path).List();
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(listed[0].Operation.isEmpty() && listed[0].Contacts.has_value());
 }
 
 QTEST_GUILESS_MAIN(tst_BookBackups)
