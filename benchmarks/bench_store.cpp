@@ -3,13 +3,17 @@
 #include "ContactOracle.h"
 #include "bench_support.h"
 
+#include "backup/BookBackups.h"
 #include "formats/csv/ContactExport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/Schema.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 #include <sys/resource.h>
@@ -239,6 +243,48 @@ void exportInSqlite3(benchmark::State& state, int contacts)
     QFile::remove(path);
 }
 
+// A checked backup of the phone book, as the program makes one before an
+// import, into a folder beside it.
+void backupContacts(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    const QString folder = QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/backups");
+    QDir().mkpath(folder);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString copy = BookBackups(phoneBookPath(contacts)).Into(folder);
+        times.push_back(elapsedMs(timer));
+        state.SetIterationTime(times.back() / 1000);
+        QFile::remove(copy);
+    }
+    countSamples(state, "", times);
+}
+
+// The same copy by sqlite3's own ".backup", the whole run of the program.
+void backupInSqlite3(benchmark::State& state, int contacts)
+{
+    phoneBook(contacts);
+    const QString copy = QStringLiteral(PHONEBOOK_BENCH_DATA_DIR "/backup-sqlite3-%1.db").arg(contacts);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QProcess sqlite3;
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3.start(QStringLiteral(SQLITE3_PROGRAM),
+                      {phoneBookPath(contacts), QStringLiteral(".backup '%1'").arg(copy)});
+        if (!sqlite3.waitForFinished(300000) || sqlite3.exitCode() != 0) {
+            state.SkipWithError("sqlite3 could not make the backup");
+            break;
+        }
+        times.push_back(elapsedMs(timer));
+        state.SetIterationTime(times.back() / 1000);
+        QFile::remove(copy);
+    }
+    countSamples(state, "", times);
+}
+
 } // namespace
 
 void registerStoreBenchmarks(int contacts)
@@ -254,6 +300,8 @@ void registerStoreBenchmarks(int contacts)
     manual(benchmark::RegisterBenchmark(key("Export", contacts).c_str(), exportContacts, contacts), million ? 2 : 3);
     manual(benchmark::RegisterBenchmark(key("Export-sqlite3", contacts).c_str(), exportInSqlite3, contacts),
            million ? 2 : 3);
+    manual(benchmark::RegisterBenchmark(key("Backup", contacts).c_str(), backupContacts, contacts), 3);
+    manual(benchmark::RegisterBenchmark(key("Backup-sqlite3", contacts).c_str(), backupInSqlite3, contacts), 3);
 }
 
 void registerJournalModes()

@@ -135,6 +135,7 @@ def print_table(res, sizes):
             idle_shown, res.figure("IdleCpu", "hidden_pct")))
 
     print_export(res, sizes, fig, out)
+    print_backup(res, sizes, fig, out)
 
     out.append("\nChanges in the data store (list reload: its first screenful from the search) and memory")
     out.append("%-9s %-44s %12s %12s" % ("contacts", "what", "mean", "p95"))
@@ -198,7 +199,8 @@ def print_table(res, sizes):
                  "rss_growth_1m_mb=%s" % (
                    value(f("export-ratio", 100000)), value(f("ui-stall-max", 1000000), "%.1f"),
                    value(f("search-ready", 1000000), "%.0f"), value(f("cold-open", 1000000), "%.0f"),
-                   value(f("rss-growth", 1000000), "%.2f")))
+                   value(f("rss-growth", 1000000), "%.2f"))
+               + " backup_ratio_1m=%s" % value(f("backup-ratio", 1000000)))
     print("\n".join(out))
 
 
@@ -216,6 +218,19 @@ def print_export(res, sizes, fig, out):
         out.append("%-9d %12.1f %12.1f %12s %12.1f %8.2f" % (
             contacts, res.figure("Export/%d" % contacts, "file_mb"), ours,
             value(res.figure("Export/%d" % contacts, "cpu_ms"), "%.1f"), theirs, ours / theirs))
+
+
+def print_backup(res, sizes, fig, out):
+    """A checked backup of the phone book against sqlite3's own .backup of the same file."""
+    out.append("\nBackup of the phone book against sqlite3 .backup (ratio <= 1.20)")
+    out.append("%-9s %12s %12s %8s" % ("contacts", "ours ms", "sqlite3 ms", "ratio"))
+    for contacts in sizes:
+        ours = res.figure("Backup/%d" % contacts, "mean_ms")
+        theirs = res.figure("Backup-sqlite3/%d" % contacts, "mean_ms")
+        if ours == -1 or theirs == -1:
+            continue
+        fig[("backup-ratio", contacts)] = ours / theirs
+        out.append("%-9d %12.1f %12.1f %8.2f" % (contacts, ours, theirs, ours / theirs))
 
 
 def print_start(res, sizes, fig, out):

@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "app/BackupCommandLine.h"
 #include "app/CommandLineUsage.h"
 #include "app/VCardCommandLine.h"
+#include "backup/BookBackups.h"
 #include "base/AppInfo.h"
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
@@ -225,8 +227,20 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
                              .value_or(QHash<QString, QString>())
                              .value(QStringLiteral("--into"));
     const QFileInfo book(into);
-    if (into.isEmpty() || book.exists() || book.isSymLink()
-        || ContactImport::KindOf(arguments.at(1)) == ContactImport::Kind::Access)
+    if (into.isEmpty() || book.exists() || book.isSymLink()) {
+        // A book that holds contacts already is copied first; a failing copy
+        // stops the import.
+        try {
+            if (std::optional<BookBackups> backups = BookBackups::Of(BookText({{QStringLiteral("--into"), into}})))
+                backups->Before(BookBackups::Operation::Import);
+        } catch (const Failure& failure) {
+            Say(stderr,
+                QStringLiteral("phonebook: ") + failure.Description() + QStringLiteral("\nNothing was imported."));
+            return Refused;
+        }
+        return import();
+    }
+    if (ContactImport::KindOf(arguments.at(1)) == ContactImport::Kind::Access)
         return import();
     QString reason;
     if (!CopyShippedPhoneBook(into, reason)) {
@@ -270,6 +284,8 @@ std::optional<int> Run(const QStringList& Arguments)
     }
     if (VCardCommandLine::Handles(Arguments))
         return VCardCommandLine::Run(Arguments);
+    if (BackupCommandLine::Handles(Arguments))
+        return BackupCommandLine::Run(Arguments);
     if (action == QLatin1String("--export")) {
         const std::optional<QHash<QString, QString>> given =
             Options(Arguments, {QStringLiteral("--from"), QStringLiteral("--category")});

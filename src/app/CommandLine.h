@@ -27,9 +27,14 @@
 //   phonebook --export FILE [--from BOOK.db] [--category NAME]
 //       writes the export link's file (ExportJob) of the category's contacts,
 //       else of every contact, and says how many it holds.
+//   phonebook --backup [--from BOOK.db] DIR, phonebook --restore BACKUP [--into BOOK.db]
+//       a checked copy of the book, and a copy put in the book's place (see
+//       BackupCommandLine).
 //   phonebook --help, phonebook --version
 //       the usage (CommandLineUsage) and the version.
 //
+// An import into a phone-book file that exists copies the book into its
+// Backups folder first, and a failing copy stops it.
 // Any import --into a BOOK.db that does not exist (of a vCard or an export
 // file) makes it first, a copy of the shipped empty phone book, and removes
 // it again when the import fails. An option neither an action nor the window

@@ -2,6 +2,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/SessionEnd.h"
+#include "backup/DailyBackup.h"
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
 #include "desktop/Keyring.h"
@@ -58,6 +59,8 @@ std::unique_ptr<InstanceLock> InstanceMutex;
 std::unique_ptr<SessionEnd> SessionWatch;
 std::unique_ptr<FrmMnu> MenuForm;
 std::unique_ptr<FrmMain> MainForm;
+// The day's copy of a phone-book file, made once the windows are up.
+std::unique_ptr<DailyBackup> DayBackup;
 
 // The database file named in the connection text, read as the connection
 // reads it when it opens.
@@ -169,6 +172,7 @@ void LoadWindows(bool Shown)
         MainForm->show();
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
         MainForm->showMinimized();
+    DayBackup = std::make_unique<DailyBackup>(DbConnection->Xcon().ConnectionText());
 }
 
 } // namespace
@@ -306,6 +310,7 @@ void RestoreMainWindow()
 void Unload()
 {
     SessionWatch.reset();
+    DayBackup.reset();
     MainForm.reset();
     MenuForm.reset();
     DbConnection.reset();

@@ -10,6 +10,7 @@
 #include "store/book/Connection.h"
 #include "store/engine/ConnectionParts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -82,7 +83,7 @@ private slots:
             QString::fromUtf8(contents(QStringLiteral(PHONEBOOK_MANUAL_PAGE))).remove(QLatin1Char('\\'));
         for (const char* option :
              {"-auto", "/trace", "--import", "--into", "--export", "--from", "--category", "--vcard-4", "--print",
-              "--layout", "cards", "table", "--create-shared", "--help", "--version"}) {
+              "--layout", "cards", "table", "--backup", "--restore", "--create-shared", "--help", "--version"}) {
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
             QVERIFY2(manual.contains(QLatin1String(option)), option);
         }
@@ -114,6 +115,10 @@ private slots:
             << QStringList{"--export", "a.csv", "--vcard-4", "x"} << 2 << "usage: phonebook --export";
         QTest::newRow("import, two files")
             << QStringList{"--import", "a.txt", "b.txt"} << 2 << "usage: phonebook --import";
+        QTest::newRow("backup without folder") << QStringList{"--backup"} << 2 << "usage: phonebook --backup";
+        QTest::newRow("backup, two folders") << QStringList{"--backup", "a", "b"} << 2 << "usage: phonebook --backup";
+        QTest::newRow("restore with --from")
+            << QStringList{"--restore", "a.db", "--from", "b.db"} << 2 << "usage: phonebook --restore";
         QTest::newRow("Qt's options") << QStringList{"-session", "1a2b", "-style=Fusion", "-reverse", "-auto"} << 1
                                       << "no display found";
     }
@@ -248,6 +253,50 @@ private slots:
         db.Open(ConnectionTextFor(book));
         Recordset rs;
         QVERIFY(!ClsDataBase().CheckFoundName(QStringLiteral("سارا"), rs, db));
+    }
+
+    // --backup writes a checked copy where it is told and says its path;
+    // --restore puts it back after a copy of the book into its Backups
+    // folder, and refuses a damaged copy; an import copies the book first.
+    void backupAndRestore()
+    {
+        TestFolder folder;
+        const QString book = folder.CopyShippedDatabase();
+        const auto names = [&] {
+            Connection db;
+            db.Open(ConnectionTextFor(book));
+            Recordset rs;
+            return ClsDataBase().CheckFoundName(QStringLiteral("سارا"), rs, db);
+        };
+        const ProgramOutcome backedUp =
+            RunWithoutDisplay({QStringLiteral("--backup"), QStringLiteral("--from"), book, folder.File(QString())});
+        QCOMPARE(backedUp.status, 0);
+        const QString copy = backedUp.out.trimmed();
+        QVERIFY2(copy.startsWith(folder.File(QStringLiteral("DataB-"))) && QFileInfo::exists(copy),
+                 qPrintable(backedUp.out + backedUp.err));
+
+        const QString file = folder.File(QStringLiteral("Export.txt"));
+        QVERIFY(
+            write(file, (ContactExport::Header + QStringLiteral("\r\n1,سارا,,,,,,,,,,,,,,,,,,,,,,1\r\n")).toUtf8()));
+        QCOMPARE(RunWithoutDisplay({QStringLiteral("--import"), file, QStringLiteral("--into"), book}).status, 0);
+        QVERIFY(names());
+        const QDir backups(QFileInfo(book).dir().filePath(QStringLiteral("Backups")));
+        QCOMPARE(backups.entryList({QStringLiteral("before-import-*.db")}, QDir::Files).size(), 1);
+
+        const QString damaged = folder.File(QStringLiteral("damaged.db"));
+        QVERIFY(write(damaged, contents(copy).left(2048)));
+        const ProgramOutcome refused =
+            RunWithoutDisplay({QStringLiteral("--restore"), damaged, QStringLiteral("--into"), book});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("آسيب ديده")), qPrintable(refused.err));
+        QVERIFY(names());
+
+        const ProgramOutcome restored =
+            RunWithoutDisplay({QStringLiteral("--restore"), copy, QStringLiteral("--into"), book});
+        QCOMPARE(restored.status, 0);
+        QVERIFY2(restored.out.contains(QLatin1String("contacts restored")), qPrintable(restored.out));
+        QVERIFY(!names());
+        QCOMPARE(backups.entryList({QStringLiteral("before-restore-*.db")}, QDir::Files).size(), 1);
     }
 
     // A server that does not answer is said so, and the status is not 0.

@@ -1,11 +1,16 @@
 #include "Scene.h"
 
+#include "backup/BookBackups.h"
 #include "settings/ModrwINI.h"
 #include "store/book/PhoneBook.h"
 #include "ui/settings/FrmSetting.h"
 
+#include "store/engine/ConnectionParts.h"
+
 #include <QAbstractButton>
+#include <QFile>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -51,7 +56,21 @@ PHONEBOOK_SCENE(settings_3_fields)
     });
 }
 
+// The database tab with the book's backups, one of them damaged, the
+// newest chosen.
 PHONEBOOK_SCENE(settings_4_database)
 {
-    shootTab(camera, 3, QStringLiteral("settings_4_database"));
+    WriteNewINI();
+    BookBackups backups(ParseConnectionText(DefaultConnectionText()).DataSource);
+    const QDateTime day(QDate(2026, 12, 13), QTime(8, 30));
+    backups.Daily(day.addDays(-1));
+    const QString damaged = backups.Before(BookBackups::Operation::Import, day.addDays(-1).addSecs(3600));
+    backups.Daily(day);
+    backups.Before(BookBackups::Operation::Import, day.addSecs(5400));
+    QFile::resize(damaged, 1024);
+    shootTab(camera, 3, QStringLiteral("settings_4_database"), [](FrmSetting& window) {
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("LstBackups"));
+        QTest::qWaitFor([list] { return list->model()->rowCount() > 0; });
+        chooseRow(window, "LstBackups", 0);
+    });
 }

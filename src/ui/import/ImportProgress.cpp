@@ -1,5 +1,7 @@
 #include "ui/import/ImportProgress.h"
 
+#include "backup/BackupJob.h"
+#include "backup/BookBackups.h"
 #include "base/Failure.h"
 #include "store/book/Connection.h"
 #include "store/book/ImportJob.h"
@@ -12,11 +14,37 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+namespace {
+
+// The copy of a phone-book file before the import, in the same progress
+// window; a copy that fails stops the import, saying why.
+bool backUp(const Connection& Xcon, QWidget* parent)
+{
+    static const FrmExportProgress::Texts Says{.Title = QStringLiteral("وارد کردن مخاطبين"),
+                                               .Working = QStringLiteral("در حال تهيه نسخه پشتيبان ..."),
+                                               .Bar = QStringLiteral("پيشرفت تهيه نسخه پشتيبان")};
+    std::optional<BookBackups> backups = BookBackups::Of(Xcon.ConnectionText());
+    if (!backups)
+        return true;
+    BackupJob job([&] { backups->Before(BookBackups::Operation::Import); });
+    try {
+        FrmExportProgress::Run(job, parent, Says);
+        return true;
+    } catch (const Failure& failure) {
+        MsgBox::Show(MsgBox::Refusal(failure.Description() + QStringLiteral("\nهيچ مخاطبي وارد نشد.")));
+        return false;
+    }
+}
+
+} // namespace
+
 bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon)
 {
     static const FrmExportProgress::Texts Says{.Title = QStringLiteral("وارد کردن مخاطبين"),
                                                .Working = QStringLiteral("در حال وارد کردن مخاطبين ..."),
                                                .Bar = QStringLiteral("پيشرفت وارد کردن")};
+    if (!backUp(Xcon, parent))
+        return false;
     Xcon.NoteOwnWrite(true);
     const auto ended = qScopeGuard([&] { Xcon.NoteOwnWrite(false); });
     try {

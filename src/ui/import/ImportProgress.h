@@ -5,7 +5,8 @@ class ImportJob;
 class QString;
 class QWidget;
 
-// Runs an import off the window's thread, with the progress window of the
+// Runs an import off the window's thread, after a copy of a phone-book file
+// into its Backups folder (a copy that fails stops it, saying why), with the progress window of the
 // export (its import texts) over parent when it takes long, then tells the
 // phone book of Xcon of the contacts added, so that the list and the search
 // follow. True when the contacts are in the book; false when the import was

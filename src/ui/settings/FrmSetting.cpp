@@ -1,6 +1,8 @@
 #include "ui/settings/FrmSetting.h"
 
+#include "backup/BackupJob.h"
 #include "base/Failure.h"
+#include "calendar/ClsConvertDate.h"
 #include "errors/Guard.h"
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
@@ -14,6 +16,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
 #include "ui/datalink/FrmDataLink.h"
+#include "ui/export/FrmExportProgress.h"
 #include "ui_FrmSetting.h"
 
 #include <QButtonGroup>
@@ -21,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 
 #include <array>
@@ -45,6 +49,14 @@ const QString CatNameTaken =
 const QString CatNotEmpty = QStringLiteral("شما قادر به حذف اين گروه نمي باشيد.");
 const QString CatDeleteQuestion = QStringLiteral("آيا از حذف اين گروه مطمئن هستيد؟");
 const QString CatDeleted = QStringLiteral("گروه با موفقيت حذف شد.");
+const QString BackupDamaged = QStringLiteral("اين نسخه پشتيبان آسيب ديده است و بازگردانده نمي شود.");
+const QString BackupsOnServer = QStringLiteral("از دفترچه تلفن روي سرور، خود سرور نسخه پشتيبان تهيه مي کند.");
+const QString BackupsReading = QStringLiteral("در حال خواندن نسخه هاي پشتيبان ...");
+const QString BackupsNone = QStringLiteral("هنوز نسخه پشتيباني تهيه نشده است.");
+const QString RestoreTitle = QStringLiteral("بازگرداني نسخه پشتيبان");
+const QString RestoreQuestion = QStringLiteral("نسخه پشتيبان %1 با %2 مخاطب به جاي دفترچه تلفن کنوني قرار گيرد؟\n"
+                                               "پيش از آن از دفترچه تلفن کنوني نسخه پشتيبان تهيه مي شود.");
+const QString Restored = QStringLiteral("نسخه پشتيبان با %1 مخاطب بازگردانده شد.");
 const QString DataBaseQuestion = QStringLiteral("آيا تغيير رشته اتصال به بانک ذخيره و اعمال شود؟");
 
 // A row's key ("ID3", "Field12") is kept beside its first-column text.
@@ -72,6 +84,15 @@ qint64 wholeNumber(const QString& text, qint64 min, qint64 max)
 }
 
 // A check box state stored as "0" (clear) or "1" (ticked).
+// A backup's size in kilobytes, or in megabytes from ten of them.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 Kilobyte = 1024;
+    if (bytes < 10 * Kilobyte * Kilobyte)
+        return QStringLiteral("%1 کيلوبايت").arg((bytes + Kilobyte - 1) / Kilobyte);
+    return QStringLiteral("%1 مگابايت").arg((bytes + Kilobyte * Kilobyte / 2) / (Kilobyte * Kilobyte));
+}
+
 Qt::CheckState checkStateOf(const QString& text)
 {
     switch (wholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())) {
@@ -96,11 +117,9 @@ struct FieldMode
 } // namespace
 
 FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , ui(std::make_unique<Ui::FrmSetting>())
-    , DbConnection(DbConnection)
-    , CatRows(new QStandardItemModel(0, 2, this))
-    , FieldRows(new QStandardItemModel(0, 2, this))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::FrmSetting>()),
+      DbConnection(DbConnection), CatRows(new QStandardItemModel(0, 2, this)),
+      FieldRows(new QStandardItemModel(0, 2, this)), BackupRows(new QStandardItemModel(0, 4, this))
 {
     registerSettingsResources();
     ui->setupUi(this);
@@ -112,7 +131,11 @@ FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
     FieldRows->setHorizontalHeaderLabels({QStringLiteral("فيلد ها"), QStringLiteral("عنوان")});
     ui->LstFields->setModel(FieldRows);
     ui->LstFields->header()->resizeSection(0, FieldNumberWidth);
-    for (QTreeView* list : {ui->LstCatNames, ui->LstFields}) {
+    BackupRows->setHorizontalHeaderLabels(
+        {QStringLiteral("تاريخ"), QStringLiteral("نوع"), QStringLiteral("مخاطب"), QStringLiteral("اندازه")});
+    ui->LstBackups->setModel(BackupRows);
+    ui->LstBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (QTreeView* list : {ui->LstCatNames, ui->LstFields, ui->LstBackups}) {
         list->header()->setSectionsMovable(false);
         CurrentItemTeller::Follow(list);
     }
@@ -146,6 +169,7 @@ FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
     connect(ui->CmdCancelField, &QPushButton::clicked, this, &FrmSetting::CmdCancelField_Click);
 
     connect(ui->CmdDataBase, &QPushButton::clicked, this, &FrmSetting::CmdDataBase_Click);
+    connect(ui->CmdRestore, &QPushButton::clicked, this, &FrmSetting::CmdRestore_Click);
 
     Form_Load();
     setFixedSize(QSize(DesignedWidth, DesignedHeight).expandedTo(minimumSizeHint()));
@@ -204,11 +228,13 @@ void FrmSetting::Form_Load()
     g(12, [&] { SetRtlLayout(ui->LstCatNames); });
     g(13, [&] { LstRefreshField(); });
     g(14, [&] { ShowConnectionText(settings.databaseLocation()); });
+    g(15, [&] { SetRtlLayout(ui->LstBackups); });
+    g(16, [&] { LstRefreshBackups(); });
     // A missing or unreadable option leaves its box as it is.
     g.SkipErrors();
-    g(16, [&] { ui->ChkStartWindows->setCheckState(checkStateOf(settings.get(Settings::Key::StartWithSession))); });
-    g(17, [&] { ui->TxtcompanyName->setText(settings.companyName()); });
-    g(18, [&] { ui->ChkCloseProgram->setCheckState(checkStateOf(settings.get(Settings::Key::ExitOnClose))); });
+    g(18, [&] { ui->ChkStartWindows->setCheckState(checkStateOf(settings.get(Settings::Key::StartWithSession))); });
+    g(19, [&] { ui->TxtcompanyName->setText(settings.companyName()); });
+    g(20, [&] { ui->ChkCloseProgram->setCheckState(checkStateOf(settings.get(Settings::Key::ExitOnClose))); });
 }
 
 void FrmSetting::CmdApply_Click()
@@ -555,4 +581,102 @@ void FrmSetting::CmdDataBase_Click()
     g(12, [&] { Settings::program().setDatabaseLocation(chosen); });
     g(13, [&] { DbConnection.Renew(); });
     g(14, [&] { DbConnection.Open(chosen); });
+    g(15, [&] { LstRefreshBackups(); });
+}
+
+// The copies are read and checked off the window's thread (at a million
+// contacts each takes a second or more); the list shows them when all are
+// read, and only the latest reading is shown.
+void FrmSetting::LstRefreshBackups()
+{
+    Guard g(Module, QStringLiteral("LstRefreshBackups(Sub)"));
+    g(8, [&] { BackupRows->removeRows(0, BackupRows->rowCount()); });
+    g(9, [&] { ui->CmdRestore->setEnabled(false); });
+    std::optional<BookBackups> backups = g.value(10, [&] { return BookBackups::Of(Xcon().ConnectionText()); });
+    if (g.test(11, [&] { return !backups; })) {
+        g(12, [&] { ui->LblBackups->setText(BackupsOnServer); });
+        return;
+    }
+    g(13, [&] { ui->LblBackups->setText(BackupsReading); });
+    g(14, [&] {
+        const int reading = ++BackupsReadings;
+        auto listed = std::make_shared<QList<BookBackups::Backup>>();
+        QThread* thread = QThread::create([backups = std::move(*backups), listed] { *listed = backups.List(); });
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        connect(thread, &QThread::finished, this, [this, reading, listed] {
+            Guard g(Module, QStringLiteral("Listing_Finished(Sub)"));
+            if (g.test(8, [&] { return reading == BackupsReadings; }))
+                g(9, [&] { ShowBackups(*listed); });
+        });
+        thread->start(QThread::LowPriority);
+    });
+}
+
+void FrmSetting::ShowBackups(const QList<BookBackups::Backup>& Listed)
+{
+    Guard g(Module, QStringLiteral("ShowBackups(Sub)"));
+    for (const BookBackups::Backup& backup : Listed) {
+        g(8, [&] {
+            static const QHash<QString, QString> kinds{{QString(), QStringLiteral("روزانه")},
+                                                       {QStringLiteral("import"), QStringLiteral("پيش از وارد کردن")},
+                                                       {QStringLiteral("restore"), QStringLiteral("پيش از بازگرداني")}};
+            auto* date = new QStandardItem(ClsConvertDate().Mi2Sh(backup.Made.date(), false) + QLatin1Char(' ')
+                                           + backup.Made.toString(QStringLiteral("HH:mm")));
+            date->setData(backup.Path, KeyRole);
+            auto* contacts =
+                new QStandardItem(backup.Contacts ? QString::number(*backup.Contacts) : QStringLiteral("آسيب ديده"));
+            BackupRows->appendRow({date, new QStandardItem(kinds.value(backup.Operation, backup.Operation)), contacts,
+                                   new QStandardItem(sizeText(backup.Size))});
+        });
+    }
+    g(9, [&] { ui->LblBackups->setText(Listed.isEmpty() ? BackupsNone : QString()); });
+    g(10, [&] { ui->CmdRestore->setEnabled(!Listed.isEmpty()); });
+}
+
+void FrmSetting::CmdRestore_Click()
+{
+    Guard g(Module, QStringLiteral("CmdRestore_Click(Sub)"));
+    if (g.test(8, [&] { return ui->LstBackups->selectionModel()->selectedRows().isEmpty(); }))
+        return;
+    const QString file = g.value(9, [&] { return SelectedKey(ui->LstBackups); });
+    const QString when = g.value(10, [&] { return SelectedRow(ui->LstBackups).siblingAtColumn(0).data().toString(); });
+    // Read again: the copy may have been damaged since the list was made.
+    const std::optional<qint64> contacts = g.value(11, [&] {
+        try {
+            return std::optional<qint64>(BookBackups::ContactsOf(file));
+        } catch (const Failure&) {
+            return std::optional<qint64>();
+        }
+    });
+    if (g.test(12, [&] { return !contacts; })) {
+        g(13, [&] { MsgBox::Show(MsgBox::Refusal(BackupDamaged)); });
+        return;
+    }
+    if (g.test(14, [&] {
+            return MsgBox::Show({.text = RestoreQuestion.arg(when).arg(*contacts),
+                                 .title = RestoreTitle,
+                                 .buttons = MsgBox::Buttons::YesNo,
+                                 .icon = MsgBox::Icon::Question})
+                == MsgBox::Answer::No;
+        }))
+        return;
+    const QString text = g.value(15, [&] { return Xcon().ConnectionText(); });
+    // The program lets the book go while its file is replaced, and opens it
+    // again whether the restore was done or not.
+    g(16, [&] { DbConnection.Renew(); });
+    g(17, [&] {
+        static const FrmExportProgress::Texts Says{.Title = RestoreTitle,
+                                                   .Working = QStringLiteral("در حال بازگرداني نسخه پشتيبان ..."),
+                                                   .Bar = QStringLiteral("پيشرفت بازگرداني")};
+        BackupJob job([&] { BookBackups::Of(text)->Restore(file); });
+        try {
+            FrmExportProgress::Run(job, this, Says);
+        } catch (...) {
+            DbConnection.Open(text);
+            throw;
+        }
+        DbConnection.Open(text);
+    });
+    g(18, [&] { LstRefreshBackups(); });
+    g(19, [&] { MsgBox::Show(MsgBox::Success(Restored.arg(*contacts))); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/BookBackups.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,8 @@ class FrmSetting;
 }
 
 // The options window: general options, categories, the twenty field
-// definitions and the database location. It reads everything afresh when it
+// definitions, and the database location with the backups of a phone-book
+// file. It reads everything afresh when it
 // is made, so its opener makes one for each showing and runs it modally.
 // DbConnection is the program's phone book: the database tab replaces its
 // connection, and every later data operation of the program uses the new
@@ -71,6 +74,12 @@ private:
     // Database location.
     void CmdDataBase_Click();
     void ShowConnectionText(const QString& Text);
+    // Backups of a phone-book file: listed with their Jalali date, kind,
+    // contacts and size (a damaged one marked), and restored after the
+    // user saw what the chosen one holds.
+    void LstRefreshBackups();
+    void ShowBackups(const QList<BookBackups::Backup>& Listed);
+    void CmdRestore_Click();
 
     // The shared connection; fails while there is none.
     Connection& Xcon() const;
@@ -85,5 +94,9 @@ private:
     PhoneBook& DbConnection;
     QStandardItemModel* CatRows;
     QStandardItemModel* FieldRows;
+    QStandardItemModel* BackupRows;
+    // The readings of the backups started; a reading that ends after a later
+    // one started is not shown.
+    int BackupsReadings = 0;
     QString CatAction;
 };

@@ -7,6 +7,7 @@
 #include "ScriptedErrorDialog.h"
 #include "ScriptedMsgBox.h"
 
+#include "backup/BookBackups.h"
 #include "formats/csv/ContactExport.h"
 #include "store/engine/ConnectionParts.h"
 #include "ui/common/FileDialog.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -270,6 +272,41 @@ private slots:
     // event loop keeps turning and, after half a second, the progress window
     // shows with the import's texts; its Cancel leaves the book as it was
     // (the file's new category too) and no box claims success.
+    // The book is copied into its Backups folder before the import writes,
+    // for an export file and a vCard file alike; a copy that cannot be made
+    // (a file stands where the folder goes) stops the import, saying why.
+    void importCopiesTheBookFirst_data()
+    {
+        QTest::addColumn<bool>("vcard");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("export file") << false << true;
+        QTest::newRow("vCard") << true << true;
+        QTest::newRow("no folder for the copy") << false << false;
+    }
+    void importCopiesTheBookFirst()
+    {
+        QFETCH(bool, vcard);
+        QFETCH(bool, copied);
+        const QString path = vcard
+            ? file(QStringLiteral("phone.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مينا\r\nEND:VCARD\r\n")
+            : exportFile();
+        const QString backups = BookBackups::Of(f->Database->ConnectionText())->Folder();
+        QFile blocking(backups);
+        if (!copied)
+            QVERIFY(blocking.open(QIODevice::WriteOnly));
+        VCardContacts::SetDialogAnswer([](FrmVCardImport*) { return true; });
+        ScriptedMsgBox boxes;
+        ScriptedErrorDialog errors;
+        importThroughTheLink(path);
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
+        QCOMPARE(QDir(backups).entryList({QStringLiteral("before-import-*.db")}, QDir::Files).size(), copied ? 1 : 0);
+        if (!copied) {
+            QCOMPARE(boxes.Texts().size(), 1);
+            QVERIFY2(boxes.Texts()[0].endsWith(QStringLiteral("\nهيچ مخاطبي وارد نشد.")), qPrintable(boxes.Texts()[0]));
+            QCOMPARE(f->Listed(), QStringList{QStringLiteral("علي")});
+        }
+    }
+
     void cancelledImportLeavesTheBookAsItWas()
     {
         const QString path = accessBook();

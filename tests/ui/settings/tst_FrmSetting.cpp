@@ -4,6 +4,7 @@
 #include "ErrorDialogFixture.h"
 #include "ScriptedMsgBox.h"
 #include "TestFolder.h"
+#include "backup/BookBackups.h"
 #include "desktop/ModRegistery.h"
 #include "settings/ModrwINI.h"
 #include "store/book/ClsDataBase.h"
@@ -899,6 +900,51 @@ private slots:
         QCOMPARE(edit(*w, "TxtDataBase")->text(), DefaultConnectionText());
         QCOMPARE(storedLocation(), DefaultConnectionText());
         QCOMPARE(&book_->Xcon(), before);
+    }
+
+    // The database tab lists the book's backups with their Jalali date,
+    // kind, contacts and size; a damaged one is marked and refused, another
+    // is restored after the question that says what it holds, and the book
+    // is open again on it.
+    void backupsAreListedAndRestored()
+    {
+        const QString path = folder_->File(QStringLiteral("DataBase/DataB.db"));
+        BookBackups backups(path);
+        const QDateTime day(QDate(2026, 12, 13), QTime(8, 30));
+        const QString daily = backups.Daily(day);
+        ClsDataBase().AddContact(1, QStringLiteral("سارا"), {}, {}, book_->Xcon());
+        const QString damaged = backups.Before(BookBackups::Operation::Import, day.addSecs(60));
+        QVERIFY(QFile::resize(damaged, 2048));
+        backups.Before(BookBackups::Operation::Import, day.addSecs(120));
+
+        ScriptedMsgBox boxes({MsgBox::Answer::Yes});
+        const auto w = open(3);
+        QTreeView* rows = list(*w, "LstBackups");
+        QTRY_COMPARE(rows->model()->rowCount(), 3);
+        QCOMPARE(column(rows, 0),
+                 (QStringList{QStringLiteral("1405/09/22 08:32"), QStringLiteral("1405/09/22 08:31"),
+                              QStringLiteral("1405/09/22 08:30")}));
+        QCOMPARE(column(rows, 1),
+                 (QStringList{QStringLiteral("پيش از وارد کردن"), QStringLiteral("پيش از وارد کردن"),
+                              QStringLiteral("روزانه")}));
+        QCOMPARE(column(rows, 2), (QStringList{QStringLiteral("1"), QStringLiteral("آسيب ديده"), QStringLiteral("0")}));
+
+        clickRow(rows, 1);
+        button(*w, "CmdRestore")->click();
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("اين نسخه پشتيبان آسيب ديده است و بازگردانده نمي شود.")});
+
+        clickRow(rows, 2);
+        button(*w, "CmdRestore")->click();
+        QCOMPARE(boxes.Texts().size(), 3);
+        QVERIFY2(boxes.Texts()[1].contains(QStringLiteral("نسخه پشتيبان 1405/09/22 08:30 با 0 مخاطب")),
+                 qPrintable(boxes.Texts()[1]));
+        QVERIFY(book_->Xcon().IsOpen());
+        QTRY_COMPARE(rows->model()->rowCount(), 4);
+        Recordset found;
+        QVERIFY(!ClsDataBase().CheckFoundName(QStringLiteral("سارا"), found, book_->Xcon()));
+        QCOMPARE(column(rows, 1).first(), QStringLiteral("پيش از بازگرداني"));
+        QCOMPARE(column(rows, 2).first(), QStringLiteral("1"));
+        QVERIFY(QFileInfo::exists(daily));
     }
 
     void switchingToASecondPhoneBookAndBack()
