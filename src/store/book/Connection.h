@@ -14,6 +14,7 @@
 #include <optional>
 
 class Engine;
+class UndoStep;
 
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
@@ -130,11 +131,19 @@ public:
     // other desks' changes are heard instead.
     std::optional<qint64> ChangeStamp() const;
 
+    // Who changes the book over this connection, in the change log and the
+    // undo list: "user@host".
+    static QString Desk();
+
 private:
+    friend class UndoStep;
+
     void Drop();
     void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password,
               bool PhoneBookNeeded);
     void heard(const QString& Notice) const;
+    void bringUpToDate();
+    void nameDesk();
     Failure writeFailure(const Failure& Refused) const;
 
     QString name_;
@@ -146,4 +155,7 @@ private:
     qint64 lastInsertId_ = 0;
     qint64 rowsAffected_ = 0;
     Listeners listeners_;
+    // The step of the undo list the statements belong to: it begins its
+    // transaction before the first of them.
+    UndoStep* step_ = nullptr;
 };

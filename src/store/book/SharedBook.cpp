@@ -49,8 +49,12 @@ QString Create(const QString& ConnectionText, const QString& Password)
         throw Failure(failure.Number(), QStringLiteral("The phone book could not be made in %1: %2")
                                             .arg(parts.ServerAccount(), failure.Description()));
     }
+    // Opened as a phone book, the new book is brought up to this program's
+    // version: its change log is made.
+    Connection book;
+    book.Open(ConnectionText, {}, Password);
     return QStringLiteral("Made a phone book in %1: tables tblPhones, tblCategory and tblFieldName, the "
-                          "field titles and four categories.")
+                          "field titles, four categories and the change log.")
         .arg(parts.ServerAccount());
 }
 

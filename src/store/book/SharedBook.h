@@ -5,7 +5,7 @@
 // A phone book shared by an office on a PostgreSQL server, made once in an
 // empty database: the three tables, the index on names, the row of field
 // titles and the four everyday categories, with the triggers that tell every
-// desk of a change. All of it is made in one transaction, or nothing is.
+// desk of a change, in one transaction, then the change log (Migration).
 namespace SharedBook {
 
 // Makes the phone book in the database that ConnectionText names and says in

@@ -69,6 +69,14 @@ public:
     // The search's reader of the phone book of Parts, a connection of its own.
     virtual std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const = 0;
 
+    // The schema version of a phone book (Migration): 0 for a book made
+    // before its change log.
+    virtual int BookVersion(const QSqlDatabase& Db) const = 0;
+    // Runs Script (statements of the engine's own SQL, one after another) and
+    // sets the book's version to Version, inside the transaction the caller
+    // began.
+    virtual void Migrate(const QSqlDatabase& Db, const QString& Script, int Version) = 0;
+
 protected:
     Engine() = default;
 };

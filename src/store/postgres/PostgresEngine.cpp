@@ -146,3 +146,28 @@ std::unique_ptr<ContactReader> PostgresEngine::OpenContactReader(const Connectio
 {
     return std::make_unique<ServerContactReader>(Parts);
 }
+
+// A server keeps the version in a table of one row; a book without it is of
+// version 0.
+int PostgresEngine::BookVersion(const QSqlDatabase& Db) const
+{
+    QSqlQuery query(Db);
+    if (!query.exec(QStringLiteral("select to_regclass('tblbookversion') is not null")) || !query.next())
+        throw EngineFailure(query.lastError());
+    if (!query.value(0).toBool())
+        return 0;
+    if (!query.exec(QStringLiteral("select max(Version) from tblBookVersion")) || !query.next())
+        throw EngineFailure(query.lastError());
+    return query.value(0).toInt();
+}
+
+void PostgresEngine::Migrate(const QSqlDatabase& Db, const QString& Script, int Version)
+{
+    QSqlQuery query(Db);
+    const QString all = Script
+        + QStringLiteral("\nCREATE TABLE IF NOT EXISTS tblBookVersion (Version integer NOT NULL);\n"
+                         "DELETE FROM tblBookVersion;\nINSERT INTO tblBookVersion (Version) VALUES (%1);\n")
+              .arg(Version);
+    if (!query.exec(all))
+        throw EngineFailure(query.lastError());
+}

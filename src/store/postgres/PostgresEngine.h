@@ -25,6 +25,9 @@ public:
     void Probe(const ConnectionParts& Parts, const QString& Password) override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
 
+    int BookVersion(const QSqlDatabase& Db) const override;
+    void Migrate(const QSqlDatabase& Db, const QString& Script, int Version) override;
+
 private:
     std::optional<ServerLogin> login_;
 };

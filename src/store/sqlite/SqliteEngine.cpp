@@ -171,3 +171,25 @@ std::unique_ptr<ContactReader> SqliteEngine::OpenContactReader(const ConnectionP
 {
     return std::make_unique<SqliteContactReader>(Parts.DataSource);
 }
+
+// A file keeps its version in its header (PRAGMA user_version).
+int SqliteEngine::BookVersion(const QSqlDatabase& Db) const
+{
+    QSqlQuery query(Db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw EngineFailure(query.lastError());
+    return query.value(0).toInt();
+}
+
+// The driver runs one statement at a time: the script goes to the engine
+// whole.
+void SqliteEngine::Migrate(const QSqlDatabase& Db, const QString& Script, int Version)
+{
+    const QByteArray all = (Script + QStringLiteral("\nPRAGMA user_version = %1;").arg(Version)).toUtf8();
+    char* said = nullptr;
+    if (sqlite3_exec(engineHandle(Db), all.constData(), nullptr, nullptr, &said) != SQLITE_OK) {
+        const QString words = QString::fromUtf8(said);
+        sqlite3_free(said);
+        throw Failure(DataErrors::EngineFailed, words);
+    }
+}

@@ -23,4 +23,7 @@ public:
     std::optional<Failure> StoreFailure(const Failure& Refused) const override;
     void Probe(const ConnectionParts& Parts, const QString& Password) override;
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
+
+    int BookVersion(const QSqlDatabase& Db) const override;
+    void Migrate(const QSqlDatabase& Db, const QString& Script, int Version) override;
 };

@@ -1,0 +1,62 @@
+#include "store/book/Migration.h"
+
+#include "base/Failure.h"
+#include "store/book/Statement.h"
+#include "store/engine/DataErrors.h"
+#include "store/engine/Engine.h"
+
+#include <QFile>
+
+namespace Migration {
+
+const QString NewerBook = QStringLiteral("اين دفترچه تلفن را نسخه جديدتري از برنامه ساخته است؛ فقط خواندني باز شد.");
+
+namespace {
+
+QString script(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program lacks its script %1.").arg(resource));
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+int Version(const Engine& Server, const QSqlDatabase& Db)
+{
+    return Server.BookVersion(Db);
+}
+
+bool Needed(const Engine& Server, const QSqlDatabase& Db)
+{
+    return Version(Server, Db) < CurrentVersion;
+}
+
+void Run(Engine& Server, const QSqlDatabase& Db)
+{
+    // On a file the write lock is taken before the version is read again, so
+    // two programs opening the book at once migrate it once.
+    RunStatement(Db, Server.IsServer() ? Sql("BEGIN") : Sql("BEGIN IMMEDIATE"), {});
+    try {
+        if (Needed(Server, Db))
+            Server.Migrate(Db,
+                           script(Server.IsServer() ? QStringLiteral(":/sql/changelog-postgresql.sql")
+                                                    : QStringLiteral(":/sql/changelog-sqlite.sql")),
+                           CurrentVersion);
+        RunStatement(Db, "COMMIT", {});
+    } catch (const Failure& failure) {
+        try {
+            RunStatement(Db, "ROLLBACK", {});
+        } catch (const Failure&) {
+            // The engine rolled back itself: the failure that matters is the
+            // migration's.
+        }
+        throw Failure(failure.Number(),
+                      QStringLiteral("The phone book could not be brought up to date (version %1): %2")
+                          .arg(CurrentVersion)
+                          .arg(failure.Description()));
+    }
+}
+
+} // namespace Migration
