@@ -26,7 +26,9 @@ class UndoStep;
 // file nobody may write, or that this user may not write, or in a folder
 // where the engine cannot write its journal; a server role that may only read
 // the contacts, or a server that only reads) is opened read-only: reads work,
-// and a write fails with DataErrors::ReadOnlyBook, in the user's words. Every
+// and a write fails with DataErrors::ReadOnlyBook, in the user's words. A
+// book of an older schema version is brought up to date when it is opened
+// (Migration), one of a newer version is opened read-only. Every
 // change is committed when its statement returns, unless the statements run
 // in a transaction begun with Execute("BEGIN ...").
 //

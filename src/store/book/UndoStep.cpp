@@ -49,6 +49,9 @@ void UndoStep::Commit()
 {
     if (!owner_ || !started_)
         return;
+    // The caller reads what its own statements did.
+    const qint64 insertedID = xcon_.lastInsertId_;
+    const qint64 rowsAffected = xcon_.rowsAffected_;
     // A file's triggers leave desk and step empty: every entry after the
     // step began is the step's, since the write lock kept other programs
     // out.
@@ -61,4 +64,6 @@ void UndoStep::Commit()
         xcon_.Execute("delete from tblUndoStep where Desk = ? and Undone is not null", {Connection::Desk()});
     xcon_.Execute("COMMIT");
     started_ = false;
+    xcon_.lastInsertId_ = insertedID;
+    xcon_.rowsAffected_ = rowsAffected;
 }

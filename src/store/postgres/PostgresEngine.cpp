@@ -147,8 +147,8 @@ std::unique_ptr<ContactReader> PostgresEngine::OpenContactReader(const Connectio
     return std::make_unique<ServerContactReader>(Parts);
 }
 
-// A server keeps the version in a table of one row; a book without it is of
-// version 0.
+// A server keeps the version in a table of one row, which every role may
+// read; a book without it is of version 0.
 int PostgresEngine::BookVersion(const QSqlDatabase& Db) const
 {
     QSqlQuery query(Db);
@@ -166,7 +166,8 @@ void PostgresEngine::Migrate(const QSqlDatabase& Db, const QString& Script, int 
     QSqlQuery query(Db);
     const QString all = Script
         + QStringLiteral("\nCREATE TABLE IF NOT EXISTS tblBookVersion (Version integer NOT NULL);\n"
-                         "DELETE FROM tblBookVersion;\nINSERT INTO tblBookVersion (Version) VALUES (%1);\n")
+                         "GRANT SELECT ON tblBookVersion TO PUBLIC;\nDELETE FROM tblBookVersion;\n"
+                         "INSERT INTO tblBookVersion (Version) VALUES (%1);\n")
               .arg(Version);
     if (!query.exec(all))
         throw EngineFailure(query.lastError());
