@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(versions.size(), 3);
         QCOMPARE(versions[0].Saved.Fields[4], QStringLiteral("سوم"));
         QCOMPARE(versions[1].Saved.Name, QStringLiteral("نسخه دوم"));
-        QVERIFY(versions[1].Saved.Fields[0].isNull());
+        QVERIFY(versions[1].Saved.Fields[0].isEmpty());
         QCOMPARE(versions[2].Saved.Description, QStringLiteral("اول"));
         QVERIFY(versions[2].SavedAt <= versions[0].SavedAt);
 
@@ -57,7 +57,7 @@ private slots:
         Contact restored = current(id);
         QCOMPARE(restored.Name, QStringLiteral("نسخه"));
         QCOMPARE(restored.Fields[0], QStringLiteral("111"));
-        QVERIFY(restored.Fields[4].isNull());
+        QVERIFY(restored.Fields[4].isEmpty());
         QCOMPARE(ContactHistory::Of(desk, id).size(), 4);
 
         QVERIFY(UndoList::Undo(desk));

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(back->Fields[0], QStringLiteral("09121234567"));
         QCOMPARE(back->Fields[19], QStringLiteral("آخر"));
         QVERIFY(back->Fields[5].isNull());
-        QCOMPARE(back->CatID, catID());
+        QCOMPARE(back->CatID, std::optional<qint64>(catID()));
 
         QVERIFY(UndoList::Redo(book_->Desk()));
         QVERIFY(!contact(id));
@@ -170,9 +170,10 @@ private slots:
     void importUndoneAsOneStep()
     {
         const qint64 before = book_->Read(QStringLiteral("select count(*) from tblPhones")).toLongLong();
-        ImportJob job(book_->Desk(), [this](Connection& book, const ImportJob::Progress& report) {
+        const qint64 category = catID();
+        ImportJob job(book_->Desk(), [&](Connection& book, const ImportJob::Progress& report) {
             for (int n = 0; n < 3; ++n) {
-                data_.AddContact(catID(), QStringLiteral("وارد %1").arg(n), {}, {}, book);
+                data_.AddContact(category, QStringLiteral("وارد %1").arg(n), {}, {}, book);
                 report(n + 1, 3);
             }
         });
@@ -187,8 +188,9 @@ private slots:
     // A step that fails half way writes nothing and is no step.
     void cancelledImportLeavesNoStep()
     {
-        ImportJob job(book_->Desk(), [this](Connection& book, const ImportJob::Progress&) {
-            data_.AddContact(catID(), QStringLiteral("نيمه"), {}, {}, book);
+        const qint64 category = catID();
+        ImportJob job(book_->Desk(), [&](Connection& book, const ImportJob::Progress&) {
+            data_.AddContact(category, QStringLiteral("نيمه"), {}, {}, book);
             throw Failure(DataErrors::DamagedFile, QStringLiteral("the file ends half way"));
         });
         QVERIFY_THROWS_EXCEPTION(Failure, job.Run());
@@ -197,12 +199,12 @@ private slots:
     }
 
 private:
-    std::optional<qint64> catID() { return data_.GetCatID(QStringLiteral("خانواده"), book_->Desk()); }
+    qint64 catID() { return data_.GetCatID(QStringLiteral("خانواده"), book_->Desk()); }
 
     qint64 addAli()
     {
         FieldValues fields{{1, QStringLiteral("09121234567")}, {20, QStringLiteral("آخر")}};
-        data_.AddContact(*catID(), Ali, QStringLiteral("دوست"), fields, book_->Desk());
+        data_.AddContact(catID(), Ali, QStringLiteral("دوست"), fields, book_->Desk());
         return book_->Desk().LastInsertID();
     }
 

@@ -10,6 +10,7 @@
 #include "store/postgres/ServerLogin.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include <atomic>
@@ -94,7 +95,9 @@ void Connection::bringUpToDate()
     const int version = Migration::Version(*engine_, db_);
     if (version > Migration::CurrentVersion) {
         readOnlyReason_ = Migration::NewerBook;
-        RunStatement(db_, IsServer() ? Sql("SET default_transaction_read_only = on") : Sql("PRAGMA query_only = 1"),
+        RunStatement(db_,
+                     IsServer() ? Sql("select set_config('default_transaction_read_only', 'on', false)")
+                                : Sql("PRAGMA query_only = 1"),
                      {});
     } else if (version < Migration::CurrentVersion && !ReadOnly()) {
         Migration::Run(*engine_, db_);
@@ -193,6 +196,30 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
     } catch (const Failure& failure) {
         throw writeFailure(failure);
     }
+}
+
+// A server prepares no transaction control: it runs as it stands.
+void Connection::control(const QString& Statement)
+{
+    QSqlQuery query(db_);
+    if (!query.exec(Statement))
+        throw writeFailure(EngineFailure(query.lastError()));
+}
+
+void Connection::Begin()
+{
+    ReconnectIfDropped();
+    control(IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::Commit()
+{
+    control(QStringLiteral("COMMIT"));
+}
+
+void Connection::Rollback()
+{
+    control(QStringLiteral("ROLLBACK"));
 }
 
 void Connection::Insert(const Sql& Statement, const QVariantList& Values)

@@ -72,6 +72,12 @@ public:
     // change the book refuses because it cannot be written fails with
     // DataErrors::ReadOnlyBook (ReadOnlyReason and the engine's words).
     void Execute(const Sql& Statement, const QVariantList& Values = {});
+    // A transaction over the statements that follow, until Commit or
+    // Rollback; on a file with the write lock at once, so that no other
+    // program's write comes between them.
+    void Begin();
+    void Commit();
+    void Rollback();
     // Runs an INSERT that ends in "RETURNING ID" (which both engines read
     // back), with Values bound in order: LastInsertID and RowsAffected then
     // tell what it added, nothing when it inserted no row.
@@ -147,6 +153,7 @@ private:
     void bringUpToDate();
     void nameDesk();
     Failure writeFailure(const Failure& Refused) const;
+    void control(const QString& Statement);
 
     QString name_;
     std::unique_ptr<Engine> engine_;

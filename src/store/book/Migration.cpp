@@ -1,17 +1,27 @@
 #include "store/book/Migration.h"
 
 #include "base/Failure.h"
-#include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Engine.h"
+#include "store/engine/EngineFailure.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace Migration {
 
 const QString NewerBook = QStringLiteral("اين دفترچه تلفن را نسخه جديدتري از برنامه ساخته است؛ فقط خواندني باز شد.");
 
 namespace {
+
+// Transaction control runs unprepared: a server prepares none.
+void control(const QSqlDatabase& Db, const QString& statement)
+{
+    QSqlQuery query(Db);
+    if (!query.exec(statement))
+        throw EngineFailure(query.lastError());
+}
 
 QString script(const QString& resource)
 {
@@ -37,17 +47,17 @@ void Run(Engine& Server, const QSqlDatabase& Db)
 {
     // On a file the write lock is taken before the version is read again, so
     // two programs opening the book at once migrate it once.
-    RunStatement(Db, Server.IsServer() ? Sql("BEGIN") : Sql("BEGIN IMMEDIATE"), {});
+    control(Db, Server.IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     try {
         if (Needed(Server, Db))
             Server.Migrate(Db,
                            script(Server.IsServer() ? QStringLiteral(":/sql/changelog-postgresql.sql")
                                                     : QStringLiteral(":/sql/changelog-sqlite.sql")),
                            CurrentVersion);
-        RunStatement(Db, "COMMIT", {});
+        control(Db, QStringLiteral("COMMIT"));
     } catch (const Failure& failure) {
         try {
-            RunStatement(Db, "ROLLBACK", {});
+            control(Db, QStringLiteral("ROLLBACK"));
         } catch (const Failure&) {
             // The engine rolled back itself: the failure that matters is the
             // migration's.

@@ -90,12 +90,12 @@ bool turn(Connection& Xcon, bool undo)
 {
     if (Xcon.ReadOnly())
         throw Failure(DataErrors::ReadOnlyBook, Xcon.ReadOnlyReason());
-    Xcon.Execute(Xcon.IsServer() ? Sql("BEGIN") : Sql("BEGIN IMMEDIATE"));
+    Xcon.Begin();
     QList<ChangeLog::Entry> entries;
     try {
         const std::optional<Step> next = step(Xcon, !undo);
         if (!next) {
-            Xcon.Execute("ROLLBACK");
+            Xcon.Rollback();
             return false;
         }
         QSqlQuery last = RunStatement(Xcon.Database(), "select coalesce(max(Seq), 0) from tblChangeLog", {});
@@ -113,10 +113,10 @@ bool turn(Connection& Xcon, bool undo)
                          {next->ID});
         else
             Xcon.Execute("update tblUndoStep set Undone = null where ID = ?", {next->ID});
-        Xcon.Execute("COMMIT");
+        Xcon.Commit();
     } catch (const Failure&) {
         try {
-            Xcon.Execute("ROLLBACK");
+            Xcon.Rollback();
         } catch (const Failure&) {
             // A connection lost meanwhile rolled back itself.
         }

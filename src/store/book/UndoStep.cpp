@@ -21,7 +21,7 @@ UndoStep::~UndoStep()
     if (!started_)
         return;
     try {
-        xcon_.Execute("ROLLBACK");
+        xcon_.Rollback();
     } catch (const Failure&) {
         // A connection lost meanwhile rolled the transaction back itself.
     }
@@ -34,7 +34,7 @@ void UndoStep::Start()
     started_ = true;
     // Run while the step is marked started: the connection does not come back
     // here.
-    xcon_.Execute(xcon_.IsServer() ? Sql("BEGIN") : Sql("BEGIN IMMEDIATE"));
+    xcon_.Begin();
     QSqlQuery last = RunStatement(xcon_.Database(), "select coalesce(max(Seq), 0) from tblChangeLog", {});
     lastSeq_ = last.next() ? last.value(0).toLongLong() : 0;
     xcon_.Insert("insert into tblUndoStep (Desk, Kind, MadeAt) values (?, ?, ?) returning ID",
@@ -62,7 +62,7 @@ void UndoStep::Commit()
         xcon_.Execute("delete from tblUndoStep where ID = ?", {id_});
     else
         xcon_.Execute("delete from tblUndoStep where Desk = ? and Undone is not null", {Connection::Desk()});
-    xcon_.Execute("COMMIT");
+    xcon_.Commit();
     started_ = false;
     xcon_.lastInsertId_ = insertedID;
     xcon_.rowsAffected_ = rowsAffected;
