@@ -80,3 +80,11 @@ CREATE TRIGGER trgLogCategory AFTER INSERT OR UPDATE OR DELETE ON tblCategory
     FOR EACH ROW EXECUTE FUNCTION phonebook_log_change('tblCategory');
 CREATE TRIGGER trgLogFieldName AFTER UPDATE ON tblFieldName
     FOR EACH ROW EXECUTE FUNCTION phonebook_log_change('tblFieldName');
+
+-- Any role the owner lets change the contacts keeps its own undo list and
+-- reads the log, the trash and the history: the log itself is written only by
+-- the triggers, and only the undo list and the trash are changed by the desks.
+GRANT SELECT ON tblChangeLog, tblTrash TO PUBLIC;
+GRANT DELETE ON tblTrash TO PUBLIC;
+GRANT SELECT, INSERT, UPDATE, DELETE ON tblUndoStep TO PUBLIC;
+GRANT USAGE ON SEQUENCE tblundostep_id_seq TO PUBLIC;

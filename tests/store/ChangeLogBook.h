@@ -3,7 +3,10 @@
 #include "PgTestServer.h"
 #include "TestFolder.h"
 
+#include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/ContactColumns.h"
+#include "store/book/Recordset.h"
 #include "store/engine/ConnectionParts.h"
 
 #include <QSqlDatabase>
@@ -13,6 +16,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 // The cases of the change log run on both engines.
 enum class BookKind { File, Server };
@@ -66,6 +70,16 @@ public:
         if (!query.exec(Query) || !query.next())
             return QStringLiteral("<failed: %1>").arg(query.lastError().text());
         return query.value(0);
+    }
+
+    // The contact of ID as the book holds it now; none when it is deleted.
+    std::optional<Contact> ContactOf(qint64 ID) const
+    {
+        Recordset rs;
+        ClsDataBase().GetNameInfo(ID, rs, *desk_);
+        if (rs.EOF())
+            return std::nullopt;
+        return ContactColumns(rs).At(rs);
     }
 
 private:

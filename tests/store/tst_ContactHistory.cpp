@@ -4,9 +4,7 @@
 
 #include "base/Failure.h"
 #include "store/book/ClsDataBase.h"
-#include "store/book/ContactColumns.h"
 #include "store/book/ContactHistory.h"
-#include "store/book/Recordset.h"
 #include "store/book/UndoList.h"
 
 #include <QTest>
@@ -76,12 +74,7 @@ private slots:
     }
 
 private:
-    Contact current(qint64 id)
-    {
-        Recordset rs;
-        data_.GetNameInfo(id, rs, book_->Desk());
-        return rs.EOF() ? Contact{} : ContactColumns(rs).At(rs);
-    }
+    Contact current(qint64 id) { return book_->ContactOf(id).value_or(Contact{}); }
 
     BookKind kind_;
     ClsDataBase data_;

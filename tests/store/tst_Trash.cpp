@@ -4,8 +4,6 @@
 
 #include "base/Failure.h"
 #include "store/book/ClsDataBase.h"
-#include "store/book/ContactColumns.h"
-#include "store/book/Recordset.h"
 #include "store/book/Trash.h"
 #include "store/book/UndoList.h"
 #include "store/engine/DataErrors.h"
@@ -50,7 +48,7 @@ private slots:
         QVERIFY(qAbs(items[0].DeletedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
 
         Trash::Restore(book_->Desk(), id);
-        const std::optional<Contact> back = contact(id);
+        const std::optional<Contact> back = book_->ContactOf(id);
         QVERIFY(back);
         QCOMPARE(back->Fields[2], QStringLiteral("۰۲۱-۸۸"));
         QCOMPARE(back->Description, QStringLiteral("همسايه"));
@@ -58,7 +56,7 @@ private slots:
         QVERIFY(Trash::List(book_->Desk()).isEmpty());
         // The restore is a step of its own.
         QVERIFY(UndoList::Undo(book_->Desk()));
-        QVERIFY(!contact(id));
+        QVERIFY(!book_->ContactOf(id));
     }
 
     // Undoing a delete takes the contact out of the trash too; a delete by
@@ -85,7 +83,7 @@ private slots:
             QCOMPARE(failure.Number(), DataErrors::NameTaken);
         }
         QCOMPARE(Trash::List(book_->Desk()).size(), 1);
-        QVERIFY(!contact(id));
+        QVERIFY(!book_->ContactOf(id));
     }
 
     void restoreWithoutItsGoneCategory()
@@ -94,7 +92,7 @@ private slots:
         data_.DeletePhone(id, book_->Desk());
         data_.DeleteCategory(*catID(QStringLiteral("دوستان")), book_->Desk());
         Trash::Restore(book_->Desk(), id);
-        QCOMPARE(contact(id)->CatID, std::nullopt);
+        QCOMPARE(book_->ContactOf(id)->CatID, std::nullopt);
     }
 
     void emptiedAndPurged()
@@ -123,15 +121,6 @@ private:
         data_.AddContact(*catID(QStringLiteral("دوستان")), name, QStringLiteral("همسايه"),
                          {{3, QStringLiteral("۰۲۱-۸۸")}}, book_->Desk());
         return book_->Desk().LastInsertID();
-    }
-
-    std::optional<Contact> contact(qint64 id)
-    {
-        Recordset rs;
-        data_.GetNameInfo(id, rs, book_->Desk());
-        if (rs.EOF())
-            return std::nullopt;
-        return ContactColumns(rs).At(rs);
     }
 
     BookKind kind_;

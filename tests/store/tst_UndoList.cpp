@@ -5,9 +5,7 @@
 #include "base/Failure.h"
 #include "store/book/ChangeLog.h"
 #include "store/book/ClsDataBase.h"
-#include "store/book/ContactColumns.h"
 #include "store/book/ImportJob.h"
-#include "store/book/Recordset.h"
 #include "store/book/UndoList.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
@@ -54,7 +52,7 @@ private slots:
         book_->Reopen();
         QCOMPARE(UndoList::NextUndo(book_->Desk())->Kind, QStringLiteral("delete"));
         QVERIFY(UndoList::Undo(book_->Desk()));
-        const std::optional<Contact> back = contact(id);
+        const std::optional<Contact> back = book_->ContactOf(id);
         QVERIFY(back);
         QCOMPARE(back->Name, Ali);
         QCOMPARE(back->Fields[0], QStringLiteral("09121234567"));
@@ -63,9 +61,9 @@ private slots:
         QCOMPARE(back->CatID, std::optional<qint64>(catID()));
 
         QVERIFY(UndoList::Redo(book_->Desk()));
-        QVERIFY(!contact(id));
+        QVERIFY(!book_->ContactOf(id));
         QVERIFY(UndoList::Undo(book_->Desk()));
-        QVERIFY(contact(id));
+        QVERIFY(book_->ContactOf(id));
     }
 
     // Each kind of step, undone, leaves the book as before it; redone, as
@@ -90,7 +88,7 @@ private slots:
             data_.AddContact(catID(), QStringLiteral("مريم"), {}, {{2, QStringLiteral("x")}}, desk);
         } else if (kind == QLatin1String("edit")) {
             data_.EditShownContact(QStringLiteral("علي"), id, QStringLiteral("توضيح"), {{1, QStringLiteral("0")}},
-                                   *contact(id), desk);
+                                   *book_->ContactOf(id), desk);
         } else if (kind == QLatin1String("category added")) {
             data_.AddCategory(QStringLiteral("ورزش"), desk);
         } else if (kind == QLatin1String("category renamed")) {
@@ -132,7 +130,7 @@ private slots:
     {
         QFETCH(QString, change);
         const qint64 id = addAli();
-        data_.EditShownContact(Ali, id, QStringLiteral("من"), {}, *contact(id), book_->Desk());
+        data_.EditShownContact(Ali, id, QStringLiteral("من"), {}, *book_->ContactOf(id), book_->Desk());
         book_->Elsewhere(change.arg(id));
         const QString before = state();
         try {
@@ -206,15 +204,6 @@ private:
         FieldValues fields{{1, QStringLiteral("09121234567")}, {20, QStringLiteral("آخر")}};
         data_.AddContact(catID(), Ali, QStringLiteral("دوست"), fields, book_->Desk());
         return book_->Desk().LastInsertID();
-    }
-
-    std::optional<Contact> contact(qint64 id)
-    {
-        Recordset rs;
-        data_.GetNameInfo(id, rs, book_->Desk());
-        if (rs.EOF())
-            return std::nullopt;
-        return ContactColumns(rs).At(rs);
     }
 
     // Every row of the three tables, as text.

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace {
 
 const QString Module = QStringLiteral("ClsDataBase");
@@ -151,7 +153,12 @@ bool ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
         g(13, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
         g(14, [&] { added = true; });
     }
-    g(15, [&] { step.Commit(); });
+    // Added is told only of a contact whose step was committed.
+    g(15, [&] {
+        const bool inserted = std::exchange(added, false);
+        step.Commit();
+        added = inserted;
+    });
     return added;
 }
 

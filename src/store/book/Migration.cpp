@@ -1,11 +1,10 @@
 #include "store/book/Migration.h"
 
 #include "base/Failure.h"
-#include "store/engine/DataErrors.h"
+#include "store/book/SqlScript.h"
 #include "store/engine/Engine.h"
 #include "store/engine/EngineFailure.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -21,14 +20,6 @@ void control(const QSqlDatabase& Db, const QString& statement)
     QSqlQuery query(Db);
     if (!query.exec(statement))
         throw EngineFailure(query.lastError());
-}
-
-QString script(const QString& resource)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program lacks its script %1.").arg(resource));
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -51,8 +42,8 @@ void Run(Engine& Server, const QSqlDatabase& Db)
     try {
         if (Needed(Server, Db))
             Server.Migrate(Db,
-                           script(Server.IsServer() ? QStringLiteral(":/sql/changelog-postgresql.sql")
-                                                    : QStringLiteral(":/sql/changelog-sqlite.sql")),
+                           SqlScript(Server.IsServer() ? QStringLiteral(":/sql/changelog-postgresql.sql")
+                                                       : QStringLiteral(":/sql/changelog-sqlite.sql")),
                            CurrentVersion);
         control(Db, QStringLiteral("COMMIT"));
     } catch (const Failure& failure) {

@@ -2,27 +2,15 @@
 
 #include "base/Failure.h"
 #include "store/book/Connection.h"
+#include "store/book/SqlScript.h"
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace SharedBook {
-
-namespace {
-
-QString script(const QString& resource)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(DataErrors::FileNotFound, QStringLiteral("The program lacks its script %1.").arg(resource));
-    return QString::fromUtf8(file.readAll());
-}
-
-} // namespace
 
 QString Create(const QString& ConnectionText, const QString& Password)
 {
@@ -41,8 +29,8 @@ QString Create(const QString& ConnectionText, const QString& Password)
     // The scripts are the program's own, not values: they run as they stand,
     // in one transaction.
     QSqlQuery run(server.Database());
-    const QString all = QStringLiteral("BEGIN;\n") + script(QStringLiteral(":/sql/schema-postgresql.sql"))
-        + script(QStringLiteral(":/sql/seed.sql")) + QStringLiteral("\nCOMMIT;\n");
+    const QString all = QStringLiteral("BEGIN;\n") + SqlScript(QStringLiteral(":/sql/schema-postgresql.sql"))
+        + SqlScript(QStringLiteral(":/sql/seed.sql")) + QStringLiteral("\nCOMMIT;\n");
     if (!run.exec(all)) {
         const Failure failure = EngineFailure(run.lastError());
         QSqlQuery(server.Database()).exec(QStringLiteral("ROLLBACK"));
