@@ -8,11 +8,16 @@
 #include "store/engine/DataErrors.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +124,43 @@ private slots:
             QVERIFY(desk.ReadOnlyReason() != Migration::NewerBook);
         }
         QCOMPARE(onFile(path, {QStringLiteral("PRAGMA user_version")}).toInt(), 0);
+    }
+
+    // Killed at any moment of its migration, the book is whole: either as it
+    // was, or up to date with every table and trigger of the log.
+    void killedMidwayLeavesTheBookWhole()
+    {
+        QRandomGenerator random(20261213);
+        int migrated = 0;
+        for (int round = 0; round < 30; ++round) {
+            TestFolder folder;
+            const QString path = folder.CopyShippedDatabase();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                try {
+                    Connection desk;
+                    desk.Open(ConnectionTextFor(path));
+                } catch (const Failure&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            ::usleep(random.bounded(40000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) == 0, qPrintable(QStringLiteral("round %1").arg(round)));
+            QCOMPARE(onFile(path, {QStringLiteral("PRAGMA integrity_check")}).toString(), QStringLiteral("ok"));
+            const int version = onFile(path, {QStringLiteral("PRAGMA user_version")}).toInt();
+            const int objects =
+                onFile(path,
+                       {QStringLiteral("select count(*) from sqlite_master where name in ('tblChangeLog', "
+                                       "'tblTrash', 'tblUndoStep') or type = 'trigger'")})
+                    .toInt();
+            QCOMPARE(objects, version == 0 ? 0 : 10);
+            migrated += version;
+        }
+        qInfo("%d of 30 books were migrated before the kill", migrated);
     }
 
     // A new shared book comes out up to date; an older one is brought up to
