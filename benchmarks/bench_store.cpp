@@ -6,6 +6,7 @@
 #include "backup/BookBackups.h"
 #include "formats/csv/ContactExport.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/UndoList.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/Schema.h"
 
@@ -17,6 +18,8 @@
 #include <QStringList>
 
 #include <sys/resource.h>
+
+#include <optional>
 
 namespace {
 
@@ -158,6 +161,24 @@ void deleteSaved(benchmark::State& state, int contacts)
     times.count(state);
 }
 
+// The deletes of the delete benchmark undone one by one, each until the
+// contact is back in the list.
+void undoDelete(benchmark::State& state, int contacts)
+{
+    Connection& connection = phoneBook(contacts);
+    ContactSearch& engine = searchOf(contacts);
+    ChangeTimes times;
+    for (auto _ : state) {
+        const std::optional<UndoList::Step> next = UndoList::NextUndo(connection);
+        if (!next || next->Kind != QLatin1String("delete")) {
+            state.SkipWithError("no delete to undo");
+            break;
+        }
+        timeChange(state, engine, times, [&] { UndoList::Undo(connection); });
+    }
+    times.count(state);
+}
+
 // One contact added per statement on a copy of the 10,000-contact phone book,
 // in the journal mode the phone book uses (the engine's default, every change
 // synced) or in write-ahead logging with normal syncing.
@@ -293,6 +314,7 @@ void registerStoreBenchmarks(int contacts)
     manual(benchmark::RegisterBenchmark(key("SaveNew", contacts).c_str(), saveNew, contacts), 40);
     manual(benchmark::RegisterBenchmark(key("SaveEdited", contacts).c_str(), saveEdited, contacts), 40);
     manual(benchmark::RegisterBenchmark(key("Delete", contacts).c_str(), deleteSaved, contacts), 40);
+    manual(benchmark::RegisterBenchmark(key("UndoDelete", contacts).c_str(), undoDelete, contacts), 40);
     benchmark::RegisterBenchmark(key("GetAllPhones", contacts).c_str(), getAllPhones, contacts)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(key("GetAllPhonesByCat", contacts).c_str(), getAllPhonesByCat, contacts)

@@ -150,9 +150,11 @@ def print_table(res, sizes):
         single("full list, first screenful from the database", load, "first_screenful_ms", "ms")
         single("every contact's texts read into memory", load, "read_ms", "ms")
         for what, name in (("save new contact", "SaveNew"), ("save edited contact", "SaveEdited"),
-                           ("delete contact", "Delete")):
+                           ("delete contact", "Delete"), ("undo of a delete", "UndoDelete")):
             timed_row(44, contacts, what + " + list reload", "%s/%d" % (name, contacts))
             timed_row(44, contacts, "  of which the statements", "%s/%d" % (name, contacts), "statements_")
+        fig[("delete-p95", contacts)] = res.figure("Delete/%d" % contacts, "p95_ms")
+        fig[("undo-p95", contacts)] = res.figure("UndoDelete/%d" % contacts, "p95_ms")
         single("database file", resident, "file_mb", "MB")
         single("resident size, every contact read into memory", resident, "loaded_mb", "MB")
         single("resident size, with the full list shown", resident, "before_mb", "MB")
@@ -200,7 +202,9 @@ def print_table(res, sizes):
                    value(f("export-ratio", 100000)), value(f("ui-stall-max", 1000000), "%.1f"),
                    value(f("search-ready", 1000000), "%.0f"), value(f("cold-open", 1000000), "%.0f"),
                    value(f("rss-growth", 1000000), "%.2f"))
-               + " backup_ratio_1m=%s" % value(f("backup-ratio", 1000000)))
+               + " backup_ratio_1m=%s" % value(f("backup-ratio", 1000000))
+               + " delete_p95_1m_ms=%s undo_p95_1m_ms=%s" % (
+                   value(f("delete-p95", 1000000)), value(f("undo-p95", 1000000))))
     print("\n".join(out))
 
 

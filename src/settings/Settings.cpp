@@ -85,6 +85,12 @@ int Settings::number(Key key) const
     return CInt(get(key));
 }
 
+int Settings::trashDays() const
+{
+    const QString days = ReadFromINI(Options, QStringLiteral("TrashDays"), filePath());
+    return days.isEmpty() ? 30 : CInt(days);
+}
+
 bool Settings::startWithSession() const
 {
     return number(Key::StartWithSession) == 1;

@@ -76,6 +76,12 @@ public:
     QString databaseLocation() const;
     void setDatabaseLocation(const QString& connectionText);
 
+    // "Options"/"TrashDays": how many days a deleted contact stays in the
+    // trash (Trash::Purge). A new file does not hold it (the four options
+    // above are what a new file holds), and a file without it keeps 30; a
+    // value that is no number throws as startWithSession().
+    int trashDays() const;
+
 signals:
     void changed(Settings::Key key);
 

@@ -124,6 +124,32 @@ private slots:
         }
     }
 
+    // A file from before the trash keeps its contacts 30 days; a wrong
+    // number is a failure, as the other numbers' are.
+    void trashDaysReadWithItsDefault_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("days");
+        QTest::newRow("missing") << QByteArray("[Options]\nCHKCLOSE=1\n") << 30;
+        QTest::newRow("set") << QByteArray("[Options]\nTRASHDAYS=7\n") << 7;
+        QTest::newRow("any case") << QByteArray("[options]\ntrashdays=90\n") << 90;
+        QTest::newRow("not a number") << QByteArray("[Options]\nTrashDays=many\n") << -13;
+    }
+    void trashDaysReadWithItsDefault()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, days);
+        const QString path = throwaway(QStringLiteral("trash.ini"));
+        QFile written(path);
+        QVERIFY2(written.open(QIODevice::WriteOnly) && written.write(file) == file.size(), qPrintable(path));
+        written.close();
+        try {
+            QCOMPARE(Settings(path).trashDays(), days);
+        } catch (const Failure& failed) {
+            QCOMPARE(-failed.Number(), days);
+        }
+    }
+
     // changed() tells of a value that is now different in the file, once,
     // and keeps quiet about a write that stored the same or was refused.
     void changedFollowsTheFile()

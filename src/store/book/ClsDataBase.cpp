@@ -2,11 +2,14 @@
 
 #include "base/Failure.h"
 #include "errors/Guard.h"
+#include "store/book/UndoStep.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/ListOrderSql.h"
 #include "store/engine/Schema.h"
 
 #include <QList>
+
+#include <utility>
 
 namespace {
 
@@ -131,6 +134,7 @@ bool ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddContact(Function)"));
+    UndoStep step(Xcon, QStringLiteral("add"));
     QList<Sql> columns;
     QVariantList values;
     Sql sql;
@@ -149,6 +153,12 @@ bool ClsDataBase::AddContact(qint64 CatID, const QString& Name, const QString& D
         g(13, [&] { Xcon.NoteContactChange(Xcon.LastInsertID()); });
         g(14, [&] { added = true; });
     }
+    // Added is told only of a contact whose step was committed.
+    g(15, [&] {
+        const bool inserted = std::exchange(added, false);
+        step.Commit();
+        added = inserted;
+    });
     return added;
 }
 
@@ -156,6 +166,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
                                          const FieldValues& Fields, const ShownContact& Shown, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditShownContact(Function)"));
+    UndoStep step(Xcon, QStringLiteral("edit"));
     static const Sql unchanged = unchangedTest();
     QList<Sql> columns;
     QVariantList values;
@@ -169,6 +180,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
     g(10, [&] { Xcon.Execute(sql, values); });
     if (g.test(11, [&] { return Xcon.RowsAffected() > 0; })) {
         g(12, [&] { Xcon.NoteContactChange(NameID); });
+        g(16, [&] { step.Commit(); });
         return result;
     }
     const Sql still = g.value(13, [] { return Sql("select ID from tblPhones where ID=?"); });
@@ -180,9 +192,11 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
 void ClsDataBase::DeletePhone(qint64 PItem, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeletePhone(Function)"));
+    UndoStep step(Xcon, QStringLiteral("delete"));
     const Sql sql = g.value(8, [] { return Sql("Delete from tblPhones where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {PItem}); });
     g(10, [&] { Xcon.NoteContactChange(PItem); });
+    g(11, [&] { step.Commit(); });
 }
 
 void ClsDataBase::GetAllCats(Recordset& Records, Connection& Xcon)
@@ -216,22 +230,28 @@ bool ClsDataBase::CheckFoundCategory(const QString& CatName, Recordset& Records,
 void ClsDataBase::AddCategory(const QString& CatName, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("AddCategory(Function)"));
+    UndoStep step(Xcon, QStringLiteral("category"));
     const Sql sql = g.value(8, [] { return Sql("INSERT INTO tblCategory (CatName) VALUES(?)"); });
     g(9, [&] { Xcon.Execute(sql, {CatName}); });
+    g(10, [&] { step.Commit(); });
 }
 
 void ClsDataBase::EditCategory(const QString& NewCatName, const QString& ECategory, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditCategory(Function)"));
+    UndoStep step(Xcon, QStringLiteral("category"));
     const Sql sql = g.value(8, [] { return Sql("Update tblCategory SET CatName = ? where CatName = ?"); });
     g(9, [&] { Xcon.Execute(sql, {NewCatName, ECategory}); });
+    g(10, [&] { step.Commit(); });
 }
 
 void ClsDataBase::DeleteCategory(qint64 CatID, Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("DeleteCategory(Function)"));
+    UndoStep step(Xcon, QStringLiteral("category"));
     const Sql sql = g.value(8, [] { return Sql("Delete from tblCategory where ID = ?"); });
     g(9, [&] { Xcon.Execute(sql, {CatID}); });
+    g(10, [&] { step.Commit(); });
 }
 
 bool ClsDataBase::CheckCatEmpty(qint64 CatID, Connection& Xcon)
@@ -257,9 +277,11 @@ void ClsDataBase::EditFields(const QString& NewFName, quint8 FieldCode, quint8 F
                              Connection& Xcon)
 {
     Guard g(Module, QStringLiteral("EditFields(Function)"));
+    UndoStep step(Xcon, QStringLiteral("fields"));
     const Sql sql = g.value(8, [&] {
         return "Update tblFieldName SET " + Sql(Schema::FieldName(FieldCode)) + " = ?, "
             + Sql(Schema::FieldAlign(FieldCode)) + " = ?, " + Sql(Schema::FieldActive(FieldCode)) + " = ?";
     });
     g(9, [&] { Xcon.Execute(sql, {NewFName, int(FAlign), FActive}); });
+    g(10, [&] { step.Commit(); });
 }

@@ -1,13 +1,17 @@
 #include "store/book/Connection.h"
 
 #include "store/book/Engines.h"
+#include "store/book/Migration.h"
 #include "store/book/Statement.h"
+#include "store/book/UndoStep.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Engine.h"
 #include "store/engine/EngineFailure.h"
 #include "store/postgres/ServerLogin.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
 
 #include <atomic>
 
@@ -60,10 +64,42 @@ void Connection::open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Par
             engine_->Open(db_, name_, Parts, Password, true, [this](const QString& notice) { heard(notice); });
         filePath_ = opened.FilePath;
         readOnlyReason_ = opened.ReadOnlyReason;
+        bringUpToDate();
+        nameDesk();
     } catch (const Failure&) {
         Drop();
         throw;
     }
+}
+
+// A book of a newer program is only read: its tables may hold what this
+// program would break. A book that cannot be written stays as it is.
+void Connection::bringUpToDate()
+{
+    const int version = Migration::Version(*engine_, db_);
+    if (version > Migration::CurrentVersion) {
+        readOnlyReason_ = Migration::NewerBook;
+        RunStatement(db_, Statements(),
+                     IsServer() ? Sql("select set_config('default_transaction_read_only', 'on', false)")
+                                : Sql("PRAGMA query_only = 1"),
+                     {});
+    } else if (version < Migration::CurrentVersion && !ReadOnly()) {
+        Migration::Run(*engine_, db_);
+    }
+}
+
+// A server's triggers write the desk into the change log from the session's
+// setting; a file's cannot, and the undo list writes it there itself.
+void Connection::nameDesk()
+{
+    if (IsServer())
+        RunStatement(db_, Statements(), "select set_config('phonebook.desk', ?, false)", {Desk()});
+}
+
+QString Connection::Desk()
+{
+    static const QString desk = qEnvironmentVariable("USER") + QLatin1Char('@') + QSysInfo::machineHostName();
+    return desk;
 }
 
 void Connection::heard(const QString& Notice) const
@@ -103,6 +139,7 @@ void Connection::Reconnect()
     if (!engine_)
         return;
     engine_->Reconnect(db_);
+    nameDesk();
     if (listeners_.Reconnected)
         listeners_.Reconnected();
 }
@@ -133,6 +170,8 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
 {
     try {
         ReconnectIfDropped();
+        if (step_)
+            step_->Start();
         const QSqlQuery query = RunStatement(db_, Statements(), Statement, Values);
         // A server would be asked once more (lastval()) for an ID that its
         // inserts give back themselves (Insert).
@@ -143,10 +182,36 @@ void Connection::Execute(const Sql& Statement, const QVariantList& Values)
     }
 }
 
+// A server prepares no transaction control: it runs as it stands.
+void Connection::control(const QString& Statement)
+{
+    QSqlQuery query(db_);
+    if (!query.exec(Statement))
+        throw writeFailure(EngineFailure(query.lastError()));
+}
+
+void Connection::Begin()
+{
+    ReconnectIfDropped();
+    control(IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::Commit()
+{
+    control(QStringLiteral("COMMIT"));
+}
+
+void Connection::Rollback()
+{
+    control(QStringLiteral("ROLLBACK"));
+}
+
 void Connection::Insert(const Sql& Statement, const QVariantList& Values)
 {
     try {
         ReconnectIfDropped();
+        if (step_)
+            step_->Start();
         QSqlQuery query = RunStatement(db_, Statements(), Statement, Values);
         lastInsertId_ = 0;
         rowsAffected_ = 0;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class UndoStep;
+
 // One connection to a phone-book database, opened with a connection text:
 // "Provider=SQLite;Data Source=<file>;..." for a phone-book file, or
 // "Provider=PostgreSQL;Host=...;Database=...;User ID=..." for a phone book
@@ -24,7 +26,9 @@
 // file nobody may write, or that this user may not write, or in a folder
 // where the engine cannot write its journal; a server role that may only read
 // the contacts, or a server that only reads) is opened read-only: reads work,
-// and a write fails with DataErrors::ReadOnlyBook, in the user's words. Every
+// and a write fails with DataErrors::ReadOnlyBook, in the user's words. A
+// book of an older schema version is brought up to date when it is opened
+// (Migration), one of a newer version is opened read-only. Every
 // change is committed when its statement returns, unless the statements run
 // in a transaction begun with Execute("BEGIN ...").
 //
@@ -69,6 +73,12 @@ public:
     // change the book refuses because it cannot be written fails with
     // DataErrors::ReadOnlyBook (ReadOnlyReason and the engine's words).
     void Execute(const Sql& Statement, const QVariantList& Values = {});
+    // A transaction over the statements that follow, until Commit or
+    // Rollback; on a file with the write lock at once, so that no other
+    // program's write comes between them.
+    void Begin();
+    void Commit();
+    void Rollback();
     // Runs an INSERT that ends in "RETURNING ID" (which both engines read
     // back), with Values bound in order: LastInsertID and RowsAffected then
     // tell what it added, nothing when it inserted no row.
@@ -132,11 +142,20 @@ public:
     // other desks' changes are heard instead.
     std::optional<qint64> ChangeStamp() const;
 
+    // Who changes the book over this connection, in the change log and the
+    // undo list: "user@host".
+    static QString Desk();
+
 private:
+    friend class UndoStep;
+
     void Drop();
     void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password);
     void heard(const QString& Notice) const;
+    void bringUpToDate();
+    void nameDesk();
     Failure writeFailure(const Failure& Refused) const;
+    void control(const QString& Statement);
 
     QString name_;
     std::unique_ptr<Engine> engine_;
@@ -147,4 +166,7 @@ private:
     qint64 lastInsertId_ = 0;
     qint64 rowsAffected_ = 0;
     Listeners listeners_;
+    // The step of the undo list the statements belong to: it begins its
+    // transaction before the first of them.
+    UndoStep* step_ = nullptr;
 };

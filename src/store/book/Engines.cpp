@@ -1,6 +1,7 @@
 #include "store/book/Engines.h"
 
 #include "base/Failure.h"
+#include "store/book/Connection.h"
 #include "store/engine/DataErrors.h"
 #include "store/postgres/PostgresEngine.h"
 #include "store/sqlite/SqliteEngine.h"
@@ -42,5 +43,10 @@ QString Engines::Create(const QString& ConnectionText, const QString& Password)
     const ConnectionParts parts = ParseConnectionText(ConnectionText);
     const std::unique_ptr<Engine> engine = For(parts);
     parts.RefuseWrittenPassword();
-    return engine->Create(parts, Password);
+    const QString made = engine->Create(parts, Password);
+    // Opened as a phone book, the new book is brought up to this program's
+    // version: its change log is made.
+    Connection book;
+    book.Open(ConnectionText, {}, Password);
+    return made;
 }

@@ -25,7 +25,8 @@ std::unique_ptr<ContactReader> OpenContactReader(const QString& ConnectionText);
 // a database that holds no phone book.
 void Probe(const QString& ConnectionText, const QString& Password);
 // Makes a new phone book where ConnectionText names, logging in to a server
-// with Password (else as a connection does); says in one line what it made.
+// with Password (else as a connection does), at this program's version;
+// says in one line what it made.
 QString Create(const QString& ConnectionText, const QString& Password = {});
 // A reader of the rows of the phone book that ConnectionText names, for
 // Reader ("export"); a server's password comes from ServerPasswords.

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "store/book/Connection.h"
+#include "store/book/UndoStep.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 
@@ -15,7 +16,7 @@ struct Stopped
 } // namespace
 
 ImportJob::ImportJob(const Connection& Xcon, Work work)
-    : connectionText_(Xcon.ReaderConnectionText()), server_(Xcon.IsServer()), work_(std::move(work))
+    : connectionText_(Xcon.ReaderConnectionText()), work_(std::move(work))
 {
     if (!Xcon.IsOpen())
         throw Failure(DataErrors::ObjectClosed, QStringLiteral("The phone book to import into is not open."));
@@ -47,9 +48,11 @@ bool ImportJob::Run()
                                              QStringLiteral("The server dropped the connection during the import; "
                                                             "nothing was imported."));
                            }});
-    // On a file the write lock is taken at once, so that the import never
-    // fails half way for another program's write.
-    book.Execute(server_ ? Sql("BEGIN") : Sql("BEGIN IMMEDIATE"));
+    // The whole import is one step of the undo list. Its transaction begins
+    // at once: on a file with the write lock, so that the import never fails
+    // half way for another program's write.
+    UndoStep step(book, QStringLiteral("import"));
+    step.Start();
     try {
         work_(book, [this](qint64 done, qint64 total) {
             if (cancelled_)
@@ -62,7 +65,7 @@ bool ImportJob::Run()
     }
     if (cancelled_)
         return false;
-    book.Execute("COMMIT");
+    step.Commit();
     added_ = std::move(added);
     return true;
 }

@@ -12,7 +12,7 @@ class Connection;
 
 // One import into a phone book, apart from any window. It opens a connection
 // of its own to the book of Xcon (the same file, or the same server database)
-// and adds the contacts in one transaction: once Run returns true the book
+// and adds the contacts in one transaction, one step of the undo list: once Run returns true the book
 // holds every contact added, and none when the import failed, was cancelled
 // or the program was killed meanwhile. A book that cannot be changed is
 // refused before anything is read (DataErrors::ReadOnlyBook). It runs on any
@@ -38,7 +38,6 @@ public:
 
 private:
     QString connectionText_;
-    bool server_ = false;
     Work work_;
     QList<qint64> added_;
 };

@@ -1,5 +1,7 @@
 #include "store/book/Statement.h"
 
+#include "store/book/Connection.h"
+
 #include "store/engine/DataErrors.h"
 #include "store/engine/EngineFailure.h"
 
@@ -33,4 +35,9 @@ QSqlQuery RunStatement(const QSqlDatabase& Db, const Engine::StatementRules& Rul
     if (!query.exec())
         throw EngineFailure(query.lastError());
     return query;
+}
+
+QSqlQuery RunStatement(const Connection& Xcon, const Sql& Statement, const QVariantList& Values)
+{
+    return RunStatement(Xcon.Database(), Xcon.Statements(), Statement, Values);
 }

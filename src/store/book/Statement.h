@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+class Connection;
+
 // Runs one SQL statement (Statement) on an open database of an engine that
 // runs statements by Rules, with Values bound to its placeholders in order,
 // and returns it standing before its first row. The query only walks
@@ -19,6 +21,9 @@
 // error when the statement is refused.
 QSqlQuery RunStatement(const QSqlDatabase& Db, const Engine::StatementRules& Rules, const Sql& Statement,
                        const QVariantList& Values);
+
+// The same on the database of the open connection Xcon, by its engine's rules.
+QSqlQuery RunStatement(const Connection& Xcon, const Sql& Statement, const QVariantList& Values);
 
 // Why a phone book does not take one of these values, in Persian; empty when
 // it takes every one. A text with a NUL character is refused: a server's

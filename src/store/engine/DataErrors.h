@@ -19,5 +19,7 @@ inline constexpr qint32 PasswordInText = 3001;         // the connection text ho
 inline constexpr qint32 NulInText = -2147217913;       // a text holds a NUL character, which no phone book keeps
 inline constexpr qint32 NotImportable = 3343;  // a file to import is neither an Access phone book nor an export file
 inline constexpr qint32 DamagedFile = 3049;    // the file is of the right kind but damaged: it cannot be read
+inline constexpr qint32 NameTaken = 3022;      // a contact brought back bears a name another contact took
+inline constexpr qint32 ChangedElsewhere = 3197;    // an undo would overwrite a later change made elsewhere
 inline constexpr qint32 EngineFailed = -2147467259; // the engine failed without a number of its own
 } // namespace DataErrors

@@ -95,6 +95,13 @@ public:
     // a connection of its own.
     virtual std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const = 0;
 
+    // The schema version of a phone book (Migration): 0 for a book made
+    // before its change log.
+    virtual int BookVersion(const QSqlDatabase& Db) const = 0;
+    // Brings the book up to Version with the engine's own script of the
+    // change log (BookScripts), inside the transaction the caller began.
+    virtual void Migrate(const QSqlDatabase& Db, int Version) = 0;
+
 protected:
     Engine() = default;
 };

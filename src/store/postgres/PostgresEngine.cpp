@@ -188,6 +188,32 @@ QString PostgresEngine::Create(const ConnectionParts& Parts, const QString& Pass
     }
     QSqlDatabase::removeDatabase(name);
     return QStringLiteral("Made a phone book in %1: tables tblPhones, tblCategory and tblFieldName, the "
-                          "field titles and four categories.")
+                          "field titles, four categories and the change log.")
         .arg(Parts.ServerAccount());
+}
+
+// A server keeps the version in a table of one row, which every role may
+// read; a book without it is of version 0.
+int PostgresEngine::BookVersion(const QSqlDatabase& Db) const
+{
+    QSqlQuery query(Db);
+    if (!query.exec(QStringLiteral("select to_regclass('tblbookversion') is not null")) || !query.next())
+        throw EngineFailure(query.lastError());
+    if (!query.value(0).toBool())
+        return 0;
+    if (!query.exec(QStringLiteral("select max(Version) from tblBookVersion")) || !query.next())
+        throw EngineFailure(query.lastError());
+    return query.value(0).toInt();
+}
+
+void PostgresEngine::Migrate(const QSqlDatabase& Db, int Version)
+{
+    QSqlQuery query(Db);
+    const QString all = BookScripts::Read(QStringLiteral("changelog-postgresql.sql"))
+        + QStringLiteral("\nCREATE TABLE IF NOT EXISTS tblBookVersion (Version integer NOT NULL);\n"
+                         "GRANT SELECT ON tblBookVersion TO PUBLIC;\nDELETE FROM tblBookVersion;\n"
+                         "INSERT INTO tblBookVersion (Version) VALUES (%1);\n")
+              .arg(Version);
+    if (!query.exec(all))
+        throw EngineFailure(query.lastError());
 }

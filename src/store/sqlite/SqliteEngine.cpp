@@ -206,7 +206,7 @@ QString SqliteEngine::Create(const ConnectionParts& Parts, const QString&)
     if (!file.Commit())
         throw refuse(file.ErrorString());
     return QStringLiteral("Made a phone book in \"%1\": tables tblPhones, tblCategory and tblFieldName, the field "
-                          "titles and four categories.")
+                          "titles, four categories and the change log.")
         .arg(path);
 }
 
@@ -214,4 +214,26 @@ void SqliteEngine::FillNewBook(SqliteWriteConnection& Book)
 {
     Book.Run(BookScripts::Read(QStringLiteral("schema.sql")));
     Book.Run(BookScripts::Read(QStringLiteral("seed.sql")));
+}
+
+// A file keeps its version in its header (PRAGMA user_version).
+int SqliteEngine::BookVersion(const QSqlDatabase& Db) const
+{
+    QSqlQuery query(Db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw EngineFailure(query.lastError());
+    return query.value(0).toInt();
+}
+
+// The driver runs one statement at a time: the script goes to the engine
+// whole.
+void SqliteEngine::Migrate(const QSqlDatabase& Db, int Version)
+{
+    const QByteArray all = (BookScripts::Read(QStringLiteral("changelog-sqlite.sql")) + QStringLiteral("\nPRAGMA user_version = %1;").arg(Version)).toUtf8();
+    char* said = nullptr;
+    if (sqlite3_exec(engineHandle(Db), all.constData(), nullptr, nullptr, &said) != SQLITE_OK) {
+        const QString words = QString::fromUtf8(said);
+        sqlite3_free(said);
+        throw Failure(DataErrors::EngineFailed, words);
+    }
 }

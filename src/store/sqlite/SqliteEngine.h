@@ -30,4 +30,7 @@ public:
     static void FillNewBook(SqliteWriteConnection& Book);
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
     std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const override;
+
+    int BookVersion(const QSqlDatabase& Db) const override;
+    void Migrate(const QSqlDatabase& Db, int Version) override;
 };
