@@ -28,6 +28,7 @@ QString operationName(BookBackups::Operation operation)
     switch (operation) {
     case BookBackups::Operation::Import: return QStringLiteral("import");
     case BookBackups::Operation::Restore: return QStringLiteral("restore");
+    case BookBackups::Operation::Migration: return QStringLiteral("migration");
     }
     return {};
 }

@@ -10,14 +10,15 @@
 // The copies of a phone-book file in the folder "Backups" beside it. Each
 // copy's name tells its kind and when it was made: daily-2026-12-13T08-30-05.db
 // for the first start of a day, before-import-2026-12-13T08-31-40.db before
-// an operation (an import, a restore). A copy is written beside its
+// an operation (an import, a restore, bringing the book up to a new
+// version of the program). A copy is written beside its
 // place, checked and only then named (SqliteBackup), and each new copy drops
 // those the rotation (BackupRotation) no longer keeps.
 class BookBackups
 {
 public:
     // The operations a copy is made before; their names are the files'.
-    enum class Operation { Import, Restore };
+    enum class Operation { Import, Restore, Migration };
 
     struct Backup
     {

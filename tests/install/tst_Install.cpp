@@ -1,4 +1,5 @@
 #include "settings/ModrwINI.h"
+#include "store/book/Migration.h"
 #include "store/engine/ConnectionParts.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <optional>
 
@@ -175,7 +177,11 @@ private slots:
         QFile copy(phoneBook);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.read(16), QByteArray("SQLite format 3", 16));
-        QCOMPARE(copy.size(), QFileInfo(installed(QStringLiteral("share/phonebook/DataBase/DataB.db"))).size());
+        // The shipped book, brought up to this program's version when it was
+        // first opened (the version stands at byte 60 of the file's header).
+        QVERIFY(copy.seek(60));
+        QCOMPARE(qFromBigEndian<qint32>(copy.read(4).constData()), Migration::CurrentVersion);
+        QVERIFY(copy.size() > QFileInfo(installed(QStringLiteral("share/phonebook/DataBase/DataB.db"))).size());
 
         QCOMPARE(QDir(installed(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("phonebook")});

@@ -7,7 +7,9 @@
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -73,6 +75,34 @@ private slots:
         QCOMPARE(onFile(path, {QStringLiteral("PRAGMA user_version")}).toInt(), Migration::CurrentVersion);
         QCOMPARE(onFile(path, {QStringLiteral("select count(*) from tblChangeLog")}).toInt(), 0);
         QCOMPARE(onFile(path, {QStringLiteral("select count(*) from tblCategory")}), categories);
+        // The book as it was is kept beside it first.
+        const QDir backups(QFileInfo(path).absolutePath() + QStringLiteral("/Backups"));
+        const QStringList copies = backups.entryList({QStringLiteral("before-migration-*.db")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(onFile(backups.filePath(copies.first()), {QStringLiteral("PRAGMA user_version")}).toInt(), 0);
+    }
+
+    // A book that cannot be copied first (a file stands where its backups'
+    // folder would be) is only read, as it was.
+    void bookNotCopiedIsOnlyRead()
+    {
+        TestFolder folder;
+        const QString path = folder.CopyShippedDatabase();
+        QFile blocker(QFileInfo(path).absolutePath() + QStringLiteral("/Backups"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        {
+            Connection desk;
+            desk.Open(ConnectionTextFor(path));
+            QVERIFY2(desk.ReadOnlyReason().startsWith(Migration::NotCopied), qPrintable(desk.ReadOnlyReason()));
+            try {
+                desk.Execute("delete from tblCategory");
+                QFAIL("a book not copied was written");
+            } catch (const Failure& failure) {
+                QCOMPARE(failure.Number(), DataErrors::ReadOnlyBook);
+            }
+        }
+        QCOMPARE(onFile(path, {QStringLiteral("PRAGMA user_version")}).toInt(), 0);
     }
 
     // A migration that fails half way (a table of its own name is there

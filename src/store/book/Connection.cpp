@@ -1,5 +1,6 @@
 #include "store/book/Connection.h"
 
+#include "backup/BookBackups.h"
 #include "store/book/Engines.h"
 #include "store/book/Migration.h"
 #include "store/book/Statement.h"
@@ -78,14 +79,29 @@ void Connection::bringUpToDate()
 {
     const int version = Migration::Version(*engine_, db_);
     if (version > Migration::CurrentVersion) {
-        readOnlyReason_ = Migration::NewerBook;
-        RunStatement(db_, Statements(),
-                     IsServer() ? Sql("select set_config('default_transaction_read_only', 'on', false)")
-                                : Sql("PRAGMA query_only = 1"),
-                     {});
+        refuseWrites(Migration::NewerBook);
     } else if (version < Migration::CurrentVersion && !ReadOnly()) {
+        // A file is copied first; a book that cannot be copied is only read,
+        // as it was.
+        if (!IsServer()) {
+            try {
+                BookBackups(filePath_).Before(BookBackups::Operation::Migration);
+            } catch (const Failure& failure) {
+                refuseWrites(Migration::NotCopied + QLatin1Char(' ') + failure.Description());
+                return;
+            }
+        }
         Migration::Run(*engine_, db_);
     }
+}
+
+void Connection::refuseWrites(const QString& Reason)
+{
+    readOnlyReason_ = Reason;
+    RunStatement(db_, Statements(),
+                 IsServer() ? Sql("select set_config('default_transaction_read_only', 'on', false)")
+                            : Sql("PRAGMA query_only = 1"),
+                 {});
 }
 
 // A server's triggers write the desk into the change log from the session's
@@ -194,6 +210,11 @@ void Connection::Begin()
 {
     ReconnectIfDropped();
     control(IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Connection::InTransaction() const
+{
+    return engine_ && db_.isOpen() && engine_->InTransaction(db_);
 }
 
 void Connection::Commit()

@@ -77,6 +77,9 @@ public:
     // Rollback; on a file with the write lock at once, so that no other
     // program's write comes between them.
     void Begin();
+    // A transaction is open: one that Begin began, or a "BEGIN" run by
+    // Execute.
+    bool InTransaction() const;
     void Commit();
     void Rollback();
     // Runs an INSERT that ends in "RETURNING ID" (which both engines read
@@ -153,6 +156,8 @@ private:
     void open(std::unique_ptr<Engine> Chosen, const ConnectionParts& Parts, const QString& Password);
     void heard(const QString& Notice) const;
     void bringUpToDate();
+    // Opens the book only for reading, for Reason (in Persian).
+    void refuseWrites(const QString& Reason);
     void nameDesk();
     Failure writeFailure(const Failure& Refused) const;
     void control(const QString& Statement);

@@ -9,6 +9,8 @@
 
 namespace Migration {
 
+const QString NotCopied = QStringLiteral(
+    "اين دفترچه تلفن فقط خواندني باز شد: پيش از به روز کردن آن براي اين نسخه برنامه، نسخه پشتيبان آن ساخته نشد.");
 const QString NewerBook = QStringLiteral("اين دفترچه تلفن را نسخه جديدتري از برنامه ساخته است؛ فقط خواندني باز شد.");
 
 namespace {

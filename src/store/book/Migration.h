@@ -16,6 +16,9 @@ inline constexpr int CurrentVersion = 1;
 
 // Why a book made by a newer program is opened read-only, in Persian.
 extern const QString NewerBook;
+// Why an older phone-book file is only read: it could not be copied before
+// it was brought up to date.
+extern const QString NotCopied;
 
 // The version of the book open on Db.
 int Version(const Engine& Server, const QSqlDatabase& Db);

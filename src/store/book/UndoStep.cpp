@@ -18,7 +18,7 @@ UndoStep::~UndoStep()
     if (!owner_)
         return;
     xcon_.step_ = nullptr;
-    if (!started_)
+    if (!started_ || !ownTransaction_)
         return;
     try {
         xcon_.Rollback();
@@ -33,8 +33,11 @@ void UndoStep::Start()
         return;
     started_ = true;
     // Run while the step is marked started: the connection does not come back
-    // here.
-    xcon_.Begin();
+    // here. Inside a transaction its owner began, the step is committed or
+    // rolled back with it.
+    ownTransaction_ = !xcon_.InTransaction();
+    if (ownTransaction_)
+        xcon_.Begin();
     QSqlQuery last = RunStatement(xcon_, "select coalesce(max(Seq), 0) from tblChangeLog", {});
     lastSeq_ = last.next() ? last.value(0).toLongLong() : 0;
     xcon_.Insert("insert into tblUndoStep (Desk, Kind, MadeAt) values (?, ?, ?) returning ID",
@@ -62,7 +65,8 @@ void UndoStep::Commit()
         xcon_.Execute("delete from tblUndoStep where ID = ?", {id_});
     else
         xcon_.Execute("delete from tblUndoStep where Desk = ? and Undone is not null", {Connection::Desk()});
-    xcon_.Commit();
+    if (ownTransaction_)
+        xcon_.Commit();
     started_ = false;
     xcon_.lastInsertId_ = insertedID;
     xcon_.rowsAffected_ = rowsAffected;

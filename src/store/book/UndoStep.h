@@ -11,7 +11,8 @@ class Connection;
 // undone and redone as one. The step begins its transaction before the first
 // statement that changes the book (on a file with the write lock, so that no
 // other program's change falls inside it) and commits it in Commit; a step
-// left without Commit rolls everything back. A step made while another lives
+// left without Commit rolls everything back. Inside a transaction begun
+// before it, the step is committed or rolled back with that transaction. A step made while another lives
 // on the same connection belongs to that one. On a book that cannot be
 // changed the step does nothing, and the statements fail as they would.
 class UndoStep
@@ -34,6 +35,7 @@ private:
     QString kind_;
     bool owner_ = false;
     bool started_ = false;
+    bool ownTransaction_ = false;
     qint64 id_ = 0;
     qint64 lastSeq_ = 0;
 };

@@ -95,6 +95,9 @@ public:
     // a connection of its own.
     virtual std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const = 0;
 
+    // A transaction is open on the database of an open connection.
+    virtual bool InTransaction(const QSqlDatabase& Db) const = 0;
+
     // The schema version of a phone book (Migration): 0 for a book made
     // before its change log.
     virtual int BookVersion(const QSqlDatabase& Db) const = 0;

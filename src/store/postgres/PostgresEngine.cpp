@@ -217,3 +217,8 @@ void PostgresEngine::Migrate(const QSqlDatabase& Db, int Version)
     if (!query.exec(all))
         throw EngineFailure(query.lastError());
 }
+
+bool PostgresEngine::InTransaction(const QSqlDatabase& Db) const
+{
+    return PQtransactionStatus(serverHandle(Db)) != PQTRANS_IDLE;
+}

@@ -237,3 +237,8 @@ void SqliteEngine::Migrate(const QSqlDatabase& Db, int Version)
         throw Failure(DataErrors::EngineFailed, words);
     }
 }
+
+bool SqliteEngine::InTransaction(const QSqlDatabase& Db) const
+{
+    return !sqlite3_get_autocommit(engineHandle(Db));
+}

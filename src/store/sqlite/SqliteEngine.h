@@ -31,6 +31,7 @@ public:
     std::unique_ptr<ContactReader> OpenContactReader(const ConnectionParts& Parts) const override;
     std::unique_ptr<RowReader> OpenRowReader(const ConnectionParts& Parts, const char* Reader) const override;
 
+    bool InTransaction(const QSqlDatabase& Db) const override;
     int BookVersion(const QSqlDatabase& Db) const override;
     void Migrate(const QSqlDatabase& Db, int Version) override;
 };

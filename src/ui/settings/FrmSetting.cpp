@@ -619,7 +619,8 @@ void FrmSetting::ShowBackups(const QList<BookBackups::Backup>& Listed)
         g(8, [&] {
             static const QHash<QString, QString> kinds{{QString(), QStringLiteral("روزانه")},
                                                        {QStringLiteral("import"), QStringLiteral("پيش از وارد کردن")},
-                                                       {QStringLiteral("restore"), QStringLiteral("پيش از بازگرداني")}};
+                                                       {QStringLiteral("restore"), QStringLiteral("پيش از بازگرداني")},
+                                                       {QStringLiteral("migration"), QStringLiteral("پيش از به روز کردن دفترچه")}};
             auto* date = new QStandardItem(ClsConvertDate().Mi2Sh(backup.Made.date(), false) + QLatin1Char(' ')
                                            + backup.Made.toString(QStringLiteral("HH:mm")));
             date->setData(backup.Path, KeyRole);

@@ -292,8 +292,12 @@ private slots:
             : exportFile();
         const QString backups = BookBackups::Of(f->Database->ConnectionText())->Folder();
         QFile blocking(backups);
-        if (!copied)
+        // Opening the book copied it before bringing it up to date: the
+        // folder is taken away, a file put in its place.
+        if (!copied) {
+            QVERIFY(QDir(backups).removeRecursively());
             QVERIFY(blocking.open(QIODevice::WriteOnly));
+        }
         VCardContacts::SetDialogAnswer([](FrmVCardImport*) { return true; });
         ScriptedMsgBox boxes;
         ScriptedErrorDialog errors;
