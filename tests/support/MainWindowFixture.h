@@ -130,11 +130,21 @@ public:
     QList<bool> ContactEntries() const
     {
         QList<bool> enabled;
-        for (QAction* action : Menus->MnuContact()->actions()) {
-            if (!action->isSeparator())
-                enabled << action->isEnabled();
+        for (const char* name : {"MnuNew", "MnuEdit", "MnuDelete"})
+        {
+            const QAction* entry = ContactEntry(QLatin1String(name));
+            enabled << (entry && entry->isEnabled());
         }
         return enabled;
+    }
+
+    // The contact menu's entry of that name ("MnuUndo"); null when there is none.
+    QAction* ContactEntry(const QString& name) const
+    {
+        for (QAction* action : Menus->MnuContact()->actions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
     }
 
     void Shown()
