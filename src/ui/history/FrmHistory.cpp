@@ -1,6 +1,7 @@
 #include "ui/history/FrmHistory.h"
 
 #include "errors/Guard.h"
+#include "store/book/ClsDataBase.h"
 #include "store/book/ContactHistory.h"
 #include "store/book/FieldDefinitions.h"
 #include "store/book/Connection.h"
@@ -22,11 +23,14 @@ const QString NoneText = QStringLiteral("از اين تماس نسخه ذخير�
 const QString OtherProgram = QStringLiteral("برنامه ديگر");
 const QString ChangedElsewhereText = QStringLiteral(
     "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است و نسخه انتخاب شده بازگردانده نشد. براي ادامه دوباره سعي نماييد.");
+const QString NameTakenText =
+    QStringLiteral("نام اين نسخه را اکنون تماس ديگري در دفترچه تلفن دارد و نسخه انتخاب شده بازگردانده نشد.");
 const QString DeletedElsewhereText =
     QStringLiteral("اين تماس در اين فاصله در رايانه ديگري حذف شده است و نسخه انتخاب شده بازگردانده نشد.");
 // The active fields shown beside the name.
 constexpr int FieldsShown = 2;
 constexpr int SeqRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -69,6 +73,7 @@ void FrmHistory::LoadVersions()
                 texts << DisplayText(version.Saved.Fields[field.Number - 1]);
             auto* row = new QTreeWidgetItem(ui->LstVersions, texts);
             row->setData(0, SeqRole, version.Seq);
+            row->setData(0, NameRole, version.Saved.Name);
         });
     g(12, [&] {
         if (!versions.isEmpty())
@@ -82,24 +87,31 @@ void FrmHistory::LoadVersions()
     g(15, [&] { ui->CmdRestore->setEnabled(!readOnly_ && !versions.isEmpty()); });
 }
 
-// A version is saved as the editor saves: a contact another desk changed or
-// deleted meanwhile is left as it is, and the user is told.
+// A version is saved as the editor saves: under a name another contact took
+// since, or over a contact another desk changed or deleted meanwhile, it is
+// not saved, and the user is told.
 void FrmHistory::CmdRestore_Click()
 {
     Guard g(Module, QStringLiteral("CmdRestore_Click(Sub)"));
+    ClsDataBase db;
     const QTreeWidgetItem* chosen = ui->LstVersions->currentItem();
     if (readOnly_ || !chosen)
         return;
     const qint64 seq = g.value(8, [&] { return chosen->data(0, SeqRole).toLongLong(); });
-    const EditResult result = g.value(9, [&] { return ContactHistory::Restore(Book_.Xcon(), contactID_, seq); });
-    if (g.test(10, [&] { return result == EditResult::ChangedElsewhere; })) {
-        g(11, [&] { MsgBox::Show(MsgBox::Refusal(ChangedElsewhereText)); });
-        g(12, [&] { LoadVersions(); });
+    const QString name = g.value(9, [&] { return chosen->data(0, NameRole).toString().trimmed(); });
+    if (g.test(10, [&] { return db.CheckFoundContactForEdit(name, contactID_, Book_.Xcon()); })) {
+        g(11, [&] { MsgBox::Show(MsgBox::Refusal(NameTakenText)); });
         return;
     }
-    if (g.test(13, [&] { return result == EditResult::Deleted; }))
-        g(14, [&] { MsgBox::Show(MsgBox::Refusal(DeletedElsewhereText)); });
-    g(15, [&] { accept(); });
+    const EditResult result = g.value(12, [&] { return ContactHistory::Restore(Book_.Xcon(), contactID_, seq); });
+    if (g.test(13, [&] { return result == EditResult::ChangedElsewhere; })) {
+        g(14, [&] { MsgBox::Show(MsgBox::Refusal(ChangedElsewhereText)); });
+        g(15, [&] { LoadVersions(); });
+        return;
+    }
+    if (g.test(16, [&] { return result == EditResult::Deleted; }))
+        g(17, [&] { MsgBox::Show(MsgBox::Refusal(DeletedElsewhereText)); });
+    g(18, [&] { accept(); });
 }
 
 void FrmHistory::CmdClose_Click()
