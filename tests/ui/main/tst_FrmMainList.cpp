@@ -30,7 +30,9 @@ private slots:
     void loadListsEveryContactByName()
     {
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
-        QCOMPARE(f->CboCategory()->count(), 5);
+        // «همه», the book's four categories and the trash.
+        QCOMPARE(f->CboCategory()->count(), 6);
+        QCOMPARE(f->CboCategory()->itemText(5), QStringLiteral("سطل زباله"));
         QCOMPARE(f->Listed(),
                  (QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"), QStringLiteral("مريم احمدي")}));
         QCOMPARE(f->LstNames()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("نام و نام خانوادگي"));
