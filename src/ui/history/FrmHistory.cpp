@@ -10,6 +10,7 @@
 #include "ui/common/JalaliTime.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
 #include "ui_FrmHistory.h"
 
 #include <QHeaderView>
@@ -40,6 +41,7 @@ FrmHistory::FrmHistory(PhoneBook& Book, qint64 ContactID, QWidget* parent)
     ui->setupUi(this);
     setFont(PersianFonts::DialogFont(8.25));
     readOnly_ = Book_.Xcon().ReadOnly();
+    ui->LstVersions->setItemDelegate(new ReadingOrderDelegate(ui->LstVersions));
     ui->LstVersions->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     connect(ui->CmdRestore, &QPushButton::clicked, this, &FrmHistory::CmdRestore_Click);
     connect(ui->CmdClose, &QPushButton::clicked, this, &FrmHistory::CmdClose_Click);
@@ -67,7 +69,7 @@ void FrmHistory::LoadVersions()
     });
     for (const ContactHistory::Version& version : versions)
         g(11, [&] {
-            QStringList texts{JalaliTime(version.SavedAt), version.Desk.isEmpty() ? OtherProgram : version.Desk,
+            QStringList texts{JalaliTime(version.SavedAt), version.Desk.isEmpty() ? OtherProgram : DisplayText(version.Desk),
                               DisplayText(version.Saved.Name)};
             for (const FieldDefinition& field : shown)
                 texts << DisplayText(version.Saved.Fields[field.Number - 1]);

@@ -379,10 +379,11 @@ void FrmMain::LoadCboCategory()
                 }))
                 break;
         }
-        g(14, [&] { box->addItem(TrashEntry, true); });
-        g(15, [&] { box->setCurrentIndex(0); });
+        g(14, [&] { box->insertSeparator(box->count()); });
+        g(15, [&] { box->addItem(TrashEntry, true); });
+        g(16, [&] { box->setCurrentIndex(0); });
     }
-    g(16, [&] { CboCategory_Click(); });
+    g(17, [&] { CboCategory_Click(); });
 }
 
 void FrmMain::CboCategory_Click()

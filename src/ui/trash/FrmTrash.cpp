@@ -11,6 +11,7 @@
 #include "ui/common/JalaliTime.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PersianFonts.h"
+#include "ui/common/ReadingOrder.h"
 #include "ui_FrmTrash.h"
 
 #include <QHeaderView>
@@ -35,6 +36,7 @@ FrmTrash::FrmTrash(PhoneBook& Book, QWidget* parent)
     ui->setupUi(this);
     setFont(PersianFonts::DialogFont(8.25));
     readOnly_ = Book_.Xcon().ReadOnly();
+    ui->LstTrash->setItemDelegate(new ReadingOrderDelegate(ui->LstTrash));
     QHeaderView* header = ui->LstTrash->header();
     header->setDefaultAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
