@@ -6,16 +6,16 @@
 #include "store/book/ContactColumns.h"
 #include "store/book/PhoneBook.h"
 #include "store/book/UndoStep.h"
+#include "ui/history/FrmHistory.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
-#include "ui/history/FrmHistory.h"
 #include "ui/trash/FrmTrash.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>

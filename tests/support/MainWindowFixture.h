@@ -130,8 +130,7 @@ public:
     QList<bool> ContactEntries() const
     {
         QList<bool> enabled;
-        for (const char* name : {"MnuNew", "MnuEdit", "MnuDelete"})
-        {
+        for (const char* name : {"MnuNew", "MnuEdit", "MnuDelete"}) {
             const QAction* entry = ContactEntry(QLatin1String(name));
             enabled << (entry && entry->isEnabled());
         }

@@ -2,9 +2,9 @@
 
 #include "errors/Guard.h"
 #include "store/book/ClsDataBase.h"
+#include "store/book/Connection.h"
 #include "store/book/ContactHistory.h"
 #include "store/book/FieldDefinitions.h"
-#include "store/book/Connection.h"
 #include "store/book/PhoneBook.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/JalaliTime.h"
@@ -18,12 +18,13 @@
 namespace {
 
 const QString Module = QStringLiteral("FrmHistory");
-const QString KeptText = QStringLiteral("هر بار که اين تماس ذخيره شده، نسخه اي از آن نگه داشته شده است. نسخه انتخاب شده "
-                                        "با دسته بندي کنوني تماس دوباره ذخيره مي شود.");
+const QString KeptText =
+    QStringLiteral("هر بار که اين تماس ذخيره شده، نسخه اي از آن نگه داشته شده است. نسخه انتخاب شده "
+                   "با دسته بندي کنوني تماس دوباره ذخيره مي شود.");
 const QString NoneText = QStringLiteral("از اين تماس نسخه ذخيره شده اي نگه داشته نشده است.");
 const QString OtherProgram = QStringLiteral("برنامه ديگر");
-const QString ChangedElsewhereText = QStringLiteral(
-    "اين تماس در اين فاصله در رايانه ديگري تغيير کرده است و نسخه انتخاب شده بازگردانده نشد. براي ادامه دوباره سعي نماييد.");
+const QString ChangedElsewhereText = QStringLiteral("اين تماس در اين فاصله در رايانه ديگري تغيير کرده است و نسخه "
+                                                    "انتخاب شده بازگردانده نشد. براي ادامه دوباره سعي نماييد.");
 const QString NameTakenText =
     QStringLiteral("نام اين نسخه را اکنون تماس ديگري در دفترچه تلفن دارد و نسخه انتخاب شده بازگردانده نشد.");
 const QString DeletedElsewhereText =
@@ -62,14 +63,16 @@ void FrmHistory::LoadVersions()
     const QList<ContactHistory::Version> versions =
         g.value(9, [&] { return ContactHistory::Of(Book_.Xcon(), contactID_); });
     g(10, [&] {
-        QStringList titles{QStringLiteral("زمان ذخيره"), QStringLiteral("رايانه"), QStringLiteral("نام و نام خانوادگي")};
+        QStringList titles{QStringLiteral("زمان ذخيره"), QStringLiteral("رايانه"),
+                           QStringLiteral("نام و نام خانوادگي")};
         for (const FieldDefinition& field : shown)
             titles << DisplayText(field.Title);
         ui->LstVersions->setHeaderLabels(titles);
     });
     for (const ContactHistory::Version& version : versions)
         g(11, [&] {
-            QStringList texts{JalaliTime(version.SavedAt), version.Desk.isEmpty() ? OtherProgram : DisplayText(version.Desk),
+            QStringList texts{JalaliTime(version.SavedAt),
+                              version.Desk.isEmpty() ? OtherProgram : DisplayText(version.Desk),
                               DisplayText(version.Saved.Name)};
             for (const FieldDefinition& field : shown)
                 texts << DisplayText(version.Saved.Fields[field.Number - 1]);

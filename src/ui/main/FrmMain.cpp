@@ -41,9 +41,9 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSvgRenderer>

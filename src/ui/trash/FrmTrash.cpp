@@ -19,8 +19,8 @@
 namespace {
 
 const QString Module = QStringLiteral("FrmTrash");
-const QString KeptText =
-    QStringLiteral("تماس هاي حذف شده تا %1 روز در اين سطل مي مانند و هر يک با همه اطلاعات و دسته بندي خود بازگردانده مي شود.");
+const QString KeptText = QStringLiteral(
+    "تماس هاي حذف شده تا %1 روز در اين سطل مي مانند و هر يک با همه اطلاعات و دسته بندي خود بازگردانده مي شود.");
 const QString EmptyText = QStringLiteral("سطل زباله خالي است.");
 const QString NameTakenText = QStringLiteral(
     "تماس «%1» بازگردانده نشد، زيرا تماس ديگري با همين نام در دفترچه تلفن وجود دارد. براي بازگرداندن آن ابتدا نام "
@@ -59,17 +59,15 @@ void FrmTrash::LoadItems()
     g(9, [&] { ui->LstTrash->clear(); });
     for (const Trash::Item& item : items)
         g(10, [&] {
-            auto* row = new QTreeWidgetItem(ui->LstTrash, {DisplayText(item.Name), DisplayText(item.CatName),
-                                                           JalaliTime(item.DeletedAt)});
+            auto* row = new QTreeWidgetItem(
+                ui->LstTrash, {DisplayText(item.Name), DisplayText(item.CatName), JalaliTime(item.DeletedAt)});
             row->setData(0, IDRole, item.ID);
         });
     g(11, [&] {
         if (!items.isEmpty())
             ui->LstTrash->setCurrentItem(ui->LstTrash->topLevelItem(0));
     });
-    g(12, [&] {
-        ui->LblTrash->setText(items.isEmpty() ? EmptyText : KeptText.arg(Settings::program().trashDays()));
-    });
+    g(12, [&] { ui->LblTrash->setText(items.isEmpty() ? EmptyText : KeptText.arg(Settings::program().trashDays())); });
     g(13, [&] { ui->CmdRestore->setEnabled(!readOnly_ && !items.isEmpty()); });
     g(14, [&] { ui->CmdEmpty->setEnabled(!readOnly_ && !items.isEmpty()); });
 }

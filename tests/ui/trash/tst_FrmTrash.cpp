@@ -132,7 +132,8 @@ private slots:
             click(trash, QStringLiteral("CmdEmpty"));
             QCOMPARE(rows(trash).size(), answer == MsgBox::Answer::Yes ? 0 : 1);
         });
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("آيا از پاک کردن هميشگي همه تماس هاي سطل زباله مطمئن هستيد؟")});
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("آيا از پاک کردن هميشگي همه تماس هاي سطل زباله مطمئن هستيد؟")});
         QCOMPARE(boxes.Asked.first().buttons, MsgBox::Buttons::YesNo);
     }
 
