@@ -15,8 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeView>
+#include <QUuid>
 
 #include <memory>
 
@@ -73,6 +77,20 @@ public:
         Recordset rs;
         ClsDataBase().CheckFoundName(name, rs, *Database);
         return rs;
+    }
+
+    // Another program runs Statement on the phone book's file.
+    void Elsewhere(const QString& Statement) const
+    {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(Database->FilePath());
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery query(other);
+            QVERIFY2(query.exec(Statement), qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     template <class T>

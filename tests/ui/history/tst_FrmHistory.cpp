@@ -7,13 +7,8 @@
 #include "ui/history/FrmHistory.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeWidget>
-#include <QUuid>
 
 namespace {
 
@@ -62,19 +57,6 @@ class TstFrmHistory : public QObject
         QVERIFY(opened);
     }
 
-    // Another program writes to the phone book's file.
-    void elsewhere(const QString& statement) const
-    {
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            other.setDatabaseName(f->Database->FilePath());
-            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QSqlQuery query(other);
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
 
 private slots:
     void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
@@ -136,7 +118,7 @@ private slots:
             f->AddContact(Narges);
         inHistory(Renamed, [&](FrmHistory& history) {
             if (meanwhile == u"delete")
-                elsewhere(QStringLiteral("delete from tblPhones where ID = %1").arg(narges_));
+                f->Elsewhere(QStringLiteral("delete from tblPhones where ID = %1").arg(narges_));
             versions(history)->setCurrentItem(versions(history)->topLevelItem(1));
             child<QPushButton>(history, QStringLiteral("CmdRestore"))->click();
         });

@@ -4,10 +4,6 @@
 #include "ScriptedMsgBox.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
@@ -32,19 +28,6 @@ class TstFrmMainUndo : public QObject
         QVERIFY(!f->Listed().contains(Narges));
     }
 
-    // Another program writes to the phone book's file.
-    void elsewhere(const QString& statement) const
-    {
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            other.setDatabaseName(f->Database->FilePath());
-            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QSqlQuery query(other);
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
 
     // The enabled state of undo, redo and history as the contact menu pops up.
     QList<bool> stepEntries() const
@@ -150,7 +133,7 @@ private slots:
     {
         ScriptedMsgBox boxes;
         const qint64 bahram = f->Stored(Bahram).Fields(QStringLiteral("ID")).toLongLong();
-        elsewhere(QStringLiteral("update tblPhones set Field2 = 'elsewhere' where ID = %1").arg(bahram));
+        f->Elsewhere(QStringLiteral("update tblPhones set Field2 = 'elsewhere' where ID = %1").arg(bahram));
         f->LstNames()->setFocus();
         QTest::keyClick(f->LstNames(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(boxes.Asked.size(), 1);
