@@ -3,13 +3,19 @@
 #include "settings/ModrwINI.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/Connection.h"
+#include "store/book/ContactColumns.h"
 #include "store/book/PhoneBook.h"
+#include "store/book/UndoStep.h"
+#include "ui/history/FrmHistory.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/FrmMnu.h"
+#include "ui/trash/FrmTrash.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -67,7 +73,8 @@ struct MainScene
         Database->Open(DefaultConnectionText());
         ClsDataBase db;
         const QStringList categories = {QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("همکاران")};
-        Database->Execute("begin");
+        // One step, so that the many adds are one transaction.
+        UndoStep adding(*Database, QStringLiteral("import"));
         for (int i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
             const FieldValues fields = {
@@ -79,7 +86,7 @@ struct MainScene
             db.AddContact(db.GetCatID(categories[i % categories.size()], *Database), name,
                           QStringLiteral("دوست دوران دانشگاه، هر سال عيد تماس مي گيرد."), fields, *Database);
         }
-        Database->Execute("commit");
+        adding.Commit();
         Book = std::make_unique<PhoneBook>(Database);
         Menus = std::make_unique<FrmMnu>();
         Window = std::make_unique<FrmMain>(*Menus, *Book);
@@ -178,4 +185,59 @@ PHONEBOOK_SCENE(main_window_read_only)
     scene.ShowContact(3);
     camera.Shoot(scene.Window.get(), QStringLiteral("main_window_read_only"));
     QFile::setPermissions(path, writable);
+}
+
+// The category box opened over the list: the trash is its last entry. The
+// box's list is a window of its own, drawn here over the main window.
+PHONEBOOK_SCENE(main_window_trash_entry)
+{
+    MainScene scene(12);
+    scene.Window->show();
+    auto* category = scene.Window->findChild<QComboBox*>(QStringLiteral("CboCategory"));
+    category->showPopup();
+    QTest::qWait(300);
+    QWidget* entries = category->view()->window();
+    QPixmap picture = scene.Window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(scene.Window->mapFromGlobal(entries->mapToGlobal(QPoint(0, 0))), entries->grab());
+    painter.end();
+    category->hidePopup();
+    QLabel shown;
+    shown.setPixmap(picture);
+    shown.setFixedSize(scene.Window->size());
+    shown.setMask(scene.Window->mask());
+    camera.Shoot(&shown, QStringLiteral("main_window_trash_entry"));
+}
+
+// The trash with three contacts deleted from different categories.
+PHONEBOOK_SCENE(main_window_trash)
+{
+    MainScene scene(12);
+    ClsDataBase db;
+    for (const int row : {1, 5, 9}) {
+        Recordset rs;
+        db.CheckFoundName(generatedNames(12)[row], rs, *scene.Database);
+        db.DeletePhone(rs.Fields(QStringLiteral("ID")).toLongLong(), *scene.Database);
+    }
+    FrmTrash trash(*scene.Book, scene.Window.get());
+    camera.Shoot(&trash, QStringLiteral("main_window_trash"));
+}
+
+// A contact saved three times: its versions, newest first.
+PHONEBOOK_SCENE(main_window_history)
+{
+    MainScene scene(12);
+    ClsDataBase db;
+    const QString name = generatedNames(12)[3];
+    Recordset rs;
+    db.CheckFoundName(name, rs, *scene.Database);
+    const qint64 id = rs.Fields(QStringLiteral("ID")).toLongLong();
+    for (const QString& mobile : {QStringLiteral("0935 410 2288"), QStringLiteral("0901 733 6120")}) {
+        Recordset shown;
+        db.GetNameInfo(id, shown, *scene.Database);
+        db.EditShownContact(name, id, QStringLiteral("دوست دوران دانشگاه"), {{2, mobile}},
+                            ContactColumns(shown).At(shown), *scene.Database);
+    }
+    FrmHistory history(*scene.Book, id, scene.Window.get());
+    camera.Shoot(&history, QStringLiteral("main_window_history"));
 }

@@ -15,8 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeView>
+#include <QUuid>
 
 #include <memory>
 
@@ -75,6 +79,20 @@ public:
         return rs;
     }
 
+    // Another program runs Statement on the phone book's file.
+    void Elsewhere(const QString& Statement) const
+    {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(Database->FilePath());
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery query(other);
+            QVERIFY2(query.exec(Statement), qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     template <class T>
     T* Child(const QString& name) const
     {
@@ -130,11 +148,20 @@ public:
     QList<bool> ContactEntries() const
     {
         QList<bool> enabled;
-        for (QAction* action : Menus->MnuContact()->actions()) {
-            if (!action->isSeparator())
-                enabled << action->isEnabled();
+        for (const char* name : {"MnuNew", "MnuEdit", "MnuDelete"}) {
+            const QAction* entry = ContactEntry(QLatin1String(name));
+            enabled << (entry && entry->isEnabled());
         }
         return enabled;
+    }
+
+    // The contact menu's entry of that name ("MnuUndo"); null when there is none.
+    QAction* ContactEntry(const QString& name) const
+    {
+        for (QAction* action : Menus->MnuContact()->actions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
     }
 
     void Shown()

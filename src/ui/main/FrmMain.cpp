@@ -1,6 +1,7 @@
 #include "ui/main/FrmMain.h"
 
 #include "base/AppInfo.h"
+#include "base/Failure.h"
 #include "calendar/ClsConvertDate.h"
 #include "desktop/ModRegistery.h"
 #include "errors/Guard.h"
@@ -10,6 +11,9 @@
 #include "settings/Settings.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/PhoneBook.h"
+#include "store/book/Trash.h"
+#include "store/book/UndoList.h"
+#include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 #include "ui/about/frmAbout.h"
 #include "ui/common/ModTransParent.h"
@@ -18,6 +22,7 @@
 #include "ui/common/ReadingOrder.h"
 #include "ui/common/Twips.h"
 #include "ui/export/ExportContacts.h"
+#include "ui/history/FrmHistory.h"
 #include "ui/import/ImportContacts.h"
 #include "ui/main/ContactListModel.h"
 #include "ui/main/FrmMnu.h"
@@ -25,6 +30,7 @@
 #include "ui/main/OtherDesks.h"
 #include "ui/print/PrintPhoneList.h"
 #include "ui/settings/FrmSetting.h"
+#include "ui/trash/FrmTrash.h"
 #include "ui/vcard/VCardContacts.h"
 #include "ui_FrmMain.h"
 
@@ -37,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSvgRenderer>
@@ -61,8 +68,13 @@ constexpr QRgb ColourKey = qRgb(0, 255, 0);
 constexpr int BannerWidth = 2055;
 constexpr int BannerStep = 6;
 constexpr int BannerTop = 20;
-// The E key whatever the keyboard layout (X11 and Wayland key code).
+// The E and Z keys whatever the keyboard layout (X11 and Wayland key codes).
 constexpr quint32 ScanCodeE = 26;
+constexpr quint32 ScanCodeZ = 52;
+// The category box's last entry, which opens the trash; marked by its data,
+// so that a category of the same name is still a category.
+const QString TrashEntry = QStringLiteral("سطل زباله");
+constexpr int TrashRole = Qt::UserRole;
 
 QString productTitle()
 {
@@ -276,7 +288,7 @@ void FrmMain::ConnectEvents()
     });
     connect(TmrChangeDate_, &QTimer::timeout, this, &FrmMain::TmrChangeDate_Timer);
     connect(TmrMessage_, &QTimer::timeout, this, &FrmMain::TmrMessage_Timer);
-    connect(OtherDesks_, &OtherDesks::ContactsStale, this, &FrmMain::OtherDesks_ContactsStale);
+    connect(OtherDesks_, &OtherDesks::ContactsStale, this, &FrmMain::ReadListAgain);
     connect(OtherDesks_, &OtherDesks::DefinitionsStale, this, &FrmMain::SettingsClosed);
     connect(&Book_, &PhoneBook::Reopened, this, [this] {
         Guard g(Module, QStringLiteral("Book_Reopened(Sub)"));
@@ -316,6 +328,9 @@ void FrmMain::Form_Load()
     g(14, [&] { setWindowTitle(productTitle()); });
     g(15, [&] { ui_->LblCompanyName->setText(storedCompanyName()); });
     g(16, [&] { ShowReadOnly(); });
+    // The trash forgets what was deleted longer ago than the settings keep it.
+    if (g.test(17, [&] { return Book_.IsOpen() && !readOnly_; }))
+        g(18, [&] { Trash::Purge(Book_.Xcon(), Settings::program().trashDays()); });
 }
 
 void FrmMain::ShowReadOnly()
@@ -364,17 +379,24 @@ void FrmMain::LoadCboCategory()
                 }))
                 break;
         }
-        g(14, [&] { box->setCurrentIndex(0); });
+        g(14, [&] { box->insertSeparator(box->count()); });
+        g(15, [&] { box->addItem(TrashEntry, true); });
+        g(16, [&] { box->setCurrentIndex(0); });
     }
-    g(15, [&] { CboCategory_Click(); });
+    g(17, [&] { CboCategory_Click(); });
 }
 
 void FrmMain::CboCategory_Click()
 {
     Guard g(Module, QStringLiteral("CboCategory_Click(Sub)"));
-    g(8, [&] { LstNameload(); });
+    if (g.test(8, [&] { return ui_->CboCategory->currentData(TrashRole).toBool(); })) {
+        g(9, [&] { ShowTrash(); });
+        return;
+    }
+    g(10, [&] { shownCategory_ = ui_->CboCategory->currentIndex(); });
+    g(11, [&] { LstNameload(); });
     // A screen reader with Qt 6.4 reads the box's label but not its entry.
-    g(9, [&] {
+    g(12, [&] {
         CategoryTitle_->setText(ui_->CboCategory->accessibleName() + QStringLiteral(": ")
                                 + ui_->CboCategory->currentText());
     });
@@ -403,9 +425,19 @@ void FrmMain::LstNameload()
     g(15, [&] { Contacts_->Load(contacts); });
 }
 
-void FrmMain::OtherDesks_ContactsStale()
+void FrmMain::ShowTrash()
 {
-    Guard g(Module, QStringLiteral("OtherDesks_ContactsStale(Sub)"));
+    Guard g(Module, QStringLiteral("ShowTrash(Sub)"));
+    g(8, [&] { ui_->CboCategory->setCurrentIndex(shownCategory_); });
+    FrmTrash trash(Book_, this);
+    g(9, [&] { trash.exec(); });
+    if (g.test(10, [&] { return trash.Restored(); }))
+        g(11, [&] { ReadListAgain(); });
+}
+
+void FrmMain::ReadListAgain()
+{
+    Guard g(Module, QStringLiteral("ReadListAgain(Sub)"));
     if (g.test(8, [&] { return !ui_->TxtSearch->text().isEmpty(); }))
         g(9, [&] { TxtSearch_Change(); });
     else
@@ -456,10 +488,18 @@ qint64 FrmMain::SelectedContactID() const
     return ContactListModel::ContactID(Contacts_->Key(row));
 }
 
+// Undo and redo follow the book's undo list, which other windows and a
+// restart change too: they are read as the menu pops up.
 void FrmMain::LstNames_ContextMenu()
 {
     Guard g(Module, QStringLiteral("LstNames_MouseDown(Sub)"));
-    g(8, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
+    const bool viewing = ContactAction().isEmpty();
+    const bool changes = viewing && !readOnly_;
+    g(8, [&] {
+        Menus_.SetStepEntries(changes && UndoList::NextUndo(Book_.Xcon()), changes && UndoList::NextRedo(Book_.Xcon()),
+                              viewing && HasSelection());
+    });
+    g(9, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
 }
 
 // ---- the editor's surroundings ---------------------------------------------
@@ -508,6 +548,70 @@ void FrmMain::MnuDelete_Click()
         });
     }
     g(16, [&] { ui_->Editor->TellFieldsAction(None); });
+}
+
+void FrmMain::MnuUndo_Click()
+{
+    Guard g(Module, QStringLiteral("MnuUndo_Click(Sub)"));
+    g(8, [&] { TurnStep(&UndoList::Undo); });
+}
+
+void FrmMain::MnuRedo_Click()
+{
+    Guard g(Module, QStringLiteral("MnuRedo_Click(Sub)"));
+    g(8, [&] { TurnStep(&UndoList::Redo); });
+}
+
+void FrmMain::TurnStep(bool (*Turn)(Connection&))
+{
+    Guard g(Module, QStringLiteral("TurnStep(Sub)"));
+    if (readOnly_ || !ContactAction().isEmpty())
+        return;
+    const QString refused = g.value(8, [&] {
+        try {
+            Turn(Book_.Xcon());
+            return QString();
+        } catch (const Failure& failure) {
+            if (failure.Number() != DataErrors::ChangedElsewhere)
+                throw;
+            return failure.Description();
+        }
+    });
+    if (g.test(9, [&] { return !refused.isEmpty(); })) {
+        g(10, [&] { MsgBox::Show(MsgBox::Refusal(refused)); });
+        return;
+    }
+    g(11, [&] { ui_->Editor->ClearFields(); });
+    g(12, [&] { ui_->Editor->TellFieldsAction(None); });
+    g(13, [&] { ReadListAgain(); });
+}
+
+void FrmMain::MnuHistory_Click()
+{
+    Guard g(Module, QStringLiteral("MnuHistory_Click(Sub)"));
+    if (g.test(8, [&] { return !ContactAction().isEmpty() || !HasSelection(); }))
+        return;
+    const qint64 id = g.value(9, [&] { return SelectedContactID(); });
+    FrmHistory history(Book_, id, this);
+    if (g.test(10, [&] { return history.exec() == QDialog::Accepted; })) {
+        g(11, [&] { ui_->Editor->ClearFields(); });
+        g(12, [&] { ui_->Editor->TellFieldsAction(None); });
+        g(13, [&] { ReadListAgain(); });
+    }
+}
+
+bool FrmMain::BoxUndoes(bool Redo) const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (const auto* line = qobject_cast<const QLineEdit*>(focused)) {
+        if (line == ui_->TxtSearch && line->text().isEmpty())
+            return false;
+        return !line->isReadOnly() && (Redo ? line->isRedoAvailable() : line->isUndoAvailable());
+    }
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(focused))
+        return !text->isReadOnly()
+            && (Redo ? text->document()->isRedoAvailable() : text->document()->isUndoAvailable());
+    return false;
 }
 
 // ---- the window ------------------------------------------------------------
@@ -630,6 +734,11 @@ bool FrmMain::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, quint32 Sca
         g(11, [&] { MnuEdit_Click(); });
     else if (KeyCode == Qt::Key_Delete && ContactAction().isEmpty())
         g(12, [&] { MnuDelete_Click(); });
+    else if ((KeyCode == Qt::Key_Z || ScanCode == ScanCodeZ) && shift == Qt::ControlModifier && !BoxUndoes(false))
+        g(13, [&] { MnuUndo_Click(); });
+    else if ((KeyCode == Qt::Key_Z || ScanCode == ScanCodeZ) && shift == (Qt::ControlModifier | Qt::ShiftModifier)
+             && !BoxUndoes(true))
+        g(14, [&] { MnuRedo_Click(); });
     else
         used = false;
     return used;

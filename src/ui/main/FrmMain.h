@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Connection;
 class PhoneBook;
 class ContactHits;
 class ContactListModel;
@@ -58,6 +59,13 @@ public:
     void MnuEdit_Click() { Editor()->MnuEdit_Click(); }
     void CmdCancel_Click() { Editor()->CmdCancel_Click(); }
     void MnuDelete_Click();
+    // The book's last step undone, or the last undone step done again (Ctrl+Z
+    // and Ctrl+Shift+Z outside a box with typing of its own to undo); then
+    // the list shows the book as it now is and the editor is emptied.
+    void MnuUndo_Click();
+    void MnuRedo_Click();
+    // The saved versions of the selected contact, one of which may be saved again.
+    void MnuHistory_Click();
 
     // The hide hot spot and Esc: hides the window, or closes it (asking the
     // exit question) when "ChkClose" is not 0.
@@ -108,6 +116,15 @@ private:
     void ConnectEvents();
 
     void CboCategory_Click();
+    // The trash entry at the end of the category box: the trash's window; the
+    // box then shows the category it showed before.
+    void ShowTrash();
+    // A step undone or redone: refused (another desk changed what it would
+    // write) with the reason shown, or the list read again.
+    void TurnStep(bool (*Turn)(Connection&));
+    // True when the box with the focus has typing of its own to undo (Redo:
+    // to redo); an empty search box has none.
+    bool BoxUndoes(bool Redo) const;
     void TxtSearch_Change();
     void Search_Found(quint64 Ticket, const ContactHits& Hits, bool Complete);
     // The search could not reach a shared phone book's server: said once.
@@ -127,8 +144,9 @@ private:
     void TrayIcon_MouseUp();
     void TmrChangeDate_Timer();
     void TmrMessage_Timer();
-    // Another desk or program changed contacts: the list shown is read again.
-    void OtherDesks_ContactsStale();
+    // The contacts changed (at another desk, or by an undo here): the list
+    // shown is read again, the search's if one is typed.
+    void ReadListAgain();
 
     // What the editor reads from and sets in the window.
     QString CategoryText() const override;
@@ -149,6 +167,7 @@ private:
     ContactListModel* Contacts_;
     ContactSearch* Search_ = nullptr;
     quint64 Awaited_ = 0; // the list request whose whole result is not shown yet
+    int shownCategory_ = 0; // the category box's entry listed, which the trash entry goes back to
     QLabel* CategoryTitle_; // hidden: names the category box to screen readers
     QSystemTrayIcon* TrayIcon_;
     QTimer* TmrChangeDate_;

@@ -31,6 +31,11 @@ FrmMnu::FrmMnu(QWidget* parent)
     MnuContact_->addAction(ui_->MnuEdit);
     MnuContact_->addSeparator()->setObjectName(QStringLiteral("MnuLine"));
     MnuContact_->addAction(ui_->MnuDelete);
+    MnuContact_->addSeparator()->setObjectName(QStringLiteral("MnuLine3"));
+    MnuContact_->addAction(ui_->MnuUndo);
+    MnuContact_->addAction(ui_->MnuRedo);
+    MnuContact_->addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
+    MnuContact_->addAction(ui_->MnuHistory);
     MnuTray_->setObjectName(QStringLiteral("MnuTray"));
     MnuTray_->setAccessibleName(QStringLiteral("منوي دفترچه تلفن"));
     MnuTray_->addAction(ui_->MnuZaduzIrav);
@@ -42,6 +47,9 @@ FrmMnu::FrmMnu(QWidget* parent)
     connect(ui_->MnuNew, &QAction::triggered, this, &FrmMnu::MnuNew_Click);
     connect(ui_->MnuEdit, &QAction::triggered, this, &FrmMnu::MnuEdit_Click);
     connect(ui_->MnuDelete, &QAction::triggered, this, &FrmMnu::MnuDelete_Click);
+    connect(ui_->MnuUndo, &QAction::triggered, this, &FrmMnu::MnuUndo_Click);
+    connect(ui_->MnuRedo, &QAction::triggered, this, &FrmMnu::MnuRedo_Click);
+    connect(ui_->MnuHistory, &QAction::triggered, this, &FrmMnu::MnuHistory_Click);
     connect(ui_->MnuZaduzIrav, &QAction::triggered, this, &FrmMnu::MnuZaduzIrav_Click);
     connect(ui_->MnuOptions, &QAction::triggered, this, &FrmMnu::MnuOptions_Click);
     connect(ui_->MnuAbout, &QAction::triggered, this, &FrmMnu::MnuAbout_Click);
@@ -62,6 +70,13 @@ void FrmMnu::SetContactEntries(bool New, bool Edit, bool Delete)
     ui_->MnuDelete->setEnabled(Delete);
 }
 
+void FrmMnu::SetStepEntries(bool Undo, bool Redo, bool History)
+{
+    ui_->MnuUndo->setEnabled(Undo);
+    ui_->MnuRedo->setEnabled(Redo);
+    ui_->MnuHistory->setEnabled(History);
+}
+
 void FrmMnu::MnuNew_Click()
 {
     Guard g(Module, QStringLiteral("MnuNew_Click(Sub)"));
@@ -78,6 +93,24 @@ void FrmMnu::MnuDelete_Click()
 {
     Guard g(Module, QStringLiteral("MnuDelete_Click(Sub)"));
     g(8, [&] { main_->MnuDelete_Click(); });
+}
+
+void FrmMnu::MnuUndo_Click()
+{
+    Guard g(Module, QStringLiteral("MnuUndo_Click(Sub)"));
+    g(8, [&] { main_->MnuUndo_Click(); });
+}
+
+void FrmMnu::MnuRedo_Click()
+{
+    Guard g(Module, QStringLiteral("MnuRedo_Click(Sub)"));
+    g(8, [&] { main_->MnuRedo_Click(); });
+}
+
+void FrmMnu::MnuHistory_Click()
+{
+    Guard g(Module, QStringLiteral("MnuHistory_Click(Sub)"));
+    g(8, [&] { main_->MnuHistory_Click(); });
 }
 
 void FrmMnu::MnuZaduzIrav_Click()

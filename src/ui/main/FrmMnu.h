@@ -31,11 +31,16 @@ public:
 
     // The contact menu's entries, enabled by the editor's mode switch.
     void SetContactEntries(bool New, bool Edit, bool Delete);
+    // The entries undo, redo and history, set as the menu pops up.
+    void SetStepEntries(bool Undo, bool Redo, bool History);
 
 private:
     void MnuNew_Click();
     void MnuEdit_Click();
     void MnuDelete_Click();
+    void MnuUndo_Click();
+    void MnuRedo_Click();
+    void MnuHistory_Click();
     void MnuZaduzIrav_Click();
     void MnuOptions_Click();
     void MnuAbout_Click();

@@ -30,7 +30,9 @@ private slots:
     void loadListsEveryContactByName()
     {
         QCOMPARE(f->CboCategory()->currentText(), QStringLiteral("همه"));
-        QCOMPARE(f->CboCategory()->count(), 5);
+        // «همه», the book's four categories and, after a line, the trash.
+        QCOMPARE(f->CboCategory()->count(), 7);
+        QCOMPARE(f->CboCategory()->itemText(6), QStringLiteral("سطل زباله"));
         QCOMPARE(f->Listed(),
                  (QStringList{QStringLiteral("آزاده صالحي"), QStringLiteral("بابک نوري"), QStringLiteral("مريم احمدي")}));
         QCOMPARE(f->LstNames()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("نام و نام خانوادگي"));

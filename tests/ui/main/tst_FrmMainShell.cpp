@@ -274,8 +274,11 @@ private slots:
         for (QAction* action : f->Menus->MnuContact()->actions())
             entries << (action->isSeparator() ? QStringLiteral("-")
                                               : action->text() + QLatin1Char('|') + action->shortcut().toString());
-        QCOMPARE(entries, (QStringList{QStringLiteral("جديد|Ctrl+Ins"), QStringLiteral("ويرايش|Ctrl+E"),
-                                       QStringLiteral("-"), QStringLiteral("حذف|Del")}));
+        QCOMPARE(entries,
+                 (QStringList{QStringLiteral("جديد|Ctrl+Ins"), QStringLiteral("ويرايش|Ctrl+E"), QStringLiteral("-"),
+                              QStringLiteral("حذف|Del"), QStringLiteral("-"), QStringLiteral("واگرد|Ctrl+Z"),
+                              QStringLiteral("انجام دوباره|Ctrl+Shift+Z"), QStringLiteral("-"),
+                              QStringLiteral("تاريخچه...|")}));
     }
 
     // The lock is given up before the exit question and taken again after
