@@ -13,6 +13,7 @@
 #include "store/book/ClsDataBase.h"
 #include "store/book/Engines.h"
 #include "store/book/PhoneBook.h"
+#include "store/book/UndoStep.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
 #include "store/engine/DataErrors.h"
@@ -569,7 +570,8 @@ private slots:
         QList<qint64> changed;
         connect(&book, &PhoneBook::ContactsChanged, this, [&](const QList<qint64>& ids) { changed << ids; });
         ClsDataBase data;
-        db_->Execute("BEGIN");
+        // One step, as an import makes them: a transaction for them all.
+        UndoStep batch(*db_, QStringLiteral("import"));
         for (int n = 0; n < 2500; ++n)
             data.DeletePhone(1 + random.Below(3000), *db_);
         QStringList edited;
@@ -578,7 +580,7 @@ private slots:
             ContactOracle::EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}},
                                        *db_);
         }
-        db_->Execute("COMMIT");
+        batch.Commit();
         QCOMPARE(changed.size(), 2600);
         std::vector<ContactText> current;
         reader->ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
@@ -592,6 +594,8 @@ private slots:
         QStringList searches{QString(), QStringLiteral("%"), QStringLiteral("a"), text(u"ی"), text(u"e1")};
         for (qsizetype n = 0; n < edited.size(); n += 5)
             searches << edited.at(n) << edited.at(n).right(5);
+        for (int n = 0; n < 20; ++n)
+            searches << random.TypedNumber();
         // Contacts moved within their blocks by the changes around them.
         for (qsizetype n = 0; n < order.size(); n += 10) {
             Recordset contact;
