@@ -137,18 +137,17 @@ bool holdsAll(const Bits& have, const Bits& wanted)
     return true;
 }
 
-// The numbers of a row's folded texts that the texts do not show as they
-// are (PhoneDigits::AppendHidden).
-std::string hiddenNumbers(std::string_view text)
+// The digits of the numbers of a row's folded texts (PhoneDigits).
+std::string numbersOf(std::string_view text)
 {
     std::string numbers;
-    PhoneDigits::AppendHidden(numbers, text);
+    PhoneDigits::AppendNumbers(numbers, text);
     return numbers;
 }
 
-// One way a search finds rows: a Like pattern over the rows' texts, or a
-// plain text (Pattern null) over their texts or their hidden numbers; with
-// the bits that every block and group holding it has set.
+// One way a search finds rows: a Like pattern over the rows' texts, or the
+// digits of a number (Pattern null) over their numbers; with the bits that
+// every block and group holding it has set.
 struct Probe
 {
     const LikePattern* Pattern = nullptr;
@@ -167,18 +166,18 @@ struct Probe
 };
 
 // The probes of a search: its Like pattern, and for a number its digits in
-// the texts (unless the pattern is just those) and in the hidden numbers.
+// the numbers. A number typed as bare digits finds in the numbers all that
+// its pattern finds in the texts (the texts' runs of digits are among the
+// numbers): the numbers alone are searched, a fraction of the texts' bytes.
 std::vector<Probe> probesOf(const SearchText& search)
 {
     const LikePattern& like = search.Like();
-    std::vector<Probe> probes;
-    probes.emplace_back(&like, like.Runs(), like.Literal(), like.Plain(), false);
     const std::string& digits = search.Digits();
-    if (digits.empty())
-        return probes;
+    std::vector<Probe> probes;
     if (!like.Plain() || like.Literal() != digits)
-        probes.emplace_back(nullptr, std::vector{digits}, digits, true, false);
-    probes.emplace_back(nullptr, std::vector{digits}, digits, true, true);
+        probes.emplace_back(&like, like.Runs(), like.Literal(), like.Plain(), false);
+    if (!digits.empty())
+        probes.emplace_back(nullptr, std::vector{digits}, digits, true, true);
     return probes;
 }
 
@@ -187,8 +186,7 @@ std::vector<Probe> probesOf(const SearchText& search)
 struct ContactIndex::Block
 {
     std::vector<qint64> ids;
-    // Each row's folded texts, its key (rowKey) and its hidden numbers
-    // (hiddenNumbers).
+    // Each row's folded texts, its key (rowKey) and its numbers (numbersOf).
     PackedStrings texts;
     PackedStrings keys;
     PackedStrings numbers;
@@ -376,7 +374,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
             ContactText& contact = Contacts[order[n]];
             if (!blockOf_.emplace(contact.ID, block.get()).second)
                 continue;
-            block->append(contact.ID, rowKey(contact), contact.Text, hiddenNumbers(contact.Text));
+            block->append(contact.ID, rowKey(contact), contact.Text, numbersOf(contact.Text));
             nameBytes_ += contact.Name.size();
             std::string().swap(contact.Text);
         }
@@ -409,7 +407,7 @@ void ContactIndex::Put(ContactText Contact)
     nameBytes_ += Contact.Name.size();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
-        blocks_.back()->append(Contact.ID, key, Contact.Text, hiddenNumbers(Contact.Text));
+        blocks_.back()->append(Contact.ID, key, Contact.Text, numbersOf(Contact.Text));
         blockOf_[Contact.ID] = blocks_.back().get();
         return;
     }
@@ -424,7 +422,7 @@ void ContactIndex::Put(ContactText Contact)
         else
             high = middle;
     }
-    block.insert(low, Contact.ID, key, Contact.Text, hiddenNumbers(Contact.Text));
+    block.insert(low, Contact.ID, key, Contact.Text, numbersOf(Contact.Text));
     blockOf_[Contact.ID] = &block;
     if (block.rows() > MostBlockRows)
         split(at);

@@ -27,11 +27,10 @@ class SearchText;
 //   needs. This serves texts of one and two letters too.
 // - Each 64 rows of a block have a bitmap of the runs of four letters they
 //   hold; a text with such a run scans only the groups that may hold it.
-// - Beside its texts, each row keeps the digits of the phone numbers its
-//   texts do not show as they are (PhoneDigits::AppendHidden: those written
-//   with separators, and the national form of those with the country code),
-//   mostly none; a number typed is looked for in both. The bitmaps hold the
-//   numbers' letters too.
+// - Beside its texts, each row keeps the digits of the phone numbers they
+//   hold (PhoneDigits), where a number typed is looked for: a few bytes a
+//   contact, so a number typed as bare digits reads far fewer bytes than the
+//   texts. The bitmaps hold the numbers' letters too.
 // - The texts are read by ContactReader, on SQLite's own interface or
 //   libpq's COPY, not QSqlQuery: the bytes come as UTF-8 and are folded where
 //   they lie, with no QVariant or QString for each of 22 columns of every

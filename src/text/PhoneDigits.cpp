@@ -19,9 +19,8 @@ bool inNumber(char c)
     return isDigit(c) || isSeparator(c);
 }
 
-// Calls visit(digits, together, plus) for each number of the folded texts:
-// its digits, whether no separator comes between them, and whether a "+"
-// comes before the first.
+// Calls visit(digits, plus) for each number of the folded texts: its digits,
+// and whether a "+" comes before the first.
 template <class Visit>
 void forEachNumber(std::string_view folded, Visit visit)
 {
@@ -33,22 +32,15 @@ void forEachNumber(std::string_view folded, Visit visit)
             continue;
         }
         digits.clear();
-        bool together = true;
         bool plus = false;
-        bool gap = false;
         for (; i < folded.size() && inNumber(folded[i]); ++i) {
-            const char c = folded[i];
-            if (isDigit(c)) {
-                together = together && !(gap && !digits.empty());
-                gap = false;
-                digits.push_back(c);
-            } else {
-                plus = plus || (c == '+' && digits.empty());
-                gap = true;
-            }
+            if (isDigit(folded[i]))
+                digits.push_back(folded[i]);
+            else
+                plus = plus || (folded[i] == '+' && digits.empty());
         }
         if (!digits.empty())
-            visit(std::string_view(digits), together, plus);
+            visit(std::string_view(digits), plus);
     }
 }
 
@@ -64,11 +56,6 @@ std::string nationalForm(std::string_view digits, bool plus)
     return {};
 }
 
-bool contains(std::string_view text, std::string_view part)
-{
-    return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
-}
-
 } // namespace
 
 std::string PhoneDigits::Typed(std::string_view Folded)
@@ -77,7 +64,7 @@ std::string PhoneDigits::Typed(std::string_view Folded)
     for (const char c : Folded)
         if (!inNumber(c))
             return found;
-    forEachNumber(Folded, [&](std::string_view digits, bool, bool plus) {
+    forEachNumber(Folded, [&](std::string_view digits, bool plus) {
         found = nationalForm(digits, plus);
         if (found.empty())
             found = digits;
@@ -85,13 +72,11 @@ std::string PhoneDigits::Typed(std::string_view Folded)
     return found;
 }
 
-void PhoneDigits::AppendHidden(std::string& Out, std::string_view Folded)
+void PhoneDigits::AppendNumbers(std::string& Out, std::string_view Folded)
 {
-    forEachNumber(Folded, [&](std::string_view digits, bool together, bool plus) {
-        if (!together) {
-            Out.append(digits);
-            Out.push_back('\0');
-        }
+    forEachNumber(Folded, [&](std::string_view digits, bool plus) {
+        Out.append(digits);
+        Out.push_back('\0');
         const std::string national = nationalForm(digits, plus);
         if (!national.empty()) {
             Out.append(national);
@@ -102,9 +87,7 @@ void PhoneDigits::AppendHidden(std::string& Out, std::string_view Folded)
 
 bool PhoneDigits::Holds(std::string_view Folded, std::string_view Digits)
 {
-    if (contains(Folded, Digits))
-        return true;
-    std::string hidden;
-    AppendHidden(hidden, Folded);
-    return contains(hidden, Digits);
+    std::string numbers;
+    AppendNumbers(numbers, Folded);
+    return memmem(numbers.data(), numbers.size(), Digits.data(), Digits.size()) != nullptr;
 }

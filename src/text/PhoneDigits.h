@@ -29,12 +29,10 @@ public:
     // it has the country code; empty when it is no number.
     static std::string Typed(std::string_view Folded);
 
-    // Appends the digits of the numbers of the folded texts (each ended by a
-    // NUL byte) that cannot be found in the texts as they are: those written
-    // with separators between their digits, and the national form of those
-    // with the country code; each ended by a NUL byte. A number's digits are
-    // then in the texts, or in what this appends.
-    static void AppendHidden(std::string& Out, std::string_view Folded);
+    // Appends the digits of each number of the folded texts (each ended by a
+    // NUL byte), and after them the national form of a number with the
+    // country code; each ended by a NUL byte.
+    static void AppendNumbers(std::string& Out, std::string_view Folded);
 
     // True when a number of the folded texts holds the digits (not empty).
     static bool Holds(std::string_view Folded, std::string_view Digits);
