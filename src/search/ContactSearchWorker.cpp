@@ -256,9 +256,9 @@ void ContactSearchWorker::Search(quint64 Ticket, const QString& Text, bool All)
             if (All)
                 hits.Reserve(qsizetype(index_.Count()), index_.NameBytes());
             const SearchText search(Text);
-            finished = index_.Scan(All ? nullptr : &search,
-                                   [&](qint64 id, std::string_view name) { hit(id, name.data(), name.size()); },
-                                   current);
+            finished = index_.Scan(
+                All ? nullptr : &search, [&](qint64 id, std::string_view name) { hit(id, name.data(), name.size()); },
+                current);
         } else {
             finished = reader_->Search(Text, All, hit, current);
         }

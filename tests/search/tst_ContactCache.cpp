@@ -80,8 +80,8 @@ private:
 };
 
 // The last is found only among the numbers' digits (the fields hold "0912 1…").
-const QStringList Typed = {QString(), text(u"ب"), text(u"کی"), QStringLiteral("0912"), text(u"ی 1"),
-                           QStringLiteral("09121")};
+const QStringList Typed = {
+    QString(), text(u"ب"), text(u"کی"), QStringLiteral("0912"), text(u"ی 1"), QStringLiteral("09121")};
 
 QByteArray contents(const QString& path)
 {

@@ -19,8 +19,8 @@
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 #include "store/postgres/ServerPasswords.h"
-#include "text/SearchText.h"
 #include "text/SearchFold.h"
+#include "text/SearchText.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +85,8 @@ public:
     // or another number around it.
     QString Number()
     {
-        static const QStringList starts = {QStringLiteral("0"), QStringLiteral("+98"), QStringLiteral("0098"),
-                                           QStringLiteral("98"), QStringLiteral("+1"), QString()};
+        static const QStringList starts = {QStringLiteral("0"),  QStringLiteral("+98"), QStringLiteral("0098"),
+                                           QStringLiteral("98"), QStringLiteral("+1"),  QString()};
         static const QStringList separators = {QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("."),
                                                QStringLiteral("/"), QStringLiteral("("), QStringLiteral(")"),
                                                QStringLiteral("+"), text(u"\u200C")};
@@ -232,7 +232,8 @@ QList<qint64> scan(const ContactIndex& index, const QString& search)
 {
     const SearchText typed(search);
     QList<qint64> found;
-    index.Scan(&typed, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
+    index.Scan(
+        &typed, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
     return found;
 }
 
@@ -357,33 +358,31 @@ private slots:
         QTest::newRow("number in Arabic-Indic digits") << mobile << text(u"٠٩١٢ ٣٤٥") << true;
         QTest::newRow("part of a number") << mobile << QStringLiteral("912345") << true;
         QTest::newRow("part across separators") << mobile << QStringLiteral("912-345") << true;
-        QTest::newRow("brackets and dots") << QStringLiteral("(021) 8888.1234") << QStringLiteral("02188881234")
-                                           << true;
-        QTest::newRow("stored spaced, typed in Persian") << text(u"۰۲۱ ۸۸۸۸ ۱۲۳۴") << QStringLiteral("218888")
-                                                         << true;
+        QTest::newRow("brackets and dots")
+            << QStringLiteral("(021) 8888.1234") << QStringLiteral("02188881234") << true;
+        QTest::newRow("stored spaced, typed in Persian") << text(u"۰۲۱ ۸۸۸۸ ۱۲۳۴") << QStringLiteral("218888") << true;
         QTest::newRow("country code typed with plus") << mobile << QStringLiteral("+989123456789") << true;
         QTest::newRow("country code typed with 00") << mobile << QStringLiteral("0098 912 345") << true;
-        QTest::newRow("country code stored with plus") << QStringLiteral("+98 912 345 6789")
-                                                      << QStringLiteral("09123456789") << true;
-        QTest::newRow("country code stored with 00") << QStringLiteral("0098-912-345-6789") << QStringLiteral("0912")
-                                                    << true;
-        QTest::newRow("country code stored, typed with plus") << QStringLiteral("(+98) 912 345 6789")
-                                                             << QStringLiteral("+98 912") << true;
-        QTest::newRow("country code stored, typed as stored") << QStringLiteral("+98 912 345 6789")
-                                                             << QStringLiteral("98912") << true;
-        QTest::newRow("number after a label") << text(u"همراه: 0912 345 6789") << QStringLiteral("09123456789")
-                                              << true;
-        QTest::newRow("number with direction marks") << text(u"\u20660912 345\u2069") << QStringLiteral("0912345")
-                                                     << true;
-        QTest::newRow("other country by its digits") << QStringLiteral("+1 (555) 010-9999")
-                                                     << QStringLiteral("15550109999") << true;
-        QTest::newRow("other country's code stays") << QStringLiteral("+1 555 0109") << QStringLiteral("05550109")
-                                                    << false;
-        QTest::newRow("98 alone is no country code") << QStringLiteral("98 912 345 6789")
-                                                     << QStringLiteral("09123456789") << false;
+        QTest::newRow("country code stored with plus")
+            << QStringLiteral("+98 912 345 6789") << QStringLiteral("09123456789") << true;
+        QTest::newRow("country code stored with 00")
+            << QStringLiteral("0098-912-345-6789") << QStringLiteral("0912") << true;
+        QTest::newRow("country code stored, typed with plus")
+            << QStringLiteral("(+98) 912 345 6789") << QStringLiteral("+98 912") << true;
+        QTest::newRow("country code stored, typed as stored")
+            << QStringLiteral("+98 912 345 6789") << QStringLiteral("98912") << true;
+        QTest::newRow("number after a label") << text(u"همراه: 0912 345 6789") << QStringLiteral("09123456789") << true;
+        QTest::newRow("number with direction marks")
+            << text(u"\u20660912 345\u2069") << QStringLiteral("0912345") << true;
+        QTest::newRow("other country by its digits")
+            << QStringLiteral("+1 (555) 010-9999") << QStringLiteral("15550109999") << true;
+        QTest::newRow("other country's code stays")
+            << QStringLiteral("+1 555 0109") << QStringLiteral("05550109") << false;
+        QTest::newRow("98 alone is no country code")
+            << QStringLiteral("98 912 345 6789") << QStringLiteral("09123456789") << false;
         QTest::newRow("plus after the first digit") << QStringLiteral("1+98 912") << QStringLiteral("0912") << false;
-        QTest::newRow("letters end a number") << QStringLiteral("0912 345 a 6789") << QStringLiteral("3456789")
-                                              << false;
+        QTest::newRow("letters end a number")
+            << QStringLiteral("0912 345 a 6789") << QStringLiteral("3456789") << false;
         QTest::newRow("digits in another order") << mobile << QStringLiteral("0912 354") << false;
         QTest::newRow("a number with a letter is a text") << mobile << QStringLiteral("0912 345a") << false;
         QTest::newRow("separators alone") << QStringLiteral("a - b") << QStringLiteral("--") << false;
