@@ -24,6 +24,8 @@ const QList<SearchText> SearchTexts = {
     {"fa-5", QStringLiteral("رضايي")},   {"digits-5", QStringLiteral("12345")},
     {"fa-typed-3", QStringLiteral("علی")}, {"fa-digits-4", QStringLiteral("۰۹۱۲")},
     {"no-match-5", QStringLiteral("ژژژژژ")},
+    {"number-spaced", QStringLiteral("0912 3")}, {"number-fa-dashed", QStringLiteral("۰۲۱-۸۸")},
+    {"number-country-code", QStringLiteral("+98 912")}, {"number-whole", QStringLiteral("09123456789")},
 };
 
 const SearchText EmptiedText = {"backspace-to-empty", QString()};

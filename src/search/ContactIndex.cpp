@@ -3,6 +3,8 @@
 #include "text/LikePattern.h"
 #include "text/ListOrder.h"
 #include "text/PackedStrings.h"
+#include "text/PhoneDigits.h"
+#include "text/SearchText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,16 +137,63 @@ bool holdsAll(const Bits& have, const Bits& wanted)
     return true;
 }
 
+// The digits of the numbers of a row's folded texts (PhoneDigits).
+std::string numbersOf(std::string_view text)
+{
+    std::string numbers;
+    PhoneDigits::AppendNumbers(numbers, text);
+    return numbers;
+}
+
+// One way a search finds rows: a Like pattern over the rows' texts, or the
+// digits of a number (Pattern null) over their numbers; with the bits that
+// every block and group holding it has set.
+struct Probe
+{
+    const LikePattern* Pattern = nullptr;
+    std::string Literal;
+    bool Plain = true;
+    bool InNumbers = false;
+    Filter Wanted{};
+    GroupFilter WantedInGroup{};
+    bool ByGroup = false;
+
+    Probe(const LikePattern* pattern, const std::vector<std::string>& runs, std::string literal, bool plain,
+          bool inNumbers)
+        : Pattern(pattern), Literal(std::move(literal)), Plain(plain), InNumbers(inNumbers), Wanted(filterOf(runs)),
+          WantedInGroup(groupFilterOf(runs)), ByGroup(WantedInGroup != GroupFilter{})
+    {}
+};
+
+// The probes of a search: its Like pattern, and for a number its digits in
+// the numbers. A number typed as bare digits finds in the numbers all that
+// its pattern finds in the texts (the texts' runs of digits are among the
+// numbers): the numbers alone are searched, a fraction of the texts' bytes.
+std::vector<Probe> probesOf(const SearchText& search)
+{
+    const LikePattern& like = search.Like();
+    const std::string& digits = search.Digits();
+    std::vector<Probe> probes;
+    if (!like.Plain() || like.Literal() != digits)
+        probes.emplace_back(&like, like.Runs(), like.Literal(), like.Plain(), false);
+    if (!digits.empty())
+        probes.emplace_back(nullptr, std::vector{digits}, digits, true, true);
+    return probes;
+}
+
 } // namespace
 
 struct ContactIndex::Block
 {
     std::vector<qint64> ids;
-    // Each row's folded texts, and its key (rowKey).
+    // Each row's folded texts, its key (rowKey) and its numbers (numbersOf).
     PackedStrings texts;
     PackedStrings keys;
+    PackedStrings numbers;
+    // The letters and pairs of the texts and the numbers.
     Filter filter{};
-    // For each GroupRows rows, the runs of four letters their texts hold.
+    // For each GroupRows rows, the runs of four letters their texts and
+    // numbers hold.
     std::vector<GroupFilter> groups;
 
     std::size_t rows() const { return ids.size(); }
@@ -157,31 +206,39 @@ struct ContactIndex::Block
     }
     std::string_view rowText(std::size_t row) const { return texts.At(row); }
 
-    // Adds the texts of the row to the group it is in now.
+    // Adds the texts and numbers of the row to the group it is in now.
     void addToGroup(std::size_t row)
     {
         const std::size_t group = row / GroupRows;
         if (groups.size() <= group)
             groups.resize(group + 1, GroupFilter{});
-        const std::string_view t = rowText(row);
-        addRowToGroup(groups[group], t.data(), t.size());
+        for (const std::string_view t : {rowText(row), numbers.At(row)})
+            addRowToGroup(groups[group], t.data(), t.size());
     }
 
-    void append(qint64 id, std::string_view k, std::string_view t)
+    void addBits(std::string_view t, std::string_view n)
+    {
+        addToFilter(filter, t.data(), t.size());
+        addToFilter(filter, n.data(), n.size());
+    }
+
+    void append(qint64 id, std::string_view k, std::string_view t, std::string_view n)
     {
         ids.push_back(id);
         texts.Append(t);
         keys.Append(k);
-        addToFilter(filter, t.data(), t.size());
+        numbers.Append(n);
+        addBits(t, n);
         addToGroup(ids.size() - 1);
     }
 
-    void insert(std::size_t row, qint64 id, std::string_view k, std::string_view t)
+    void insert(std::size_t row, qint64 id, std::string_view k, std::string_view t, std::string_view n)
     {
         ids.insert(ids.begin() + std::ptrdiff_t(row), id);
         texts.Insert(row, t);
         keys.Insert(row, k);
-        addToFilter(filter, t.data(), t.size());
+        numbers.Insert(row, n);
+        addBits(t, n);
         // The new row, and each row pushed into the next group, join their group.
         addToGroup(row);
         for (std::size_t r = (row / GroupRows + 1) * GroupRows; r < ids.size(); r += GroupRows)
@@ -196,6 +253,7 @@ struct ContactIndex::Block
         ids.erase(ids.begin() + std::ptrdiff_t(row));
         texts.Erase(row);
         keys.Erase(row);
+        numbers.Erase(row);
         // Each row pulled back into the group before joins it.
         for (std::size_t r = (row / GroupRows + 1) * GroupRows - 1; r < ids.size(); r += GroupRows)
             addToGroup(r);
@@ -204,6 +262,59 @@ struct ContactIndex::Block
     std::size_t rowOf(qint64 id) const
     {
         return std::size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    }
+
+    // Marks in found the rows the probe finds.
+    void scan(const Probe& probe, std::vector<std::uint64_t>& found) const
+    {
+        const PackedStrings& strings = probe.InNumbers ? numbers : texts;
+        const char* text = strings.Data();
+        const auto mark = [&](std::size_t row) { found[row / 64] |= std::uint64_t(1) << (row % 64); };
+        // The rows from first up to last (not included) may hold the probe's text.
+        const auto scanRows = [&](std::size_t first, std::size_t last) {
+            if (first >= last)
+                return;
+            if (probe.Literal.empty()) {
+                for (std::size_t row = first; row < last; ++row) {
+                    const std::string_view t = strings.At(row);
+                    if (probe.Pattern->MatchesRow(t.data(), t.size()))
+                        mark(row);
+                }
+                return;
+            }
+            // Jumps from one place holding the literal to the next; the row there
+            // matches when the probe is only the literal, otherwise it is tested.
+            std::size_t from = strings.Start(first);
+            const std::size_t end = strings.End(last - 1);
+            while (from < end) {
+                const void* place = memmem(text + from, end - from, probe.Literal.data(), probe.Literal.size());
+                if (!place)
+                    break;
+                const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
+                const std::size_t row = strings.IndexAt(offset);
+                const std::string_view t = strings.At(row);
+                if (probe.Plain || probe.Pattern->MatchesRow(t.data(), t.size()))
+                    mark(row);
+                from = strings.End(row);
+            }
+        };
+        if (!probe.ByGroup) {
+            scanRows(0, rows());
+            return;
+        }
+        // Runs of neighbouring groups that may hold the probe's text, scanned together.
+        std::size_t group = 0;
+        while (group < groups.size()) {
+            if (!holdsAll(groups[group], probe.WantedInGroup)) {
+                ++group;
+                continue;
+            }
+            std::size_t last = group + 1;
+            while (last < groups.size() && holdsAll(groups[last], probe.WantedInGroup))
+                ++last;
+            scanRows(group * GroupRows, std::min(last * GroupRows, rows()));
+            group = last;
+        }
     }
 };
 
@@ -263,7 +374,7 @@ void ContactIndex::Build(std::vector<ContactText> Contacts)
             ContactText& contact = Contacts[order[n]];
             if (!blockOf_.emplace(contact.ID, block.get()).second)
                 continue;
-            block->append(contact.ID, rowKey(contact), contact.Text);
+            block->append(contact.ID, rowKey(contact), contact.Text, numbersOf(contact.Text));
             nameBytes_ += contact.Name.size();
             std::string().swap(contact.Text);
         }
@@ -296,7 +407,7 @@ void ContactIndex::Put(ContactText Contact)
     nameBytes_ += Contact.Name.size();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
-        blocks_.back()->append(Contact.ID, key, Contact.Text);
+        blocks_.back()->append(Contact.ID, key, Contact.Text, numbersOf(Contact.Text));
         blockOf_[Contact.ID] = blocks_.back().get();
         return;
     }
@@ -311,7 +422,7 @@ void ContactIndex::Put(ContactText Contact)
         else
             high = middle;
     }
-    block.insert(low, Contact.ID, key, Contact.Text);
+    block.insert(low, Contact.ID, key, Contact.Text, numbersOf(Contact.Text));
     blockOf_[Contact.ID] = &block;
     if (block.rows() > MostBlockRows)
         split(at);
@@ -325,7 +436,7 @@ void ContactIndex::split(std::size_t at)
     const std::size_t half = full.rows() / 2;
     for (std::size_t row = 0; row < full.rows(); ++row) {
         Block& target = row < half ? *first : *second;
-        target.append(full.ids[row], full.key(row), full.rowText(row));
+        target.append(full.ids[row], full.key(row), full.rowText(row), full.numbers.At(row));
         blockOf_[full.ids[row]] = &target;
     }
     blocks_[at] = std::move(first);
@@ -391,19 +502,23 @@ void ContactIndex::Reserve(std::size_t Contacts)
     blocks_.reserve(Contacts / BlockRows + 1);
 }
 
-// A block: its rows, the bytes of its texts and of its keys, its groups (four
-// 64-bit counts), then the IDs, the texts' ends, the keys' ends, the texts,
-// the keys, the block's filter and the groups' filters.
+// A block: its rows, the bytes of its texts, of its keys and of its numbers,
+// its groups (five 64-bit counts), then the IDs, the texts' ends, the keys'
+// ends, the numbers' ends, the texts, the keys, the numbers, the block's
+// filter and the groups' filters.
 void ContactIndex::AppendBlock(std::size_t Block, std::string& Out) const
 {
     const ContactIndex::Block& block = *blocks_[Block];
-    const std::uint64_t counts[4] = {block.rows(), block.texts.Bytes(), block.keys.Bytes(), block.groups.size()};
-    appendRaw(Out, counts, 4);
+    const std::uint64_t counts[5] = {block.rows(), block.texts.Bytes(), block.keys.Bytes(), block.numbers.Bytes(),
+                                     block.groups.size()};
+    appendRaw(Out, counts, 5);
     appendRaw(Out, block.ids.data(), block.rows());
     appendRaw(Out, block.texts.Ends().data(), block.rows());
     appendRaw(Out, block.keys.Ends().data(), block.rows());
+    appendRaw(Out, block.numbers.Ends().data(), block.rows());
     Out.append(block.texts.Data(), block.texts.Bytes());
     Out.append(block.keys.Data(), block.keys.Bytes());
+    Out.append(block.numbers.Data(), block.numbers.Bytes());
     appendRaw(Out, block.filter.data(), block.filter.size());
     for (const GroupFilter& group : block.groups)
         appendRaw(Out, group.data(), group.size());
@@ -412,28 +527,31 @@ void ContactIndex::AppendBlock(std::size_t Block, std::string& Out) const
 bool ContactIndex::TakeBlock(std::string_view Bytes)
 {
     Taker taker(Bytes);
-    std::uint64_t counts[4] = {};
-    if (!taker.values(counts, 4))
+    std::uint64_t counts[5] = {};
+    if (!taker.values(counts, 5))
         return false;
     const std::uint64_t rows = counts[0];
-    if (rows == 0 || rows > MostBlockRows || counts[3] != (rows + GroupRows - 1) / GroupRows)
+    if (rows == 0 || rows > MostBlockRows || counts[4] != (rows + GroupRows - 1) / GroupRows)
         return false;
     auto block = std::make_unique<ContactIndex::Block>();
     block->ids.resize(rows);
     std::vector<std::size_t> textEnds(rows);
     std::vector<std::size_t> keyEnds(rows);
+    std::vector<std::size_t> numberEnds(rows);
     std::string_view texts;
     std::string_view keys;
-    block->groups.resize(counts[3]);
+    std::string_view numbers;
+    block->groups.resize(counts[4]);
     if (!taker.values(block->ids.data(), rows) || !taker.values(textEnds.data(), rows)
-        || !taker.values(keyEnds.data(), rows) || !taker.bytes(counts[1], texts) || !taker.bytes(counts[2], keys)
+        || !taker.values(keyEnds.data(), rows) || !taker.values(numberEnds.data(), rows)
+        || !taker.bytes(counts[1], texts) || !taker.bytes(counts[2], keys) || !taker.bytes(counts[3], numbers)
         || !taker.values(block->filter.data(), block->filter.size()))
         return false;
     for (GroupFilter& group : block->groups)
         if (!taker.values(group.data(), group.size()))
             return false;
     if (!taker.atEnd() || !block->texts.Assign(texts, textEnds.data(), rows)
-        || !block->keys.Assign(keys, keyEnds.data(), rows))
+        || !block->keys.Assign(keys, keyEnds.data(), rows) || !block->numbers.Assign(numbers, numberEnds.data(), rows))
         return false;
     std::size_t names = 0;
     for (std::size_t row = 0; row < rows; ++row) {
@@ -457,70 +575,29 @@ bool ContactIndex::TakeBlock(std::string_view Bytes)
     return true;
 }
 
-bool ContactIndex::Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const
+bool ContactIndex::Scan(const SearchText* Search, const HitSink& Hit, const std::function<bool()>& KeepGoing) const
 {
-    const Filter wanted = Pattern ? filterOf(Pattern->Runs()) : Filter{};
-    const GroupFilter wantedInGroup = Pattern ? groupFilterOf(Pattern->Runs()) : GroupFilter{};
-    const bool byGroup = wantedInGroup != GroupFilter{};
-    const std::string* literal = Pattern && !Pattern->Literal().empty() ? &Pattern->Literal() : nullptr;
+    const std::vector<Probe> probes = Search ? probesOf(*Search) : std::vector<Probe>();
+    // The rows of a block that some probe found, a bit each.
+    std::vector<std::uint64_t> found;
     for (const auto& owned : blocks_) {
         if (!KeepGoing())
             return false;
         const Block& block = *owned;
-        if (!Pattern) {
+        if (!Search) {
             for (std::size_t row = 0; row < block.rows(); ++row)
                 Hit(block.ids[row], block.name(row));
             continue;
         }
-        if (!holdsAll(block.filter, wanted))
-            continue;
-        const char* text = block.texts.Data();
-        // The rows from first up to last (not included) may hold the pattern.
-        const auto scanRows = [&](std::size_t first, std::size_t last) {
-            if (first >= last)
-                return;
-            if (!literal) {
-                for (std::size_t row = first; row < last; ++row) {
-                    const std::string_view t = block.rowText(row);
-                    if (Pattern->MatchesRow(t.data(), t.size()))
-                        Hit(block.ids[row], block.name(row));
-                }
-                return;
+        found.assign((block.rows() + 63) / 64, 0);
+        for (const Probe& probe : probes)
+            if (holdsAll(block.filter, probe.Wanted))
+                block.scan(probe, found);
+        for (std::size_t word = 0; word < found.size(); ++word)
+            for (std::uint64_t bits = found[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t row = word * 64 + std::size_t(__builtin_ctzll(bits));
+                Hit(block.ids[row], block.name(row));
             }
-            // Jumps from one place holding the literal to the next; the row
-            // there matches when the pattern is only the literal, otherwise
-            // it is tested.
-            std::size_t from = block.texts.Start(first);
-            const std::size_t end = block.texts.End(last - 1);
-            while (from < end) {
-                const void* place = memmem(text + from, end - from, literal->data(), literal->size());
-                if (!place)
-                    break;
-                const std::size_t offset = std::size_t(static_cast<const char*>(place) - text);
-                const std::size_t row = block.texts.IndexAt(offset);
-                const std::string_view t = block.rowText(row);
-                if (Pattern->Plain() || Pattern->MatchesRow(t.data(), t.size()))
-                    Hit(block.ids[row], block.name(row));
-                from = block.texts.End(row);
-            }
-        };
-        if (!byGroup) {
-            scanRows(0, block.rows());
-            continue;
-        }
-        // Runs of neighbouring groups that may hold the pattern, scanned together.
-        std::size_t group = 0;
-        while (group < block.groups.size()) {
-            if (!holdsAll(block.groups[group], wantedInGroup)) {
-                ++group;
-                continue;
-            }
-            std::size_t last = group + 1;
-            while (last < block.groups.size() && holdsAll(block.groups[last], wantedInGroup))
-                ++last;
-            scanRows(group * GroupRows, std::min(last * GroupRows, block.rows()));
-            group = last;
-        }
     }
     return true;
 }

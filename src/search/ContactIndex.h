@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-class LikePattern;
+class SearchText;
 
 // Every contact's folded texts in memory, in the order of the contact list
 // (ListOrder). Not for several threads.
@@ -27,6 +27,10 @@ class LikePattern;
 //   needs. This serves texts of one and two letters too.
 // - Each 64 rows of a block have a bitmap of the runs of four letters they
 //   hold; a text with such a run scans only the groups that may hold it.
+// - Beside its texts, each row keeps the digits of the phone numbers they
+//   hold (PhoneDigits), where a number typed is looked for: a few bytes a
+//   contact, so a number typed as bare digits reads far fewer bytes than the
+//   texts. The bitmaps hold the numbers' letters too.
 // - The texts are read by ContactReader, on SQLite's own interface or
 //   libpq's COPY, not QSqlQuery: the bytes come as UTF-8 and are folded where
 //   they lie, with no QVariant or QString for each of 22 columns of every
@@ -54,17 +58,17 @@ public:
     // The bytes of every contact's name as stored.
     std::size_t NameBytes() const { return nameBytes_; }
 
-    // Passes each found contact (ID, name as stored) to Hit, in list order;
-    // with Pattern null, every contact. Between blocks asks KeepGoing and
-    // returns false at once when it says no.
+    // Passes each contact the search text finds (ID, name as stored) to Hit,
+    // in list order; with Search null, every contact. Between blocks asks
+    // KeepGoing and returns false at once when it says no.
     using HitSink = std::function<void(qint64 ID, std::string_view Name)>;
-    bool Scan(const LikePattern* Pattern, const HitSink& Hit, const std::function<bool()>& KeepGoing) const;
+    bool Scan(const SearchText* Search, const HitSink& Hit, const std::function<bool()>& KeepGoing) const;
 
     // The blocks as they lie, for the search's cache file (ContactCache): a
     // block's IDs, texts, keys and bitmaps, stored and taken back without
     // sorting or hashing anything again. The layout's version changes with
     // anything AppendBlock writes (the bitmaps' sizes and hashes among them).
-    static constexpr std::uint32_t LayoutVersion = 1;
+    static constexpr std::uint32_t LayoutVersion = 2;
     std::size_t BlockCount() const { return blocks_.size(); }
     // Room for this many contacts, to be taken in blocks.
     void Reserve(std::size_t Contacts);

@@ -21,7 +21,8 @@ class ContactSearchWorker;
 // is found when its name, one of its fields or its description holds the
 // text as a Like pattern does (LikePattern), both folded (SearchFold), so a
 // Persian user finds a contact whatever Yeh, Kaf or digits either side
-// typed. The work runs on a thread of its own; each request returns a ticket,
+// typed; a phone number typed also finds the numbers that hold its digits,
+// however either is written (PhoneDigits). The work runs on a thread of its own; each request returns a ticket,
 // and Found is emitted only for the latest ticket: first with the first
 // screenful (as soon as it is known), then with the whole result. A request
 // made while an earlier one is still running abandons the earlier one.

@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "store/book/Engines.h"
-#include "text/LikePattern.h"
+#include "text/SearchText.h"
 
 #include <QMetaObject>
 
@@ -255,10 +255,10 @@ void ContactSearchWorker::Search(quint64 Ticket, const QString& Text, bool All)
         if (loaded_) {
             if (All)
                 hits.Reserve(qsizetype(index_.Count()), index_.NameBytes());
-            const LikePattern pattern(Text);
-            finished = index_.Scan(All ? nullptr : &pattern,
-                                   [&](qint64 id, std::string_view name) { hit(id, name.data(), name.size()); },
-                                   current);
+            const SearchText search(Text);
+            finished = index_.Scan(
+                All ? nullptr : &search, [&](qint64 id, std::string_view name) { hit(id, name.data(), name.size()); },
+                current);
         } else {
             finished = reader_->Search(Text, All, hit, current);
         }

@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "search/ContactIndex.h"
-#include "text/LikePattern.h"
+#include "text/SearchText.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         nullptr, [&](qint64 id, std::string_view) { ids.push_back(id); }, [] { return true; });
     FUZZ_CHECK(qint64(ids.size()) == index.Count(),
                QStringLiteral("%1 rows listed of %2").arg(ids.size()).arg(index.Count()));
-    for (const QString& text : {QStringLiteral("a"), QStringLiteral("ab%c"), QStringLiteral("abcd")}) {
-        const LikePattern pattern(text);
+    for (const QString& text :
+         {QStringLiteral("a"), QStringLiteral("ab%c"), QStringLiteral("abcd"), QStringLiteral("+98 912")}) {
+        const SearchText search(text);
         index.Scan(
-            &pattern, [](qint64, std::string_view) {}, [] { return true; });
+            &search, [](qint64, std::string_view) {}, [] { return true; });
     }
     std::string again;
     index.AppendBlock(0, again);

@@ -43,7 +43,7 @@ void fill(Connection& db, int contacts)
             : QVariant(QString(letters.at(i * 7 % letters.size())) + letters.at(i % letters.size()) + text(u"ي ")
                        + QString::number(i));
         db.Execute("INSERT INTO tblPhones (Name, Field1, Field3, CatID) VALUES (?, ?, ?, 1)",
-                   {name, QStringLiteral("0912%1").arg(i), letters.mid(i % 20, 5)});
+                   {name, QStringLiteral("0912 %1").arg(i), letters.mid(i % 20, 5)});
     }
     db.Execute("COMMIT");
 }
@@ -79,7 +79,9 @@ private:
     qsizetype seen_ = 0;
 };
 
-const QStringList Typed = {QString(), text(u"ب"), text(u"کی"), QStringLiteral("0912"), text(u"ی 1")};
+// The last is found only among the numbers' digits (the fields hold "0912 1…").
+const QStringList Typed = {
+    QString(), text(u"ب"), text(u"کی"), QStringLiteral("0912"), text(u"ی 1"), QStringLiteral("09121")};
 
 QByteArray contents(const QString& path)
 {
@@ -145,6 +147,7 @@ private slots:
         }
         QVERIFY(QFile::exists(cache_));
         QCOMPARE(fromDatabase.first().size(), 3000);
+        QCOMPARE(fromDatabase.last().size(), 1111);
 
         ContactSearch search(book);
         QSignalSpy found(&search, &ContactSearch::Found);

@@ -13,13 +13,14 @@
 #include "store/book/ClsDataBase.h"
 #include "store/book/Engines.h"
 #include "store/book/PhoneBook.h"
+#include "store/book/UndoStep.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/ContactReader.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 #include "store/postgres/ServerPasswords.h"
-#include "text/LikePattern.h"
 #include "text/SearchFold.h"
+#include "text/SearchText.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,13 @@ const QStringList Alphabet = PersianLetters + QStringList{
     QStringLiteral("B"), text(u"é"), text(u"É"), QStringLiteral(" "), QStringLiteral("%"), QStringLiteral("_"),
     QStringLiteral("'"), text(u"😀"), text(u"\u202E"), text(u"\u2067"), text(u"\u2069"), QString(QChar(0))};
 
+// A digit in each of its forms.
+QString digitIn(int form, int digit)
+{
+    static const char16_t zeros[] = {u'0', u'\u06F0', u'\u0660'};
+    return QString(QChar(char16_t(zeros[form] + digit)));
+}
+
 class Random
 {
 public:
@@ -70,6 +78,40 @@ public:
         for (int i = Below(longest + 1); i > 0; --i)
             t += Alphabet.at(Below(int(Alphabet.size())));
         return t;
+    }
+    // A phone number of few digits, so that numbers share runs: national,
+    // with Iran's code after "+" or "00", or "98" alone; its digits in any
+    // form, with separators or none between them; now and then with letters
+    // or another number around it.
+    QString Number()
+    {
+        static const QStringList starts = {QStringLiteral("0"),  QStringLiteral("+98"), QStringLiteral("0098"),
+                                           QStringLiteral("98"), QStringLiteral("+1"),  QString()};
+        static const QStringList separators = {QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("."),
+                                               QStringLiteral("/"), QStringLiteral("("), QStringLiteral(")"),
+                                               QStringLiteral("+"), text(u"\u200C")};
+        QString digits = starts.at(Below(int(starts.size())));
+        for (int i = 3 + Below(6); i > 0; --i)
+            digits += QChar(u'0' + (Below(3) == 0 ? 9 : Below(3)));
+        QString number;
+        const int form = Below(3);
+        for (const QChar c : digits) {
+            if (!number.isEmpty() && Below(3) == 0)
+                number += separators.at(Below(int(separators.size())));
+            number += c.isDigit() ? digitIn(Below(4) == 0 ? Below(3) : form, c.digitValue()) : QString(c);
+        }
+        if (Below(4) == 0)
+            number = Text(3) + number;
+        if (Below(4) == 0)
+            number += Text(3);
+        return number;
+    }
+    // A number typed: a piece of a number, or a number of its own.
+    QString TypedNumber()
+    {
+        const QString number = Number();
+        const int from = Below(int(number.size()));
+        return Below(2) == 0 ? number : number.mid(from, 1 + Below(int(number.size()) - from));
     }
 
 private:
@@ -102,6 +144,8 @@ QList<QVariantList> randomContacts(Random& random, int contacts, bool WithoutNul
                                              + QString::number(i)));
             else if (random.Below(4) == 0)
                 values << random.Text(8);
+            else if (random.Below(6) == 0)
+                values << random.Number();
             else
                 values << QVariant(QMetaType(QMetaType::QString));
         }
@@ -169,12 +213,13 @@ QList<qint64> listOrder(Connection& db)
 }
 
 // What the search must find: the contacts the search statement finds in the
-// folded texts, in the order of the list of every contact.
+// folded texts, and those holding the number typed, in the order of the list
+// of every contact.
 QList<qint64> expected(const QString& search, const QList<qint64>& order, Connection& folded)
 {
     Recordset found;
     ContactOracle::SearchName(SearchFold::FoldText(search), found, folded);
-    const QList<qint64> matching = ids(found);
+    const QList<qint64> matching = ids(found) + ContactOracle::SearchNumber(SearchFold::FoldText(search), folded);
     const std::set<qint64> wanted(matching.begin(), matching.end());
     QList<qint64> ordered;
     for (qint64 id : order)
@@ -185,9 +230,10 @@ QList<qint64> expected(const QString& search, const QList<qint64>& order, Connec
 
 QList<qint64> scan(const ContactIndex& index, const QString& search)
 {
-    const LikePattern pattern(search);
+    const SearchText typed(search);
     QList<qint64> found;
-    index.Scan(&pattern, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
+    index.Scan(
+        &typed, [&](qint64 id, std::string_view) { found << id; }, [] { return true; });
     return found;
 }
 
@@ -303,6 +349,43 @@ private slots:
         QTest::newRow("direction isolates ignored") << text(u"\u2067علی\u2069 0912") << text(u"علی 0912") << true;
         QTest::newRow("text after a NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
                                           << QStringLiteral("cdef") << true;
+
+        // A number typed finds a number however either is written.
+        const QString mobile = QStringLiteral("0912 345 6789");
+        QTest::newRow("number without spaces") << mobile << QStringLiteral("09123456789") << true;
+        QTest::newRow("number with dashes") << mobile << QStringLiteral("0912-345-6789") << true;
+        QTest::newRow("number in Persian digits") << mobile << text(u"۰۹۱۲-۳۴۵-۶۷۸۹") << true;
+        QTest::newRow("number in Arabic-Indic digits") << mobile << text(u"٠٩١٢ ٣٤٥") << true;
+        QTest::newRow("part of a number") << mobile << QStringLiteral("912345") << true;
+        QTest::newRow("part across separators") << mobile << QStringLiteral("912-345") << true;
+        QTest::newRow("brackets and dots")
+            << QStringLiteral("(021) 8888.1234") << QStringLiteral("02188881234") << true;
+        QTest::newRow("stored spaced, typed in Persian") << text(u"۰۲۱ ۸۸۸۸ ۱۲۳۴") << QStringLiteral("218888") << true;
+        QTest::newRow("country code typed with plus") << mobile << QStringLiteral("+989123456789") << true;
+        QTest::newRow("country code typed with 00") << mobile << QStringLiteral("0098 912 345") << true;
+        QTest::newRow("country code stored with plus")
+            << QStringLiteral("+98 912 345 6789") << QStringLiteral("09123456789") << true;
+        QTest::newRow("country code stored with 00")
+            << QStringLiteral("0098-912-345-6789") << QStringLiteral("0912") << true;
+        QTest::newRow("country code stored, typed with plus")
+            << QStringLiteral("(+98) 912 345 6789") << QStringLiteral("+98 912") << true;
+        QTest::newRow("country code stored, typed as stored")
+            << QStringLiteral("+98 912 345 6789") << QStringLiteral("98912") << true;
+        QTest::newRow("number after a label") << text(u"همراه: 0912 345 6789") << QStringLiteral("09123456789") << true;
+        QTest::newRow("number with direction marks")
+            << text(u"\u20660912 345\u2069") << QStringLiteral("0912345") << true;
+        QTest::newRow("other country by its digits")
+            << QStringLiteral("+1 (555) 010-9999") << QStringLiteral("15550109999") << true;
+        QTest::newRow("other country's code stays")
+            << QStringLiteral("+1 555 0109") << QStringLiteral("05550109") << false;
+        QTest::newRow("98 alone is no country code")
+            << QStringLiteral("98 912 345 6789") << QStringLiteral("09123456789") << false;
+        QTest::newRow("plus after the first digit") << QStringLiteral("1+98 912") << QStringLiteral("0912") << false;
+        QTest::newRow("letters end a number")
+            << QStringLiteral("0912 345 a 6789") << QStringLiteral("3456789") << false;
+        QTest::newRow("digits in another order") << mobile << QStringLiteral("0912 354") << false;
+        QTest::newRow("a number with a letter is a text") << mobile << QStringLiteral("0912 345a") << false;
+        QTest::newRow("separators alone") << QStringLiteral("a - b") << QStringLiteral("--") << false;
     }
     // In memory, in the file's search statement and in the server's.
     void matchesAsAPersianUserExpects()
@@ -310,9 +393,13 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(bool, found);
-        std::string row = SearchFold::Fold(stored);
-        row.push_back('\0');
-        QCOMPARE(LikePattern(typed).MatchesRow(row.data(), row.size()), found);
+        ContactText contact;
+        contact.ID = 1;
+        contact.NameNull = true;
+        contact.Text = SearchFold::Fold(stored) + '\0';
+        ContactIndex index;
+        index.Put(contact);
+        QCOMPARE(scan(index, typed).contains(1), found);
 
         const qint64 inFile = files_.Add(stored);
         QCOMPARE(scanDatabase(*files_.Reader, typed).contains(inFile), found);
@@ -454,7 +541,7 @@ private slots:
             index.Build(std::move(contacts));
             const QList<qint64> order = listOrder(*db_);
             for (int n = 0; n < 600; ++n) {
-                const QString search = random.Text(n % 10 == 0 ? 1 : 4);
+                const QString search = n % 3 == 2 ? random.TypedNumber() : random.Text(n % 10 == 0 ? 1 : 4);
                 const QList<qint64> wanted = expected(search, order, *folded);
                 QCOMPARE(scan(index, search), wanted);
                 if (n % 8 == 0)
@@ -482,7 +569,8 @@ private slots:
         QList<qint64> changed;
         connect(&book, &PhoneBook::ContactsChanged, this, [&](const QList<qint64>& ids) { changed << ids; });
         ClsDataBase data;
-        db_->Execute("BEGIN");
+        // One step, as an import makes them: a transaction for them all.
+        UndoStep batch(*db_, QStringLiteral("import"));
         for (int n = 0; n < 2500; ++n)
             data.DeletePhone(1 + random.Below(3000), *db_);
         QStringList edited;
@@ -491,7 +579,7 @@ private slots:
             ContactOracle::EditContact(edited.last(), 1 + random.Below(3000), random.Text(5), {{3, random.Text(5)}},
                                        *db_);
         }
-        db_->Execute("COMMIT");
+        batch.Commit();
         QCOMPARE(changed.size(), 2600);
         std::vector<ContactText> current;
         reader->ReadIDs(std::vector<qint64>(changed.begin(), changed.end()), current);
@@ -505,6 +593,8 @@ private slots:
         QStringList searches{QString(), QStringLiteral("%"), QStringLiteral("a"), text(u"ی"), text(u"e1")};
         for (qsizetype n = 0; n < edited.size(); n += 5)
             searches << edited.at(n) << edited.at(n).right(5);
+        for (int n = 0; n < 20; ++n)
+            searches << random.TypedNumber();
         // Contacts moved within their blocks by the changes around them.
         for (qsizetype n = 0; n < order.size(); n += 10) {
             Recordset contact;

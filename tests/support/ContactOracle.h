@@ -2,6 +2,7 @@
 
 #include "store/book/ClsDataBase.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,5 +22,13 @@ void EditContact(const QString& Name, qint64 NameID, const QString& Desc, const 
 // case; "%" and "_" match any run of characters and any one character. The
 // search must find exactly these in the folded texts.
 bool SearchName(const QString& SName, Recordset& Records, Connection& Xcon);
+
+// Every contact one of whose texts (name, fields, description; already
+// folded, every digit Latin) holds the phone number Typed as a user reads
+// it: Typed is only digits and the separators " -./()+", a digit among them;
+// a number in a text is such a run between other letters. Both are compared
+// by their digits, and a number written "+98…" or "0098…" is also the same
+// number written "0…". Empty when Typed is no number.
+QList<qint64> SearchNumber(const QString& Typed, Connection& Xcon);
 
 } // namespace ContactOracle

@@ -44,8 +44,9 @@ public:
     // The contacts of the search text in list order (with All, every contact),
     // passed to Hit: read in windows of IDs, then put in order, the first
     // screenful first. Finds what the search statement finds in the folded
-    // texts. KeepGoing is asked now and then, and the reading abandoned when
-    // it says no: the result is then false.
+    // texts, and a number typed among their numbers (PhoneDigits). KeepGoing
+    // is asked now and then, and the reading abandoned when it says no: the
+    // result is then false.
     virtual bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) = 0;
 
 protected:

@@ -4,6 +4,7 @@
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 #include "store/postgres/ServerSocket.h"
+#include "text/PhoneDigits.h"
 #include "text/SearchFold.h"
 
 #include <QList>
@@ -97,6 +98,42 @@ std::string serverPattern(const QString& text)
             pattern += "[" + escaped(SearchFold::FoldsTo(c)) + "]";
         afterLetter = true;
     }
+    return pattern;
+}
+
+// The regular expression that a text matches exactly when one of its
+// numbers holds the digits a number typed looks for (PhoneDigits), as the
+// texts in memory find them: the digits, each standing for every digit that
+// folds to it, with separators or letters the fold drops between them; and
+// for digits that begin with the national "0", a number that begins with the
+// country code, after "+" or "00", followed by the rest of the digits.
+std::string serverNumberPattern(const std::string& digits)
+{
+    static const std::string dropped = escaped(SearchFold::Dropped());
+    const std::string separators =
+        escaped(std::vector<char32_t>(PhoneDigits::Separators.begin(), PhoneDigits::Separators.end()));
+    const std::string between = "[" + separators + dropped + "]*";
+    const auto digit = [](char d) { return "[" + escaped(SearchFold::FoldsTo(char32_t(d))) + "]"; };
+    // The digits one after another, with anything the number may hold between them.
+    const auto spaced = [&](std::string_view run) {
+        std::string pattern;
+        for (const char d : run)
+            pattern += (pattern.empty() ? "" : between) + digit(d);
+        return pattern;
+    };
+    std::string pattern = "(" + spaced(digits) + ")";
+    if (digits.front() != '0')
+        return pattern;
+    // A number begins at the text's start or after a letter that is neither
+    // part of a number nor dropped by the fold.
+    std::string inNumber = dropped + separators;
+    for (char d = '0'; d <= '9'; ++d)
+        inNumber += escaped(SearchFold::FoldsTo(char32_t(d)));
+    const std::string start = "(^|[^" + inNumber + "])" + between;
+    const std::string code = spaced(PhoneDigits::CountryCode);
+    const std::string rest = digits.size() > 1 ? between + spaced(std::string_view(digits).substr(1)) : "";
+    pattern += "|(" + start + escaped({U'+'}) + between + code + rest + ")";
+    pattern += "|(" + start + spaced("00") + between + code + rest + ")";
     return pattern;
 }
 
@@ -294,11 +331,18 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
     Sql tests = "";
     QByteArrayList values = {QByteArray(), QByteArray()};
     if (!All) {
+        // A number typed is also looked for among the numbers of each text.
+        const std::string digits = PhoneDigits::Typed(SearchFold::Fold(Text));
         QList<Sql> columns;
-        for (const Schema::Identifier& column : Schema::SearchedColumns)
+        for (const Schema::Identifier& column : Schema::SearchedColumns) {
             columns << Sql(column) + "::text COLLATE \"C\" ~ $3";
+            if (!digits.empty())
+                columns << Sql(column) + "::text COLLATE \"C\" ~ $4";
+        }
         tests = " AND (" + Sql::Join(columns, " OR ") + ")";
         values << QByteArray::fromStdString(serverPattern(Text));
+        if (!digits.empty())
+            values << QByteArray::fromStdString(serverNumberPattern(digits));
     }
     const Result range = query("SELECT min(ID), max(ID) FROM tblPhones");
     if (PQgetisnull(range.get(), 0, 0))

@@ -23,8 +23,9 @@ struct pg_result;
 // The search before the texts are in memory runs on the server, in windows
 // of IDs: each text is tested against a regular expression that finds, in
 // any spelling that folds to it, exactly what the search statement finds in
-// the folded text (see serverPattern in the .cpp). No function of the
-// program's need be installed on the server.
+// the folded text (see serverPattern in the .cpp), and a number typed is
+// also found among the numbers of each text by another (serverNumberPattern).
+// No function of the program's need be installed on the server.
 class ServerContactReader final : public ContactReader
 {
 public:

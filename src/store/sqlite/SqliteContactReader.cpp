@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "store/engine/Schema.h"
 #include "store/engine/Sql.h"
+#include "text/PhoneDigits.h"
 #include "text/SearchFold.h"
 
 #include <QList>
@@ -35,6 +36,22 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// holds_number(text, digits): 1 when a number of the text's fold holds the
+// digits (PhoneDigits::Holds), 0 otherwise and for no value.
+void holdsNumberFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    std::string folded;
+    SearchFold::Append(folded, reinterpret_cast<const char*>(sqlite3_value_text(arguments[0])),
+                       std::size_t(sqlite3_value_bytes(arguments[0])));
+    const std::string_view digits(reinterpret_cast<const char*>(sqlite3_value_text(arguments[1])),
+                                  std::size_t(sqlite3_value_bytes(arguments[1])));
+    sqlite3_result_int(context, PhoneDigits::Holds(folded, digits) ? 1 : 0);
+}
+
 int askToGoOn(void* keepGoing)
 {
     return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
@@ -64,6 +81,8 @@ SqliteContactReader::SqliteContactReader(const QString& FilePath) : book_(FilePa
 {
     sqlite3_create_function_v2(book_.Handle(), "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(book_.Handle(), "holds_number", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &holdsNumberFunction, nullptr, nullptr, nullptr);
 }
 
 SqliteContactReader::~SqliteContactReader() = default;
@@ -120,14 +139,20 @@ constexpr int ContactsPerWindow = 1000;
 bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& Hit,
                                  const std::function<bool()>& KeepGoing)
 {
+    const std::string folded = SearchFold::Fold(Text);
+    const std::string pattern = '%' + folded + '%';
+    // A number typed is also looked for among the numbers of each text.
+    const std::string digits = PhoneDigits::Typed(folded);
     Sql tests = "1";
     if (!All) {
         QList<Sql> columns;
-        for (const Schema::Identifier& column : Schema::SearchedColumns)
+        for (const Schema::Identifier& column : Schema::SearchedColumns) {
             columns << "fold(" + Sql(column) + ") LIKE ?3";
+            if (!digits.empty())
+                columns << "holds_number(" + Sql(column) + ", ?4)";
+        }
         tests = "(" + Sql::Join(columns, " OR ") + ")";
     }
-    const std::string pattern = '%' + SearchFold::Fold(Text) + '%';
     // The contacts in windows of IDs, each read by a statement of its own:
     // from ?1 up to the next window's first ID ?2, and the last window to the end.
     Statement nextStart(
@@ -152,6 +177,8 @@ bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& H
                 sqlite3_bind_int64(rows.Get(), 2, to);
             if (!All)
                 sqlite3_bind_text(rows.Get(), 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+            if (!All && !digits.empty())
+                sqlite3_bind_text(rows.Get(), 4, digits.data(), int(digits.size()), SQLITE_TRANSIENT);
             while (rows.Step()) {
                 const bool null = sqlite3_column_type(rows.Get(), 1) == SQLITE_NULL;
                 found.push_back(

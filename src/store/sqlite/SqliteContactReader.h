@@ -7,7 +7,8 @@
 // than QSqlQuery: the bytes come as UTF-8 and are folded where they lie, with
 // no QVariant or QString for each of 22 columns of every row. Opens the file
 // read-only; the search before the texts are in memory runs the search
-// statement over the texts folded by a function of this connection (fold).
+// statement over the texts folded by a function of this connection (fold),
+// and looks for a number typed among their numbers by another (holds_number).
 class SqliteContactReader final : public ContactReader
 {
 public:
