@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -910,6 +911,9 @@ private slots:
     {
         const QString path = folder_->File(QStringLiteral("DataBase/DataB.db"));
         BookBackups backups(path);
+        // Only the copies made here: not the one made when the book was
+        // first brought up to date.
+        QVERIFY(QDir(backups.Folder()).removeRecursively());
         const QDateTime day(QDate(2026, 12, 13), QTime(8, 30));
         const QString daily = backups.Daily(day);
         ClsDataBase().AddContact(1, QStringLiteral("سارا"), {}, {}, book_->Xcon());
