@@ -47,7 +47,8 @@ bool ImportJob::Run()
                                throw Failure(DataErrors::ServerNotReached,
                                              QStringLiteral("The server dropped the connection during the import; "
                                                             "nothing was imported."));
-                           }});
+                           },
+                       .OwnWrite = {}});
     // The whole import is one step of the undo list. Its transaction begins
     // at once: on a file with the write lock, so that the import never fails
     // half way for another program's write.
