@@ -134,7 +134,11 @@ FrmSetting::FrmSetting(QWidget* parent, PhoneBook& DbConnection)
     BackupRows->setHorizontalHeaderLabels(
         {QStringLiteral("تاريخ"), QStringLiteral("نوع"), QStringLiteral("مخاطب"), QStringLiteral("اندازه")});
     ui->LstBackups->setModel(BackupRows);
+    // The date, the contacts and the size keep their whole width within the
+    // tab; a long kind is shortened.
+    ui->LstBackups->header()->setStretchLastSection(false);
     ui->LstBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->LstBackups->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (QTreeView* list : {ui->LstCatNames, ui->LstFields, ui->LstBackups}) {
         list->header()->setSectionsMovable(false);
         CurrentItemTeller::Follow(list);
@@ -620,7 +624,7 @@ void FrmSetting::ShowBackups(const QList<BookBackups::Backup>& Listed)
             static const QHash<QString, QString> kinds{{QString(), QStringLiteral("روزانه")},
                                                        {QStringLiteral("import"), QStringLiteral("پيش از وارد کردن")},
                                                        {QStringLiteral("restore"), QStringLiteral("پيش از بازگرداني")},
-                                                       {QStringLiteral("migration"), QStringLiteral("پيش از به روز کردن دفترچه")}};
+                                                       {QStringLiteral("migration"), QStringLiteral("پيش از به روز کردن")}};
             auto* date = new QStandardItem(ClsConvertDate().Mi2Sh(backup.Made.date(), false) + QLatin1Char(' ')
                                            + backup.Made.toString(QStringLiteral("HH:mm")));
             date->setData(backup.Path, KeyRole);
