@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <atomic>
 
 namespace {
@@ -114,7 +117,13 @@ void Connection::nameDesk()
 
 QString Connection::Desk()
 {
-    static const QString desk = qEnvironmentVariable("USER") + QLatin1Char('@') + QSysInfo::machineHostName();
+    // The account itself, not the environment's USER, which a service or
+    // sudo may leave unset or set to another's name.
+    static const QString desk = [] {
+        const passwd* account = getpwuid(getuid());
+        const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(getuid());
+        return user + QLatin1Char('@') + QSysInfo::machineHostName();
+    }();
     return desk;
 }
 
