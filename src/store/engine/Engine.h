@@ -17,8 +17,8 @@
 // SQLite's (SqliteEngine) or a database on a PostgreSQL server
 // (PostgresEngine). The engine of a connection text is chosen in one place,
 // Engines; one engine serves one connection of the data store, and opens
-// nothing of its own but the search's reader and the connection dialog's
-// probe.
+// nothing of its own but the readers (the search's, the export's), the
+// connection dialog's probe and the making of a new book.
 class Engine
 {
 public:
