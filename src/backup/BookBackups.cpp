@@ -16,12 +16,23 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-ddTHH-mm-ss");
 const QString DailyKind = QStringLiteral("daily");
 
 // "daily-<time>.db" or "before-<operation>-<time>.db": the kind and the time.
+const QString BackupNamePattern =
+    QStringLiteral("^(daily|before-([a-z]+))-(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d)\\.db");
 const QRegularExpression& backupName()
 {
-    static const QRegularExpression name(
-        QStringLiteral("^(daily|before-([a-z]+))-(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d)\\.db$"));
+    static const QRegularExpression name(BackupNamePattern + QLatin1Char('$'));
     return name;
 }
+
+// A copy still being written, under the name of its file to be and six
+// letters (ReplacedFile); one older than an hour was left by a program
+// stopped while writing it.
+const QRegularExpression& unfinishedName()
+{
+    static const QRegularExpression name(BackupNamePattern + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    return name;
+}
+constexpr qint64 UnfinishedForSeconds = 3600;
 
 QString operationName(BookBackups::Operation operation)
 {
@@ -134,4 +145,8 @@ void BookBackups::rotate()
         copies << BackupRotation::Copy{backup.Made, backup.Operation.isEmpty()};
     for (int n : BackupRotation::Dropped(copies))
         QFile::remove(backups[n].Path);
+    const QDateTime stopped = QDateTime::currentDateTime().addSecs(-UnfinishedForSeconds);
+    for (const QFileInfo& file : QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden))
+        if (unfinishedName().match(file.fileName()).hasMatch() && file.lastModified() < stopped)
+            QFile::remove(file.absoluteFilePath());
 }

@@ -113,6 +113,13 @@ bool ReplacedFile::name()
     return fail();
 }
 
+bool ReplacedFile::Flush()
+{
+    if (fd_ >= 0 && ::fsync(fd_) != 0)
+        return fail();
+    return true;
+}
+
 bool ReplacedFile::Commit()
 {
     if (temporaryName_.isEmpty() && !name())

@@ -26,6 +26,11 @@ public:
     // not all of them could be written, on a full disk for one.
     bool Write(const char* Data, qint64 Size);
 
+    // Writes the file through to the disk, from any thread while no other
+    // call runs on the file (a reader of the file by name may go on): false,
+    // with ErrorString, when that fails. Commit then has little left to write.
+    bool Flush();
+
     // Puts the file in place: written through to the disk, then renamed over
     // the path. False, with the path as it was, when either fails; it may be
     // asked again.

@@ -90,6 +90,7 @@ private slots:
     void Rotation_data();
     void Rotation();
     void DailyOncePerDay();
+    void UnfinishedCopyOfAStoppedProgramRemoved();
     void CopyWhileSaving();
     void DamagedRefused_data();
     void DamagedRefused();
@@ -159,6 +160,31 @@ void tst_BookBackups::DailyOncePerDay()
     QCOMPARE(listed[2].Path, first);
     QCOMPARE(listed[2].Size, QFileInfo(first).size());
     QVERIFY(listed[2].Contacts.has_value());
+}
+
+// A copy half-written by a program killed in the middle keeps its
+// temporary name; the next backup removes it once it is an hour old, and
+// leaves one that may still be written by another program, and other files.
+void tst_BookBackups::UnfinishedCopyOfAStoppedProgramRemoved()
+{
+    TestFolder folder;
+    BookBackups backups(folder.CopyShippedDatabase());
+    QVERIFY(QDir().mkpath(backups.Folder()));
+    const QDir dir(backups.Folder());
+    const QStringList left{QStringLiteral("daily-2026-12-12T08-00-00.db.Ab12Cd"),
+                           QStringLiteral("before-import-2026-12-12T09-00-00.db.x9Y8z7")};
+    const QStringList kept{QStringLiteral("daily-2026-12-13T07-59-00.db.Qw12Er"), QStringLiteral("notes.db.Ab12Cd")};
+    for (const QString& name : left + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
+        if (name != kept.first())
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    backups.Before(BookBackups::Operation::Import, at("2026-12-13T08:00:00"));
+    for (const QString& name : left)
+        QVERIFY2(!dir.exists(name), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(dir.exists(name), qPrintable(name));
 }
 
 // The book is large enough to be copied in several steps, and another

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <memory>
 
 namespace SqliteBackup {
@@ -67,6 +68,27 @@ void copyPages(sqlite3* source, const QString& path, const QString& target)
         cannotWrite(target, QString::fromUtf8(sqlite3_errstr(result)));
 }
 
+// Contacts, reading the pages in place where Mapped rather than copying
+// them into the engine's cache: only for a file no one else shortens while
+// it is read, as a file shortened under its map stops the program.
+std::optional<qint64> checkedContacts(const QString& File, Check How, bool Mapped)
+{
+    try {
+        const SqliteReadConnection file(File, "backup");
+        if (Mapped)
+            sqlite3_exec(file.Handle(), "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+        SqliteReadConnection::Statement check(
+            file, How == Check::Whole ? Sql("PRAGMA integrity_check") : Sql("PRAGMA quick_check"));
+        if (!check.Step() || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)), "ok") != 0)
+            return std::nullopt;
+        SqliteReadConnection::Statement count(file, "SELECT COUNT(*) FROM " + Sql(Schema::tblPhones));
+        count.Step();
+        return sqlite3_column_int64(count.Get(), 0);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void Copy(const QString& Book, const QString& Target)
@@ -79,7 +101,12 @@ void Copy(const QString& Book, const QString& Target)
     if (temporary.isEmpty())
         cannotWrite(Target, file.ErrorString());
     copyPages(source.Handle(), temporary, Target);
-    if (!Contacts(temporary))
+    // The copy goes to the disk while it is checked: both read it whole.
+    std::future<bool> written = std::async(std::launch::async, [&file] { return file.Flush(); });
+    const bool sound = checkedContacts(temporary, Check::Quick, true).has_value();
+    if (!written.get())
+        cannotWrite(Target, file.ErrorString());
+    if (!sound)
         cannotWrite(Target, QStringLiteral("نسخه نوشته شده سالم نيست."));
     if (!file.Commit())
         cannotWrite(Target, file.ErrorString());
@@ -87,18 +114,7 @@ void Copy(const QString& Book, const QString& Target)
 
 std::optional<qint64> Contacts(const QString& File, Check How)
 {
-    try {
-        const SqliteReadConnection file(File, "backup");
-        SqliteReadConnection::Statement check(
-            file, How == Check::Whole ? Sql("PRAGMA integrity_check") : Sql("PRAGMA quick_check"));
-        if (!check.Step() || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)), "ok") != 0)
-            return std::nullopt;
-        SqliteReadConnection::Statement count(file, "SELECT COUNT(*) FROM " + Sql(Schema::tblPhones));
-        count.Step();
-        return sqlite3_column_int64(count.Get(), 0);
-    } catch (const Failure&) {
-        return std::nullopt;
-    }
+    return checkedContacts(File, How, false);
 }
 
 } // namespace SqliteBackup
