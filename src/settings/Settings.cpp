@@ -91,6 +91,11 @@ int Settings::trashDays() const
     return days.isEmpty() ? 30 : CInt(days);
 }
 
+void Settings::setTrashDays(int days)
+{
+    WriteToINI(Options, QStringLiteral("TrashDays"), QString::number(days), filePath());
+}
+
 bool Settings::startWithSession() const
 {
     return number(Key::StartWithSession) == 1;

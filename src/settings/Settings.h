@@ -81,6 +81,7 @@ public:
     // above are what a new file holds), and a file without it keeps 30; a
     // value that is no number throws as startWithSession().
     int trashDays() const;
+    void setTrashDays(int days);
 
 signals:
     void changed(Settings::Key key);

@@ -239,6 +239,7 @@ void FrmSetting::Form_Load()
     g(18, [&] { ui->ChkStartWindows->setCheckState(checkStateOf(settings.get(Settings::Key::StartWithSession))); });
     g(19, [&] { ui->TxtcompanyName->setText(settings.companyName()); });
     g(20, [&] { ui->ChkCloseProgram->setCheckState(checkStateOf(settings.get(Settings::Key::ExitOnClose))); });
+    g(21, [&] { ui->TxtTrashDays->setValue(settings.trashDays()); });
 }
 
 void FrmSetting::CmdApply_Click()
@@ -248,6 +249,7 @@ void FrmSetting::CmdApply_Click()
     g(8, [&] { settings.setStartWithSession(ui->ChkStartWindows->isChecked()); });
     g(9, [&] { settings.setCompanyName(ui->TxtcompanyName->text()); });
     g(10, [&] { settings.setExitOnClose(ui->ChkCloseProgram->isChecked()); });
+    g(11, [&] { settings.setTrashDays(ui->TxtTrashDays->value()); });
 }
 
 void FrmSetting::CmdClose_Click()

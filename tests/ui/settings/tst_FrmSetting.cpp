@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,12 +309,13 @@ private slots:
     void everyControlHasItsNameAndAnAccessibleName()
     {
         const auto w = open();
-        const char* names[] = {"TabControl1", "CmdClose", "GroupBox_0", "ChkStartWindows", "ChkCloseProgram",
-                               "GroupBox_1", "Label", "TxtcompanyName", "CmdApply", "LstCatNames", "Label3",
-                               "TxtCatName", "CmdAddCat", "CmdEditCat", "CmdDeleteCat", "CmdSaveCat",
-                               "CmdCancelCat", "LstFields", "Label1", "TxtFieldName", "CmdAlign_0", "CmdAlign_1",
-                               "CmdAlign_2", "ChkActive", "CmdEditField", "CmdSaveField", "CmdCancelField",
-                               "Label2", "TxtDataBase", "CmdDataBase"};
+        const char* names[] = {
+            "TabControl1",   "CmdClose",       "GroupBox_0",     "ChkStartWindows", "ChkCloseProgram", "GroupBox_1",
+            "Label",         "TxtcompanyName", "CmdApply",       "LstCatNames",     "Label3",          "TxtCatName",
+            "CmdAddCat",     "CmdEditCat",     "CmdDeleteCat",   "CmdSaveCat",      "CmdCancelCat",    "LstFields",
+            "Label1",        "TxtFieldName",   "CmdAlign_0",     "CmdAlign_1",      "CmdAlign_2",      "ChkActive",
+            "CmdEditField",  "CmdSaveField",   "CmdCancelField", "Label2",          "TxtDataBase",     "CmdDataBase",
+            "GroupBoxTrash", "LblTrashDays",   "TxtTrashDays"};
         for (const char* name : names)
             QVERIFY2(!child<QWidget>(*w, name)->accessibleName().isEmpty(), name);
         for (int index = 0; index < 3; ++index) {
@@ -362,7 +364,7 @@ private slots:
         QCOMPARE(errors_->Reports.size(), 0);
     }
 
-    void applyWritesAllThreeOptionsAndEnterClicksIt()
+    void applyWritesEveryOptionAndEnterClicksIt()
     {
         QFile settings(SettingsPath());
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -375,16 +377,19 @@ private slots:
         QCOMPARE(option(QStringLiteral("ChkStartWindows")), QStringLiteral("0"));
         QCOMPARE(option(QStringLiteral("ChkClose")), QStringLiteral("0"));
         QVERIFY(settingsText().contains(QStringLiteral("TXTCOMPANYNAME=\n")));
+        QCOMPARE(option(QStringLiteral("TrashDays")), QStringLiteral("30"));
 
         check(*w, "ChkStartWindows")->click();
         check(*w, "ChkCloseProgram")->click();
         QLineEdit* company = edit(*w, "TxtcompanyName");
         company->setFocus();
         type(company, QStringLiteral("شرکت نمونه"));
+        child<QSpinBox>(*w, "TxtTrashDays")->setValue(7);
         QTest::keyClick(company, Qt::Key_Return);
         QCOMPARE(option(QStringLiteral("ChkStartWindows")), QStringLiteral("1"));
         QCOMPARE(option(QStringLiteral("ChkClose")), QStringLiteral("1"));
         QCOMPARE(option(QStringLiteral("TxtcompanyName")), QStringLiteral("شرکت نمونه"));
+        QCOMPARE(option(QStringLiteral("TrashDays")), QStringLiteral("7"));
         QVERIFY(w->isVisible());
         QVERIFY(boxes.Asked.isEmpty());
         // Starting with the desktop is settled when the program exits.
