@@ -18,13 +18,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
 const QString Module = QStringLiteral("FrmMerge");
-const QString ChooseText =
-    QStringLiteral("براي هر رديف مقداري را که مي ماند انتخاب کنيد. مخاطب ادغام شده نام انتخاب شده را دارد و "
-                   "مخاطبين ديگر به سطل زباله مي روند؛ «واگرد» (Ctrl+Z) همه را يکجا برمي گرداند.");
+const QString ChooseText = QStringLiteral("براي هر رديف مقداري را که مي ماند انتخاب کنيد. مخاطبين ديگر به سطل زباله "
+                                          "مي روند و «واگرد» همه را يکجا برمي گرداند.");
 const QString TooFewText =
     QStringLiteral("از مخاطبين انتخاب شده کمتر از دو مخاطب در دفترچه تلفن مانده است و ادغامي انجام نمي شود.");
 const QString ContactTitle = QStringLiteral("مخاطب %1");
@@ -49,14 +50,30 @@ QString contactTitle(int column)
     return ContactTitle.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(column + 1));
 }
 
+// A value as shown in a right-to-left window: a number or an address, with
+// no right-to-left letter, is isolated so that it reads left to right.
+QString shown(const QString& value)
+{
+    const QString text = DisplayText(value).simplified();
+    return ReadingOrder::DirectionOf(value) == Qt::LeftToRight ? QChar(0x2066) + text + QChar(0x2069) : text;
+}
+
 QLabel* label(const QString& text, const QString& accessibleName, QWidget* parent)
 {
-    auto* shown = new QLabel(DisplayText(text), parent);
-    shown->setAccessibleName(accessibleName);
-    shown->setLayoutDirection(ReadingOrder::DirectionOf(text));
-    shown->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return shown;
+    auto* label = new QLabel(shown(text), parent);
+    label->setAccessibleName(accessibleName);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+// The title of a column.
+QLabel* header(const QString& text, QWidget* parent)
+{
+    QLabel* title = label(text, text, parent);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    return title;
 }
 
 } // namespace
@@ -94,20 +111,29 @@ void FrmMerge::LoadContacts(const QList<qint64>& IDs)
     const QList<FieldDefinition> fields = g.value(10, [&] { return FieldDefinitions::Read(Book_.Xcon()); });
     g(11, [&] { rows_ = ContactMerge::Proposals(read_, fields, categories_); });
     g(12, [&] {
-        for (int column = 0; column < read_.size(); ++column) {
-            QLabel* header = label(contactTitle(column), contactTitle(column), ui->WidRows);
-            header->setStyleSheet(QStringLiteral("font-weight: bold"));
-            ui->LayRows->addWidget(header, 0, column + 1);
-        }
-        QLabel* choice = label(ChoiceTitle, ChoiceTitle, ui->WidRows);
-        choice->setStyleSheet(QStringLiteral("font-weight: bold"));
-        ui->LayRows->addWidget(choice, 0, int(read_.size()) + 1);
+        for (int column = 0; column < read_.size(); ++column)
+            ui->LayRows->addWidget(header(contactTitle(column), ui->WidRows), 0, column + 1);
+        ui->LayRows->addWidget(header(ChoiceTitle, ui->WidRows), 0, int(read_.size()) + 1);
     });
     for (int row = 0; row < rows_.size(); ++row)
         g(13, [&] { AddRow(row); });
-    g(14, [&] { ui->LayRows->setRowStretch(ui->LayRows->rowCount(), 1); });
+    g(14, [&] {
+        ui->LayRows->setRowStretch(ui->LayRows->rowCount(), 1);
+        ui->LayRows->setHorizontalSpacing(16);
+        for (int column = 1; column <= read_.size(); ++column)
+            ui->LayRows->setColumnStretch(column, 1);
+    });
     g(15, [&] { ui->LblMerge->setText(read_.size() < 2 ? TooFewText : ChooseText); });
     g(16, [&] { ui->CmdMerge->setEnabled(read_.size() >= 2 && !Book_.Xcon().ReadOnly()); });
+    // The scroll area as large as the contacts side by side, within the
+    // screen; the window fits it.
+    g(17, [&] {
+        const QSize frame(2 * ui->ScrRows->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                          2 * ui->ScrRows->frameWidth());
+        const QSize screenSize = screen()->availableGeometry().size() * 3 / 4;
+        ui->ScrRows->setMinimumSize((ui->WidRows->sizeHint() + frame).boundedTo(screenSize));
+        adjustSize();
+    });
 }
 
 // A row without any value offers nothing to choose and is not shown.
@@ -115,25 +141,41 @@ void FrmMerge::AddRow(int Row)
 {
     const ContactMerge::Row& row = rows_[Row];
     choices_ << nullptr;
+    cells_ << QList<QLabel*>();
     if (row.Values.isEmpty())
         return;
     const int line = ui->LayRows->rowCount();
-    QLabel* title = label(row.Title, row.Title, ui->WidRows);
-    title->setStyleSheet(QStringLiteral("font-weight: bold"));
-    ui->LayRows->addWidget(title, line, 0);
+    QList<QLabel*>& cells = cells_[Row];
+    ui->LayRows->addWidget(label(row.Title, row.Title, ui->WidRows), line, 0);
     for (int column = 0; column < read_.size(); ++column) {
         const QString value = valueOf(read_[column], Row, categories_);
-        QLabel* shown = label(value, row.Title + QLatin1Char(' ') + contactTitle(column), ui->WidRows);
-        shown->setWordWrap(Row == ContactMerge::DescriptionRow);
-        ui->LayRows->addWidget(shown, line, column + 1);
+        QLabel* cell = label(value, row.Title + QLatin1Char(' ') + contactTitle(column), ui->WidRows);
+        cell->setWordWrap(Row == ContactMerge::DescriptionRow);
+        ui->LayRows->addWidget(cell, line, column + 1);
+        cells << cell;
     }
     auto* choice = new QComboBox(ui->WidRows);
     choice->setObjectName(QStringLiteral("CboChoice%1").arg(Row));
     choice->setAccessibleName(ChoiceTitle + QLatin1Char(' ') + row.Title);
     for (const QString& value : row.Values)
-        choice->addItem(DisplayText(value).simplified(), value);
+        choice->addItem(shown(value), value);
     ui->LayRows->addWidget(choice, line, int(read_.size()) + 1);
     choices_.back() = choice;
+    connect(choice, &QComboBox::currentIndexChanged, this, [this, Row] { CboChoice_Change(Row); });
+    CboChoice_Change(Row);
+}
+
+// The contacts that hold the value chosen in Row show it in bold.
+void FrmMerge::CboChoice_Change(int Row)
+{
+    Guard g(Module, QStringLiteral("CboChoice_Change(Sub)"));
+    const QString chosen = g.value(8, [&] { return choices_[Row]->currentData(ValueRole).toString(); });
+    for (int column = 0; column < read_.size(); ++column)
+        g(9, [&] {
+            QFont font = cells_[Row][column]->font();
+            font.setBold(valueOf(read_[column], Row, categories_) == chosen);
+            cells_[Row][column]->setFont(font);
+        });
 }
 
 Contact FrmMerge::Chosen() const

@@ -45,7 +45,7 @@ QStringList items(const QComboBox* box)
 {
     QStringList texts;
     for (int item = 0; item < box->count(); ++item)
-        texts << box->itemText(item);
+        texts << box->itemData(item).toString();
     return texts;
 }
 
@@ -114,16 +114,24 @@ private slots:
         QCOMPARE(items(choice(merge, ContactMerge::FieldRow(1))), QStringList{Office});
         QComboBox* mobile = choice(merge, ContactMerge::FieldRow(2));
         QCOMPARE(items(mobile), (QStringList{Mobile, OtherMobile}));
-        QCOMPARE(mobile->currentText(), Mobile);
+        QCOMPARE(mobile->currentData().toString(), Mobile);
         QVERIFY2(mobile->accessibleName().contains(fieldTitle(2)), qPrintable(mobile->accessibleName()));
         QVERIFY(!choice(merge, ContactMerge::FieldRow(3)));
         QCOMPARE(items(choice(merge, ContactMerge::DescriptionRow)),
                  (QStringList{QStringLiteral("همکار"), QStringLiteral("همسايه")}));
-        // The third contact's column shows its own number.
-        bool otherShown = false;
-        for (const QLabel* label : merge.findChildren<QLabel*>())
-            otherShown = otherShown || label->text() == OtherMobile;
-        QVERIFY(otherShown);
+        // The contacts that hold the chosen number show it in bold.
+        const auto bold = [&](const QString& number) {
+            QList<bool> shown;
+            for (const QLabel* label : merge.findChildren<QLabel*>())
+                if (label->text().contains(number))
+                    shown << label->font().bold();
+            return shown;
+        };
+        QCOMPARE(bold(Mobile), (QList<bool>{true, true}));
+        QCOMPARE(bold(OtherMobile), QList<bool>{false});
+        mobile->setCurrentIndex(1);
+        QCOMPARE(bold(Mobile), (QList<bool>{false, false}));
+        QCOMPARE(bold(OtherMobile), QList<bool>{true});
         for (const QWidget* control : merge.findChildren<QWidget*>())
             if (qobject_cast<const QLabel*>(control) || qobject_cast<const QComboBox*>(control)
                 || qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QScrollArea*>(control))
