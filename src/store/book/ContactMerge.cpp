@@ -21,7 +21,7 @@ const QString CategoryTitle = QStringLiteral("دسته بندي");
 const QString DescriptionTitle = QStringLiteral("توضيحات");
 const QString FieldTitle = QStringLiteral("فيلد %1");
 const QString ChangedText =
-    QStringLiteral("ادغام انجام نشد: مخاطب «%1» پس از باز شدن اين پنجره در جاي ديگري تغيير کرده يا حذف شده است.");
+    QStringLiteral("ادغام انجام نشد: مخاطب «%1» در اين فاصله در جاي ديگري تغيير کرده يا حذف شده است.");
 const QString NameTakenText = QStringLiteral("اين نام در ليست وجود دارد، براي ادامه يک نام ديگر انتخاب کنيد.");
 const QString CategoryGoneText =
     QStringLiteral("دسته بندي انتخاب شده در جاي ديگري حذف شده است، براي ادامه يک دسته بندي ديگر انتخاب کنيد.");

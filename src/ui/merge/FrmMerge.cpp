@@ -190,10 +190,10 @@ Contact FrmMerge::Chosen() const
             break;
         }
     kept.Name = chosen[ContactMerge::NameRow];
+    // Categories bear names of their own.
     kept.CatID.reset();
-    for (auto category = categories_.cbegin(); category != categories_.cend(); ++category)
-        if (!chosen[ContactMerge::CategoryRow].isEmpty() && category.value() == chosen[ContactMerge::CategoryRow])
-            kept.CatID = category.key();
+    if (!chosen[ContactMerge::CategoryRow].isEmpty())
+        kept.CatID = categories_.key(chosen[ContactMerge::CategoryRow]);
     for (int number = 1; number <= Schema::FieldCount; ++number)
         kept.Fields[std::size_t(number - 1)] = chosen[ContactMerge::FieldRow(number)];
     kept.Description = chosen[ContactMerge::DescriptionRow];

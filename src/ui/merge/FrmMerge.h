@@ -21,10 +21,11 @@ class FrmMerge;
 // Contacts of one person merged into one: their values side by side, a row
 // a field (the name, the category, the fields of the book's titles, the
 // description), each row with a choice among every value found, the first
-// chosen at first, the contacts that hold the chosen value in bold. «ادغام» merges them as chosen, in one step of the
-// undo list, into the contact that bore the chosen name; the values not chosen are kept in the description unless the
-// person unticks it. Nothing is merged without that button. On a phone book that cannot be changed the contacts are
-// only shown.
+// chosen at first, and the contacts that hold the chosen value in bold.
+// «ادغام» merges them as chosen, in one step of the undo list, into the
+// contact that bore the chosen name; the values not chosen are kept in the
+// description unless the person unticks it. Nothing is merged without that
+// button. On a phone book that cannot be changed the contacts are only shown.
 class FrmMerge : public QDialog
 {
     Q_OBJECT

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -192,20 +194,37 @@ private slots:
         QCOMPARE(UndoList::NextUndo(*database_)->Kind, QStringLiteral("add"));
     }
 
-    // A contact changed after the window read it: the merge is refused with
-    // its name, nothing is merged, and the window closes.
-    void contactChangedMeanwhileIsRefused()
+    // Changed after the window read it, a contact refuses the merge with
+    // its name and the window closes: it no longer shows the book. A
+    // category gone meanwhile leaves the window open for another choice.
+    void changedMeanwhileIsRefused_data()
     {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("a contact changed")
+            << QStringLiteral("update tblPhones set Field3 = 'تازه' where Name = '%1'").arg(AliJoined)
+            << QStringLiteral("«%1»").arg(AliJoined) << true;
+        QTest::newRow("the chosen category deleted")
+            << QStringLiteral("delete from tblCategory where CatName = 'دوستان'") << QStringLiteral("دسته بندي")
+            << false;
+    }
+    void changedMeanwhileIsRefused()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, named);
+        QFETCH(bool, closes);
         ScriptedMsgBox boxes;
         FrmMerge merge(*book_, ids_);
-        database_->Execute("update tblPhones set Field3 = ? where ID = ?", {QStringLiteral("تازه"), ids_[2]});
+        merge.show();
+        QSqlQuery elsewhere(database_->Database());
+        QVERIFY2(elsewhere.exec(statement), qPrintable(elsewhere.lastError().text()));
         child<QPushButton>(merge, QStringLiteral("CmdMerge"))->click();
         QVERIFY(!merge.Merged());
-        QCOMPARE(merge.result(), int(QDialog::Rejected));
+        QCOMPARE(merge.isVisible(), !closes);
         QCOMPARE(boxes.Asked.size(), 1);
         QCOMPARE(boxes.Asked.first().icon, MsgBox::Icon::Error);
-        QVERIFY2(boxes.Asked.first().text.contains(QStringLiteral("«") + AliJoined + QStringLiteral("»")),
-                 qPrintable(boxes.Asked.first().text));
+        QVERIFY2(boxes.Asked.first().text.contains(named), qPrintable(boxes.Asked.first().text));
         for (const qint64 id : ids_)
             QVERIFY(stored(id));
     }
