@@ -40,7 +40,7 @@ const QString Office = QStringLiteral("021 8888 1234");
 
 QComboBox* choice(const FrmMerge& merge, int row)
 {
-    return merge.findChild<QComboBox*>(QStringLiteral("CboChoice%1").arg(row));
+    return child<QComboBox>(merge, QStringLiteral("CboChoice%1").arg(row));
 }
 
 QStringList items(const QComboBox* box)
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(items(mobile), (QStringList{Mobile, OtherMobile}));
         QCOMPARE(mobile->currentData().toString(), Mobile);
         QVERIFY2(mobile->accessibleName().contains(fieldTitle(2)), qPrintable(mobile->accessibleName()));
-        QVERIFY(!choice(merge, ContactMerge::FieldRow(3)));
+        QVERIFY(!merge.findChild<QComboBox*>(QStringLiteral("CboChoice%1").arg(ContactMerge::FieldRow(3))));
         QCOMPARE(items(choice(merge, ContactMerge::DescriptionRow)),
                  (QStringList{QStringLiteral("همکار"), QStringLiteral("همسايه")}));
         // The contacts that hold the chosen number show it in bold.
