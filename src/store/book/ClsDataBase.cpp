@@ -2,7 +2,7 @@
 
 #include "base/Failure.h"
 #include "errors/Guard.h"
-#include "store/book/ShownContactTest.h"
+#include "store/book/StillAsShown.h"
 #include "store/book/UndoStep.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/ListOrderSql.h"
@@ -146,7 +146,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
 {
     Guard g(Module, QStringLiteral("EditShownContact(Function)"));
     UndoStep step(Xcon, QStringLiteral("edit"));
-    static const Sql unchanged = ShownContactTest::Test();
+    static const Sql unchanged = StillAsShown::Condition();
     QList<Sql> columns;
     QVariantList values;
     Sql sql;
@@ -154,7 +154,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
     g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
     g(9, [&] {
         sql = "Update tblPhones SET " + Sql::Join(columns, " = ?, ") + " = ? where ID=? and " + unchanged;
-        values << NameID << ShownContactTest::Values(Shown);
+        values << NameID << StillAsShown::Values(Shown);
     });
     g(10, [&] { Xcon.Execute(sql, values); });
     if (g.test(11, [&] { return Xcon.RowsAffected() > 0; })) {

@@ -4,7 +4,7 @@
 #include "store/book/Connection.h"
 #include "store/book/NameRule.h"
 #include "store/book/Recordset.h"
-#include "store/book/ShownContactTest.h"
+#include "store/book/StillAsShown.h"
 #include "store/book/UndoStep.h"
 #include "store/engine/DataErrors.h"
 
@@ -37,13 +37,13 @@ void addValue(QStringList& values, const QString& value)
 // contact still holds all that was read of it.
 const Sql& unchangedTest()
 {
-    static const Sql test = ShownContactTest::Test() + " and CatID IS NOT DISTINCT FROM ?";
+    static const Sql test = StillAsShown::Condition() + " and CatID IS NOT DISTINCT FROM ?";
     return test;
 }
 
 QVariantList unchangedValues(const Contact& read)
 {
-    return ShownContactTest::Values(read) << (read.CatID ? QVariant(*read.CatID) : QVariant());
+    return StillAsShown::Values(read) << (read.CatID ? QVariant(*read.CatID) : QVariant());
 }
 
 // Deletes or writes the contact Read of Statement while it holds what was

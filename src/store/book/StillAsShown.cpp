@@ -1,12 +1,12 @@
-#include "store/book/ShownContactTest.h"
+#include "store/book/StillAsShown.h"
 
 #include "store/engine/Schema.h"
 
 #include <QList>
 
-namespace ShownContactTest {
+namespace StillAsShown {
 
-Sql Test()
+Sql Condition()
 {
     QList<Sql> tests;
     for (const Schema::Identifier& column : Schema::SearchedColumns)
@@ -24,4 +24,4 @@ QVariantList Values(const Contact& Shown)
     return values;
 }
 
-} // namespace ShownContactTest
+} // namespace StillAsShown
