@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "errors/Guard.h"
+#include "store/book/StillAsShown.h"
 #include "store/book/UndoStep.h"
 #include "store/engine/DataErrors.h"
 #include "store/engine/ListOrderSql.h"
@@ -26,28 +27,6 @@ void contactColumns(const QString& Name, const QString& Desc, const FieldValues&
         columns << Schema::Field(field);
         values << text;
     }
-}
-
-// "Name IS NOT DISTINCT FROM ? and Field1 IS NOT DISTINCT FROM ? ...": every
-// searched column still holds the value bound to it, a missing value too.
-Sql unchangedTest()
-{
-    QList<Sql> tests;
-    for (const Schema::Identifier& column : Schema::SearchedColumns)
-        tests << Sql(column) + " IS NOT DISTINCT FROM ?";
-    return Sql::Join(tests, " and ");
-}
-
-// The values of a shown contact in the order of Schema::SearchedColumns,
-// bound as read: a null text as a missing value, not as empty text.
-QVariantList shownValues(const ShownContact& shown)
-{
-    const auto bound = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
-    QVariantList values{bound(shown.Name)};
-    for (const QString& field : shown.Fields)
-        values << bound(field);
-    values << bound(shown.Description);
-    return values;
 }
 
 // Runs an insert into tblPhones; a category that no longer exists (deleted at
@@ -167,7 +146,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
 {
     Guard g(Module, QStringLiteral("EditShownContact(Function)"));
     UndoStep step(Xcon, QStringLiteral("edit"));
-    static const Sql unchanged = unchangedTest();
+    static const Sql unchanged = StillAsShown::Condition();
     QList<Sql> columns;
     QVariantList values;
     Sql sql;
@@ -175,7 +154,7 @@ EditResult ClsDataBase::EditShownContact(const QString& Name, qint64 NameID, con
     g(8, [&] { contactColumns(Name, Desc, Fields, columns, values); });
     g(9, [&] {
         sql = "Update tblPhones SET " + Sql::Join(columns, " = ?, ") + " = ? where ID=? and " + unchanged;
-        values << NameID << shownValues(Shown);
+        values << NameID << StillAsShown::Values(Shown);
     });
     g(10, [&] { Xcon.Execute(sql, values); });
     if (g.test(11, [&] { return Xcon.RowsAffected() > 0; })) {
