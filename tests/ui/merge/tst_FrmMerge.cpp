@@ -110,7 +110,7 @@ private slots:
         FrmMerge merge(*book_, ids_);
         QCOMPARE(merge.windowTitle(), QStringLiteral("ادغام مخاطبين"));
         QCOMPARE(child<QCheckBox>(merge, QStringLiteral("ChkKeepOthers"))->text(),
-                 QStringLiteral("نگه‌داشتن بقيه در توضيحات"));
+                 QStringLiteral("نگه داشتن بقيه در توضيحات"));
         QCOMPARE(items(choice(merge, ContactMerge::NameRow)), (QStringList{Ali, AliKaf, AliJoined}));
         QCOMPARE(items(choice(merge, ContactMerge::CategoryRow)), QStringList{QStringLiteral("دوستان")});
         QCOMPARE(items(choice(merge, ContactMerge::FieldRow(1))), QStringList{Office});
