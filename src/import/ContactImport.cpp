@@ -165,16 +165,19 @@ Adder::Adder(Connection& Xcon, Decide Decider, QHash<qint64, QString> CategoryNa
             names_.try_emplace(std::move(key), names.Value(id).toLongLong());
 }
 
-qint64 Adder::holderOf(const QString& name) const
+std::optional<Adder::Holder> Adder::holderOf(const QString& name) const
 {
     const auto found = names_.find(NameKey::Of(name));
-    if (found == names_.end() || found->first.empty())
-        return 0;
-    // Where the book has this very name among others of its key, the
-    // contact of this name.
+    if (found == names_.end())
+        return std::nullopt;
     Recordset records;
     records.Open("select ID from tblPhones where Name = ?", xcon_, {name});
-    return records.EOF() ? found->second : records.Fields(Schema::ID).toLongLong();
+    if (!records.EOF())
+        return Holder{records.Fields(Schema::ID).toLongLong(), name};
+    records.Open("select Name from tblPhones where ID = ?", xcon_, {found->second});
+    if (records.EOF())
+        return std::nullopt; // gone meanwhile
+    return Holder{found->second, records.Fields(Schema::Name).toString()};
 }
 
 const QList<FieldDefinition>& Adder::fields()
@@ -184,15 +187,15 @@ const QList<FieldDefinition>& Adder::fields()
     return fields_;
 }
 
-QString Adder::duplicate(const ImportedContact& contact, qint64 holder, const QList<ContactMerge::Value>& brings,
+QString Adder::duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
                          const QString& who)
 {
-    Contact person = readContact(holder, xcon_);
+    if (!decide_ || decide_(contact.Name, holder.Name) == OnDuplicate::Skip)
+        return holder.Name == contact.Name ? NameTakenText
+                                           : QStringLiteral("نام «%1» در ليست وجود دارد").arg(oneLine(holder.Name));
+    Contact person = readContact(holder.ID, xcon_);
     if (person.ID == 0)
         return NameTakenText;
-    if (!decide_ || decide_(contact.Name, person.Name) == OnDuplicate::Skip)
-        return person.Name == contact.Name ? NameTakenText
-                                           : QStringLiteral("نام «%1» در ليست وجود دارد").arg(oneLine(person.Name));
     const QStringList added =
         ContactMerge::Add(person, brings.isEmpty() ? ContactMerge::ValuesOf(contact, fields()) : brings, fields());
     if (added.isEmpty()) {
@@ -247,8 +250,8 @@ bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>
         refused = QStringLiteral("گروه ندارد");
     else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
         refused = kept;
-    else if (const qint64 holder = holderOf(Contact.Name); holder != 0) {
-        refused = duplicate(Contact, holder, Brings, who);
+    else if (const std::optional<Holder> holder = holderOf(Contact.Name)) {
+        refused = duplicate(Contact, *holder, Brings, who);
         if (refused.isEmpty())
             return false;
     }
@@ -256,7 +259,8 @@ bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>
     if (refused.isEmpty() && (id = addContact(categoryFor(*Contact.CatID), Contact, xcon_)) == 0)
         refused = NameTakenText;
     if (refused.isEmpty()) {
-        names_.try_emplace(NameKey::Of(Contact.Name), id);
+        if (std::string key = NameKey::Of(Contact.Name); !key.empty())
+            names_.try_emplace(std::move(key), id);
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
             result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);

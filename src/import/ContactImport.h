@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -96,11 +97,18 @@ public:
 
 private:
     qint64 categoryFor(qint64 sourceId);
-    // The contact of the book whose name is Name's, once folded; 0 for none.
-    qint64 holderOf(const QString& name) const;
-    // Skips or merges Contact, whose name the contact Holder bears; the
-    // reason it was not added, empty when it was merged.
-    QString duplicate(const ImportedContact& contact, qint64 holder, const QList<ContactMerge::Value>& brings,
+    // The book's contact whose name is Name's once folded, by its ID and
+    // name (of this very name where the book has one); none when there is
+    // none.
+    struct Holder
+    {
+        qint64 ID = 0;
+        QString Name;
+    };
+    std::optional<Holder> holderOf(const QString& name) const;
+    // Skips or merges Contact, whose name Holder bears; the reason it was not
+    // added, empty when it was merged.
+    QString duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
                       const QString& who);
     const QList<FieldDefinition>& fields();
 
