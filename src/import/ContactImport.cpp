@@ -165,9 +165,9 @@ Adder::Adder(Connection& Xcon, Decide Decider, QHash<qint64, QString> CategoryNa
             names_.try_emplace(std::move(key), names.Value(id).toLongLong());
 }
 
-std::optional<Adder::Holder> Adder::holderOf(const QString& name) const
+std::optional<Adder::Holder> Adder::holderOf(const std::string& key, const QString& name) const
 {
-    const auto found = names_.find(NameKey::Of(name));
+    const auto found = names_.find(key);
     if (found == names_.end())
         return std::nullopt;
     Recordset records;
@@ -240,6 +240,7 @@ bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>
 {
     ++result_.Read;
     const bool nameless = Contact.Name.trimmed().isEmpty();
+    const std::string key = NameKey::Of(Contact.Name);
     const QString who = nameless ? Contact.Where : QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
     QString refused;
     if (Contact.ID == 0 && !Contact.Problem.isEmpty())
@@ -250,7 +251,7 @@ bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>
         refused = QStringLiteral("گروه ندارد");
     else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
         refused = kept;
-    else if (const std::optional<Holder> holder = holderOf(Contact.Name)) {
+    else if (const std::optional<Holder> holder = holderOf(key, Contact.Name)) {
         refused = duplicate(Contact, *holder, Brings, who);
         if (refused.isEmpty())
             return false;
@@ -259,8 +260,8 @@ bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>
     if (refused.isEmpty() && (id = addContact(categoryFor(*Contact.CatID), Contact, xcon_)) == 0)
         refused = NameTakenText;
     if (refused.isEmpty()) {
-        if (std::string key = NameKey::Of(Contact.Name); !key.empty())
-            names_.try_emplace(std::move(key), id);
+        if (!key.empty())
+            names_.try_emplace(key, id);
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
             result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);

@@ -97,15 +97,15 @@ public:
 
 private:
     qint64 categoryFor(qint64 sourceId);
-    // The book's contact whose name is Name's once folded, by its ID and
-    // name (of this very name where the book has one); none when there is
-    // none.
+    // The book's contact whose name is Name's once folded (Key), by its ID
+    // and name (of this very name where the book has one); none when there
+    // is none.
     struct Holder
     {
         qint64 ID = 0;
         QString Name;
     };
-    std::optional<Holder> holderOf(const QString& name) const;
+    std::optional<Holder> holderOf(const std::string& key, const QString& name) const;
     // Skips or merges Contact, whose name Holder bears; the reason it was not
     // added, empty when it was merged.
     QString duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
