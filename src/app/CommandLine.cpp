@@ -133,7 +133,14 @@ void progress(qint64 done, qint64 total)
     std::fflush(stderr);
 }
 
-int importFile(const QString& file, const QHash<QString, QString>& given)
+// The import's count of contacts added to a contact of their name, after
+// its other counts; nothing when there is none.
+QString merged(qint64 count)
+{
+    return count > 0 ? QStringLiteral(", %1 added to a contact of the same name").arg(count) : QString();
+}
+
+int importFile(const QString& file, const QHash<QString, QString>& given, ContactImport::OnDuplicate onDuplicate)
 {
     const QString into = given.value(QStringLiteral("--into"));
     QString reason;
@@ -168,23 +175,28 @@ int importFile(const QString& file, const QHash<QString, QString>& given)
         // import interrupted leaves the book as it was.
         ContactImport::Result result;
         ImportJob job(book, [&](Connection& into, const ImportJob::Progress& report) {
-            result = ContactImport::ImportFile(file, into, [&](qint64 done, qint64 total) {
-                report(done, total);
-                progress(done, total);
-            });
+            result = ContactImport::ImportFile(
+                file, into,
+                [&](qint64 done, qint64 total) {
+                    report(done, total);
+                    progress(done, total);
+                },
+                [onDuplicate](const QString&, const QString&) { return onDuplicate; });
         });
         job.Run();
         std::fputc('\n', stderr);
         for (const QString& refusal : result.Refusals)
             Say(stderr, printable(refusal));
-        Say(stdout, QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
-                        .arg(into.isEmpty() ? text : into)
-                        .arg(result.Read)
-                        .arg(result.Added)
-                        .arg(result.Refused));
+        Say(stdout,
+            QStringLiteral("%1: %2 contacts read, %3 added, %4 refused")
+                    .arg(into.isEmpty() ? text : into)
+                    .arg(result.Read)
+                    .arg(result.Added)
+                    .arg(result.Refused)
+                + merged(result.Merged));
         if (const QString report = ImportReport::Write(file, book, result); !report.isEmpty())
             Say(stdout, QStringLiteral("report in %1").arg(report));
-        return result.Added > 0 ? Done : Refused;
+        return result.Added + result.Merged > 0 ? Done : Refused;
     } catch (const Failure& failure) {
         Say(stderr, QStringLiteral("phonebook: ") + failure.Description());
         return Refused;
@@ -223,9 +235,10 @@ int exportFile(const QString& file, const QHash<QString, QString>& given)
 int importIntoNewBook(const QStringList& arguments, const std::function<int()>& import)
 {
     // Read as the import reads it; a misuse makes nothing, the import says it.
-    const QString into = Options(arguments, {QStringLiteral("--into"), QStringLiteral("--category")})
-                             .value_or(QHash<QString, QString>())
-                             .value(QStringLiteral("--into"));
+    const QString into =
+        Options(arguments, {QStringLiteral("--into"), QStringLiteral("--category"), QStringLiteral("--on-duplicate")})
+            .value_or(QHash<QString, QString>())
+            .value(QStringLiteral("--into"));
     const QFileInfo book(into);
     if (into.isEmpty() || book.exists() || book.isSymLink()) {
         // A book that holds contacts already is copied first; a failing copy
@@ -255,6 +268,16 @@ int importIntoNewBook(const QStringList& arguments, const std::function<int()>& 
 
 } // namespace
 
+std::optional<ContactImport::OnDuplicate> OnDuplicate(const QHash<QString, QString>& Given)
+{
+    const QString value = Given.value(QStringLiteral("--on-duplicate"), QStringLiteral("skip"));
+    if (value == QLatin1String("skip"))
+        return ContactImport::OnDuplicate::Skip;
+    if (value == QLatin1String("merge"))
+        return ContactImport::OnDuplicate::Merge;
+    return std::nullopt;
+}
+
 int Misuse(const QString& Problem)
 {
     Say(stderr, QStringLiteral("phonebook: %1\nTry \"phonebook --help\" for the actions and options.").arg(Problem));
@@ -277,10 +300,14 @@ std::optional<int> Run(const QStringList& Arguments)
     if (action == QLatin1String("--import")) {
         if (VCardCommandLine::Handles(Arguments))
             return importIntoNewBook(Arguments, [&] { return VCardCommandLine::Run(Arguments); });
-        const std::optional<QHash<QString, QString>> given = Options(Arguments, {QStringLiteral("--into")});
-        if (!given)
-            return Misuse(QStringLiteral("usage: phonebook --import FILE [--into BOOK.db]"));
-        return importIntoNewBook(Arguments, [&] { return importFile(Arguments.at(1), *given); });
+        const std::optional<QHash<QString, QString>> given =
+            Options(Arguments, {QStringLiteral("--into"), QStringLiteral("--on-duplicate")});
+        const std::optional<ContactImport::OnDuplicate> onDuplicate =
+            given ? OnDuplicate(*given) : std::optional<ContactImport::OnDuplicate>();
+        if (!onDuplicate)
+            return Misuse(
+                QStringLiteral("usage: phonebook --import FILE [--into BOOK.db] [--on-duplicate skip|merge]"));
+        return importIntoNewBook(Arguments, [&] { return importFile(Arguments.at(1), *given, *onDuplicate); });
     }
     if (VCardCommandLine::Handles(Arguments))
         return VCardCommandLine::Run(Arguments);

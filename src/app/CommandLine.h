@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ContactImport.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,13 +17,16 @@
 //   phonebook --import FILE.vcf ... and phonebook --export FILE.vcf ...
 //       vCard files in and out (see VCardCommandLine).
 //
-//   phonebook --import FILE [--into BOOK.db]
+//   phonebook --import FILE [--into BOOK.db] [--on-duplicate skip|merge]
 //       brings the contacts of FILE, an Access phone book of the old program
 //       (.mdb) or an export file, into the phone book BOOK.db, or into the
 //       phone book Settings.ini names. An Access file and a BOOK.db that does
 //       not exist yet make a new phone book of the Access book, as it was.
 //       The contacts not added are named in a report beside FILE
-//       (ImportReport), whose path it prints. A file is told a vCard, an
+//       (ImportReport), whose path it prints. A contact whose name the book
+//       holds already (once folded, NameKey) is skipped, or with
+//       --on-duplicate merge adds what it brings to that contact
+//       (ContactMerge). A file is told a vCard, an
 //       Access book or an export file as the import link tells it.
 //       The exit status is 0 when at least one contact was brought in.
 //   phonebook --export FILE [--from BOOK.db] [--category NAME]
@@ -56,6 +61,10 @@ std::optional<QHash<QString, QString>> Options(const QStringList& Arguments, con
 // the phone-book file the options Given name (--into of an import, --from of
 // the others), else of the one Settings.ini names, else of the program's own.
 QString BookText(const QHash<QString, QString>& Given);
+// What an import does with a contact whose name the book holds, by the
+// option --on-duplicate of Given: skip (also when it is not given) or merge;
+// nothing for any other value.
+std::optional<ContactImport::OnDuplicate> OnDuplicate(const QHash<QString, QString>& Given);
 // Says on standard error what was misused and where the usage is; the exit
 // status of a misuse.
 int Misuse(const QString& Problem);

@@ -36,17 +36,24 @@ struct Request
     QString file;
     QHash<QString, QString> given; // the options
     QString category;
+    ContactImport::OnDuplicate onDuplicate = ContactImport::OnDuplicate::Skip;
 };
 
 std::optional<Request> parse(const QStringList& arguments)
 {
     const bool import = arguments.value(0) == QLatin1String("--import");
     const std::optional<QHash<QString, QString>> given = CommandLine::Options(
-        arguments, {import ? QStringLiteral("--into") : QStringLiteral("--from"), QStringLiteral("--category")},
+        arguments,
+        import ? QStringList{QStringLiteral("--into"), QStringLiteral("--category"), QStringLiteral("--on-duplicate")}
+               : QStringList{QStringLiteral("--from"), QStringLiteral("--category")},
         import ? QStringList() : QStringList{QStringLiteral("--vcard-4")});
     if (!given)
         return std::nullopt;
-    return Request{arguments.value(0), arguments.value(1), *given, given->value(QStringLiteral("--category"))};
+    const std::optional<ContactImport::OnDuplicate> onDuplicate = CommandLine::OnDuplicate(*given);
+    if (!onDuplicate)
+        return std::nullopt;
+    return Request{arguments.value(0), arguments.value(1), *given, given->value(QStringLiteral("--category")),
+                   *onDuplicate};
 }
 
 // The rows it reads are let go at once: no read of this connection may stand
@@ -94,18 +101,21 @@ int importFile(const Request& request, Connection& book)
     // import interrupted leaves the book as it was.
     VCardImport::Outcome outcome;
     ImportJob job(book, [&](Connection& into, const ImportJob::Progress& report) {
-        outcome = import.Write(catId, mapping, into, report);
+        outcome = import.Write(catId, mapping, into, report,
+                               [&request](const QString&, const QString&) { return request.onDuplicate; });
     });
     job.Run();
     Say(stdout,
         QStringLiteral(
             "%1 contacts added to \"%2\", %3 refused (the name is in the phone book already, or a text holds a NUL), "
             "%4 without a name, %5 pictures skipped")
-            .arg(outcome.Added)
-            .arg(category)
-            .arg(outcome.Refused)
-            .arg(outcome.Nameless)
-            .arg(import.SkippedPictures()));
+                .arg(outcome.Added)
+                .arg(category)
+                .arg(outcome.Refused)
+                .arg(outcome.Nameless)
+                .arg(import.SkippedPictures())
+            + (outcome.Merged > 0 ? QStringLiteral(", %1 added to a contact of the same name").arg(outcome.Merged)
+                                  : QString()));
     if (!outcome.Activated.isEmpty())
         Say(stdout, QStringLiteral("fields made active: \"%1\"").arg(outcome.Activated.join(QStringLiteral("\", \""))));
     if (const QString report = ImportReport::Write(request.file, book, outcome.Report); !report.isEmpty())
@@ -145,8 +155,10 @@ int Run(const QStringList& Arguments)
 {
     const std::optional<Request> request = parse(Arguments);
     if (!request) {
-        Say(stderr, QStringLiteral("usage: phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]\n"
-                                   "       phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]"));
+        Say(stderr,
+            QStringLiteral("usage: phonebook --import FILE.vcf [--into BOOK.db] [--category NAME] "
+                           "[--on-duplicate skip|merge]\n"
+                           "       phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]"));
         return Misused;
     }
     try {

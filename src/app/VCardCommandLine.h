@@ -5,11 +5,12 @@
 // The vCard actions of the command line, without a window and without a
 // display:
 //
-//   phonebook --import FILE.vcf [--into BOOK.db] [--category NAME]
+//   phonebook --import FILE.vcf [--into BOOK.db] [--category NAME] [--on-duplicate skip|merge]
 //       adds the file's contacts under the mapping the import's window
 //       proposes (VCardImport::DefaultMapping), inactive fields included,
 //       which it makes active and names, to the category NAME, else the
-//       book's first category;
+//       book's first category; a card whose name the book holds is skipped,
+//       or added to that contact with --on-duplicate merge;
 //   phonebook --export FILE.vcf [--from BOOK.db] [--category NAME] [--vcard-4]
 //       writes the contacts of the category NAME, else every contact, as
 //       vCard 3.0 (4.0 with --vcard-4).

@@ -6,10 +6,11 @@
 #include "formats/csv/ExportFileReader.h"
 #include "formats/vcard/VCardReader.h"
 #include "store/book/Connection.h"
-#include "store/book/NameRule.h"
+#include "store/book/FieldDefinitions.h"
 #include "store/book/Recordset.h"
 #include "store/book/Statement.h"
 #include "store/engine/DataErrors.h"
+#include "text/NameKey.h"
 
 #include <QFile>
 
@@ -40,23 +41,60 @@ QString oneLine(QString text)
     return text;
 }
 
-// Adds Person to category CatID; false when the book's unique names refused
-// it (a name another desk saved meanwhile).
-bool addContact(qint64 CatID, const Contact& Person, Connection& Xcon)
+// The columns of a contact's fields, in field order.
+QList<Sql> fieldColumns()
 {
-    QList<Sql> columns{Schema::Name, Schema::Description, Schema::CatID};
-    QVariantList values{Person.Name, Person.Description, CatID};
-    for (int n = 1; n <= Schema::FieldCount; ++n) {
+    QList<Sql> columns;
+    for (int n = 1; n <= Schema::FieldCount; ++n)
         columns << Schema::Field(n);
-        values << Person.Fields[size_t(n - 1)];
-    }
+    return columns;
+}
+
+// Adds Person to category CatID; its new ID, or 0 when the book's unique
+// names refused it (a name another desk saved meanwhile).
+qint64 addContact(qint64 CatID, const Contact& Person, Connection& Xcon)
+{
+    const QList<Sql> columns = QList<Sql>{Schema::Name, Schema::Description, Schema::CatID} + fieldColumns();
+    QVariantList values{Person.Name, Person.Description, CatID};
+    for (const QString& field : Person.Fields)
+        values << field;
     Xcon.Insert("INSERT INTO tblPhones (" + Sql::Join(columns, ",") + ") VALUES("
                     + Sql::Join(QList<Sql>(values.size(), "?"), ",") + ") ON CONFLICT DO NOTHING RETURNING ID",
                 values);
     if (Xcon.RowsAffected() == 0)
-        return false;
-    Xcon.NoteContactChange(Xcon.LastInsertID());
-    return true;
+        return 0;
+    const qint64 id = Xcon.LastInsertID();
+    Xcon.NoteContactChange(id);
+    return id;
+}
+
+// The contact of ID as the book holds it; its ID 0 when it is gone.
+Contact readContact(qint64 ID, const Connection& Xcon)
+{
+    Recordset records;
+    records.Open("select * from tblPhones where ID = ?", Xcon, {ID});
+    Contact person;
+    if (records.EOF())
+        return person;
+    person.ID = ID;
+    person.Name = records.Fields(Schema::Name).toString();
+    person.Description = records.Fields(Schema::Description).toString();
+    for (int n = 1; n <= Schema::FieldCount; ++n)
+        person.Fields[size_t(n - 1)] = records.Fields(Schema::Field(n)).toString();
+    return person;
+}
+
+// Writes Person's fields and description over its row.
+void updateContact(const Contact& Person, Connection& Xcon)
+{
+    QVariantList values{Person.Description};
+    for (const QString& field : Person.Fields)
+        values << field;
+    values << Person.ID;
+    Xcon.Execute("UPDATE tblPhones SET " + Sql::Join(QList<Sql>{Schema::Description} + fieldColumns(), " = ?, ")
+                     + " = ? WHERE ID = ?",
+                 values);
+    Xcon.NoteContactChange(Person.ID);
 }
 
 // The suffixes (without a dot) a file of kind Of usually has.
@@ -112,12 +150,63 @@ QString FileFilter(const QString& Name, std::initializer_list<Kind> Kinds)
     return QStringLiteral("%1 (%2)").arg(Name, patterns.join(QLatin1Char(' ')));
 }
 
-Adder::Adder(Connection& Xcon, QHash<qint64, QString> CategoryNames)
-    : xcon_(Xcon), sourceNames_(std::move(CategoryNames))
+Adder::Adder(Connection& Xcon, Decide Decider, QHash<qint64, QString> CategoryNames)
+    : xcon_(Xcon), decide_(std::move(Decider)), sourceNames_(std::move(CategoryNames))
 {
     Recordset records;
     for (records.Open("select ID, CatName from tblCategory", xcon_); !records.EOF(); records.MoveNext())
         bookCategories_.insert(records.Fields(Schema::ID).toLongLong(), records.Fields(Schema::CatName).toString());
+    Recordset names;
+    names.Open("select ID, Name from tblPhones order by ID", xcon_);
+    const int id = names.ColumnIndex(Schema::ID);
+    const int name = names.ColumnIndex(Schema::Name);
+    for (; !names.EOF(); names.MoveNext())
+        if (std::string key = NameKey::Of(names.Value(name).toString()); !key.empty())
+            names_.try_emplace(std::move(key), names.Value(id).toLongLong());
+}
+
+std::optional<Adder::Holder> Adder::holderOf(const std::string& key, const QString& name) const
+{
+    const auto found = names_.find(key);
+    if (found == names_.end())
+        return std::nullopt;
+    Recordset records;
+    records.Open("select ID from tblPhones where Name = ?", xcon_, {name});
+    if (!records.EOF())
+        return Holder{records.Fields(Schema::ID).toLongLong(), name};
+    records.Open("select Name from tblPhones where ID = ?", xcon_, {found->second});
+    if (records.EOF())
+        return std::nullopt; // gone meanwhile
+    return Holder{found->second, records.Fields(Schema::Name).toString()};
+}
+
+const QList<FieldDefinition>& Adder::fields()
+{
+    if (fields_.isEmpty())
+        fields_ = FieldDefinitions::Read(xcon_);
+    return fields_;
+}
+
+QString Adder::duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
+                         const QString& who)
+{
+    if (!decide_ || decide_(contact.Name, holder.Name) == OnDuplicate::Skip)
+        return holder.Name == contact.Name ? NameTakenText
+                                           : QStringLiteral("نام «%1» در ليست وجود دارد").arg(oneLine(holder.Name));
+    Contact person = readContact(holder.ID, xcon_);
+    if (person.ID == 0)
+        return NameTakenText;
+    const QStringList added =
+        ContactMerge::Add(person, brings.isEmpty() ? ContactMerge::ValuesOf(contact, fields()) : brings, fields());
+    if (added.isEmpty()) {
+        result_.Refusals << QStringLiteral("%1: همه اطلاعات آن در «%2» بود.").arg(who, oneLine(person.Name));
+    } else {
+        updateContact(person, xcon_);
+        result_.Refusals << QStringLiteral("%1: به «%2» افزوده شد: %3.")
+                                .arg(who, oneLine(person.Name), oneLine(added.join(QStringLiteral("، "))));
+    }
+    ++result_.Merged;
+    return {};
 }
 
 qint64 Adder::categoryFor(qint64 sourceId)
@@ -147,10 +236,11 @@ qint64 Adder::categoryFor(qint64 sourceId)
     return id;
 }
 
-bool Adder::Add(const ImportedContact& Contact)
+bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>& Brings)
 {
     ++result_.Read;
     const bool nameless = Contact.Name.trimmed().isEmpty();
+    const std::string key = NameKey::Of(Contact.Name);
     const QString who = nameless ? Contact.Where : QStringLiteral("%1 (%2)").arg(Contact.Where, oneLine(Contact.Name));
     QString refused;
     if (Contact.ID == 0 && !Contact.Problem.isEmpty())
@@ -161,11 +251,17 @@ bool Adder::Add(const ImportedContact& Contact)
         refused = QStringLiteral("گروه ندارد");
     else if (const QString kept = RefusedText(valuesOf(Contact)); !kept.isEmpty())
         refused = kept;
-    else if (NameRule::Taken(Contact.Name, xcon_))
-        refused = NameTakenText;
-    if (refused.isEmpty() && !addContact(categoryFor(*Contact.CatID), Contact, xcon_))
+    else if (const std::optional<Holder> holder = holderOf(key, Contact.Name)) {
+        refused = duplicate(Contact, *holder, Brings, who);
+        if (refused.isEmpty())
+            return false;
+    }
+    qint64 id = 0;
+    if (refused.isEmpty() && (id = addContact(categoryFor(*Contact.CatID), Contact, xcon_)) == 0)
         refused = NameTakenText;
     if (refused.isEmpty()) {
+        if (!key.empty())
+            names_.try_emplace(key, id);
         ++result_.Added;
         if (!Contact.Problem.isEmpty())
             result_.Refusals << QStringLiteral("%1: %2 (افزوده شد).").arg(who, Contact.Problem);
@@ -184,7 +280,7 @@ void Adder::Refuse(const QString& Why)
     result_.Refusals << Why;
 }
 
-Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
+Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report, const Decide& Decider)
 {
     const Kind kind = KindOf(Path);
     if (kind != Kind::Access && kind != Kind::Export)
@@ -195,7 +291,7 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
         AccessBook access(Path);
         QStringList problems;
         const QHash<qint64, QString> categories = access.Categories(problems);
-        Adder adder(Xcon, categories);
+        Adder adder(Xcon, Decider, categories);
         for (const QString& problem : problems)
             adder.Refuse(problem);
         const qint64 total = access.ContactCount();
@@ -221,7 +317,7 @@ Result ImportFile(const QString& Path, Connection& Xcon, const Progress& Report)
     if (!RegularFile::Open(file, Path, reason))
         throw Failure(DataErrors::FileNotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(Path, reason));
     const ExportFileReader::Result read = ExportFileReader::Read(ExportFileReader::Contents(file));
-    Adder adder(Xcon);
+    Adder adder(Xcon, Decider);
     for (const QString& line : read.Refused)
         adder.Refuse(line);
     const qint64 total = read.Contacts.size();

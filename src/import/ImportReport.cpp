@@ -25,12 +25,14 @@ constexpr int NameTries = 1000;
 
 QByteArray textOf(const QString& importedPath, const Connection& xcon, const ContactImport::Result& outcome)
 {
-    QStringList lines{QStringLiteral("گزارش وارد کردن «%1» به دفترچه تلفن «%2»")
-                          .arg(QDir::toNativeSeparators(QFileInfo(importedPath).absoluteFilePath()),
-                               xcon.IsServer() ? xcon.ConnectionText() : QDir::toNativeSeparators(xcon.FilePath())),
-                      QDateTime::currentDateTime().toString(Qt::ISODate),
-                      QStringLiteral("مخاطبين اضافه شده: %1، اضافه نشده: %2").arg(outcome.Added).arg(outcome.Refused),
-                      QString()};
+    QStringList lines{
+        QStringLiteral("گزارش وارد کردن «%1» به دفترچه تلفن «%2»")
+            .arg(QDir::toNativeSeparators(QFileInfo(importedPath).absoluteFilePath()),
+                 xcon.IsServer() ? xcon.ConnectionText() : QDir::toNativeSeparators(xcon.FilePath())),
+        QDateTime::currentDateTime().toString(Qt::ISODate),
+        QStringLiteral("مخاطبين اضافه شده: %1، اضافه نشده: %2").arg(outcome.Added).arg(outcome.Refused)
+            + (outcome.Merged > 0 ? QStringLiteral("، افزوده به مخاطب هم نام: %1").arg(outcome.Merged) : QString()),
+        QString()};
     lines << outcome.Refusals;
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }

@@ -383,15 +383,38 @@ ImportedContact VCardImport::Mapped(const Contact& Person, const Mapping& Map, c
     return contact;
 }
 
+namespace {
+
+// What Person brings to a contact of its name: its note's lines, then each
+// value under its label, of its source's kind, in the field Map sends it to.
+QList<ContactMerge::Value> brought(const VCardImport::Contact& Person, const VCardImport::Mapping& Map,
+                                   const QMap<QString, const VCardImport::Source*>& byKey)
+{
+    QList<ContactMerge::Value> values;
+    for (const QString& line : Person.Note.split(QLatin1Char('\n')))
+        values.append({QString(), FieldTitleRules::Kind::Other, 0, line});
+    for (const VCardImport::Value& value : Person.Values) {
+        const VCardImport::Source* source = byKey.value(value.Source);
+        values.append({source ? source->Label : value.Source, source ? source->Kind : FieldTitleRules::Kind::Other,
+                       Map.value(value.Source, VCardImport::ToDescription), value.Text});
+    }
+    return values;
+}
+
+} // namespace
+
 VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connection& Xcon,
-                                        const ImportJob::Progress& Report) const
+                                        const ImportJob::Progress& Report, const ContactImport::Decide& Decider) const
 {
     constexpr qint64 ProgressEvery = 200;
     Outcome outcome;
     const qint64 total = contacts_.size();
     qint64 done = 0;
     QSet<int> filled; // by the contacts added
-    ContactImport::Adder adder(Xcon);
+    QMap<QString, const Source*> sources; // by key
+    for (const Source& source : sources_)
+        sources.insert(source.Key, &source);
+    ContactImport::Adder adder(Xcon, Decider);
     for (const QString& refusal : refused_)
         adder.Refuse(refusal);
     for (const Contact& person : contacts_) {
@@ -400,7 +423,7 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
         ++done;
         ImportedContact contact = Mapped(person, Map, sources_);
         contact.CatID = CatID;
-        if (adder.Add(contact))
+        if (adder.Add(contact, brought(person, Map, sources)))
             for (int n = 1; n <= Schema::FieldCount; ++n)
                 if (!contact.Fields[size_t(n - 1)].isEmpty())
                     filled.insert(n);
@@ -408,7 +431,8 @@ VCardImport::Outcome VCardImport::Write(qint64 CatID, const Mapping& Map, Connec
     outcome.Report = adder.Outcome();
     outcome.Added = int(outcome.Report.Added);
     outcome.Nameless = int(outcome.Report.Nameless);
-    outcome.Refused = int(total - outcome.Report.Added - outcome.Report.Nameless);
+    outcome.Merged = int(outcome.Report.Merged);
+    outcome.Refused = int(total - outcome.Report.Added - outcome.Report.Merged - outcome.Report.Nameless);
     for (const FieldDefinition& field : FieldDefinitions::Read(Xcon))
         if (!field.Active && filled.contains(field.Number)) {
             ClsDataBase().EditFields(field.Title, quint8(field.Number), quint8(field.Align), true, Xcon);

@@ -60,7 +60,8 @@ public:
     struct Outcome
     {
         int Added = 0;
-        int Refused = 0;  // a contact of that name is in the book already
+        int Refused = 0;  // a contact of that name is in the book already, skipped
+        int Merged = 0;   // added to the book's contact of that name
         int Nameless = 0; // the card gives no name at all
         QStringList Activated; // the titles of the inactive fields that got values, now active
         // Every card not added, named by its number and name, with its
@@ -94,11 +95,14 @@ public:
     static ImportedContact Mapped(const Contact& Person, const Mapping& Map, const QList<Source>& Sources);
 
     // Adds every contact to the category CatID under Map, telling Report how
-    // far it has come; a name the book holds already, or that an earlier card
-    // gave, is refused and counted. An inactive field that an added contact
-    // filled is made active, and named in the outcome. It runs as
-    // ContactImport's adding does: unguarded, as the work of an ImportJob.
-    Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {}) const;
+    // far it has come; a card of a name the book holds already, or that an
+    // earlier card gave, once folded, is skipped or adds its values to that
+    // contact, as Decider says (ContactImport::Adder), and counted. An
+    // inactive field that an added contact filled is made active, and named
+    // in the outcome. It runs as ContactImport's adding does: unguarded, as
+    // the work of an ImportJob.
+    Outcome Write(qint64 CatID, const Mapping& Map, Connection& Xcon, const ImportJob::Progress& Report = {},
+                  const ContactImport::Decide& Decider = {}) const;
 
 private:
     void add(const VCardCard& card);

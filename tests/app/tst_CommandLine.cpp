@@ -81,9 +81,9 @@ private slots:
         QVERIFY2(help.err.isEmpty(), qPrintable(help.err));
         const QString manual =
             QString::fromUtf8(contents(QStringLiteral(PHONEBOOK_MANUAL_PAGE))).remove(QLatin1Char('\\'));
-        for (const char* option :
-             {"-auto", "/trace", "--import", "--into", "--export", "--from", "--category", "--vcard-4", "--print",
-              "--layout", "cards", "table", "--backup", "--restore", "--create-shared", "--help", "--version"}) {
+        for (const char* option : {"-auto", "/trace", "--import", "--into", "--on-duplicate", "--export", "--from",
+                                   "--category", "--vcard-4", "--print", "--layout", "cards", "table", "--backup",
+                                   "--restore", "--create-shared", "--help", "--version"}) {
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
             QVERIFY2(manual.contains(QLatin1String(option)), option);
         }
@@ -115,6 +115,8 @@ private slots:
             << QStringList{"--export", "a.csv", "--vcard-4", "x"} << 2 << "usage: phonebook --export";
         QTest::newRow("import, two files")
             << QStringList{"--import", "a.txt", "b.txt"} << 2 << "usage: phonebook --import";
+        QTest::newRow("import, --on-duplicate without value")
+            << QStringList{"--import", "a.txt", "--on-duplicate"} << 2 << "[--on-duplicate skip|merge]";
         QTest::newRow("backup without folder") << QStringList{"--backup"} << 2 << "usage: phonebook --backup";
         QTest::newRow("backup, two folders") << QStringList{"--backup", "a", "b"} << 2 << "usage: phonebook --backup";
         QTest::newRow("restore with --from")
@@ -203,6 +205,59 @@ private slots:
         const QString unmade = folder.File(QStringLiteral("unmade.db"));
         QCOMPARE(RunWithoutDisplay({QStringLiteral("--import"), empty, QStringLiteral("--into"), unmade}).status, 1);
         QVERIFY(!QFileInfo::exists(unmade));
+    }
+
+    // --on-duplicate: a contact whose name the book holds, written with
+    // other letters, is skipped by default and with skip, and with merge
+    // gives the book's contact the number it lacks; another value is misuse
+    // and changes nothing. For an export file and a vCard file alike.
+    void onDuplicateSkipsOrMerges_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contents");
+        QTest::newRow("export file") << "Export.txt"
+                                     << ContactExport::Header
+                + QStringLiteral("\r\n1,علی رضایی,0912 111 2233,,,,,,,,,,,,,,,,,,,,,1\r\n");
+        QTest::newRow("vCard") << "phone.vcf"
+                               << QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:علی رضایی\r\nTEL:0912 111 2233\r\n"
+                                                 "END:VCARD\r\n");
+    }
+    void onDuplicateSkipsOrMerges()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, contents);
+        TestFolder folder;
+        const QString file = folder.File(name);
+        QVERIFY(write(file, contents.toUtf8()));
+        const QString book = folder.CopyShippedDatabase();
+        Connection db;
+        db.Open(ConnectionTextFor(book));
+        ClsDataBase().AddContact(1, QStringLiteral("علي رضايي"), {}, {}, db);
+        const auto phone = [&] {
+            Recordset rows;
+            rows.Open("select Field1 from tblPhones", db);
+            return rows.Fields(Schema::Field(1)).toString();
+        };
+        // The options, whether they are misuse, and the phone of the book's
+        // contact after the import.
+        const struct
+        {
+            QStringList options;
+            bool misuse;
+            QString phone;
+        } cases[] = {
+            {{}, false, {}},
+            {{QStringLiteral("--on-duplicate"), QStringLiteral("skip")}, false, {}},
+            {{QStringLiteral("--on-duplicate"), QStringLiteral("Merge")}, true, {}},
+            {{QStringLiteral("--on-duplicate"), QStringLiteral("merge")}, false, QStringLiteral("0912 111 2233")}};
+        for (const auto& [options, misuse, number] : cases) {
+            const ProgramOutcome run = RunWithoutDisplay(
+                QStringList{QStringLiteral("--import"), file, QStringLiteral("--into"), book} + options);
+            QVERIFY2((run.status == 2) == misuse, qPrintable(run.out + run.err));
+            if (misuse)
+                QVERIFY2(run.err.contains(QStringLiteral("[--on-duplicate skip|merge]")), qPrintable(run.err));
+            QCOMPARE(phone(), number);
+        }
     }
 
     // A refused contact's line on standard error is whole: a NUL or another

@@ -10,6 +10,7 @@
 #include "import/ContactImport.h"
 #include "store/book/ClsDataBase.h"
 #include "store/book/ImportJob.h"
+#include "store/book/UndoList.h"
 #include "store/engine/ConnectionParts.h"
 #include "store/engine/DataErrors.h"
 
@@ -100,13 +101,17 @@ QByteArray hashOf(const QString& path)
 // During with the job and the count done after each report.
 struct FileImport
 {
-    FileImport(const QString& Path, const Connection& Xcon, std::function<void(ImportJob&, qint64)> During = {})
-        : job(Xcon, [this, Path, During](Connection& book, const ImportJob::Progress& report) {
-              result = ContactImport::ImportFile(Path, book, [&](qint64 done, qint64 total) {
-                  report(done, total);
-                  if (During)
-                      During(job, done);
-              });
+    FileImport(const QString& Path, const Connection& Xcon, std::function<void(ImportJob&, qint64)> During = {},
+               ContactImport::Decide Decider = {})
+        : job(Xcon, [this, Path, During, Decider](Connection& book, const ImportJob::Progress& report) {
+              result = ContactImport::ImportFile(
+                  Path, book,
+                  [&](qint64 done, qint64 total) {
+                      report(done, total);
+                      if (During)
+                          During(job, done);
+                  },
+                  Decider);
           })
     {}
     ContactImport::Result result;
@@ -116,6 +121,7 @@ struct FileImport
 } // namespace
 
 Q_DECLARE_METATYPE(ContactImport::Kind)
+Q_DECLARE_METATYPE(ContactImport::OnDuplicate)
 
 class TstExportImport : public QObject
 {
@@ -460,6 +466,81 @@ private slots:
              {QStringLiteral("(علي): اين نام در ليست وجود دارد"), QStringLiteral("(سارا): اين نام در ليست وجود دارد")})
             QVERIFY2(refusals.contains(name), qPrintable(refusals));
         QCOMPARE(contactsOf(*db).keys(), (QStringList{QStringLiteral("سارا"), QStringLiteral("علي")}));
+    }
+
+    // A name the book holds written otherwise (Farsi Yeh, a zero-width
+    // non-joiner), or one the file gave before, is skipped, or adds to that
+    // contact what it lacks: the empty field of its own title filled, a number
+    // written in another form and an e-mail in other capitals not twice, a
+    // taken field's value and the description's lines into the description.
+    // The whole import, additions included, is one step of the undo list.
+    void duplicateIsSkippedOrMerged_data()
+    {
+        QTest::addColumn<ContactImport::OnDuplicate>("choice");
+        QTest::newRow("skip") << ContactImport::OnDuplicate::Skip;
+        QTest::newRow("merge") << ContactImport::OnDuplicate::Merge;
+    }
+    void duplicateIsSkippedOrMerged()
+    {
+        QFETCH(ContactImport::OnDuplicate, choice);
+        const std::shared_ptr<Connection> db = folder_->OpenShippedDatabase();
+        const QString ali = QStringLiteral("علي رضايي");
+        ClsDataBase().AddContact(1, ali, QStringLiteral("قديمي"),
+                                 {{1, QStringLiteral("021 8877 6655")},
+                                  {3, QStringLiteral("تهران")},
+                                  {4, QStringLiteral("Ali@Example.com")}},
+                                 *db);
+        const QMap<QString, QStringList> before = contactsOf(*db);
+        // Field 1 is «تلفن», 2 «موبايل», 3 «آدرس», 4 «ايميل»; 6 to 20 are inactive.
+        const auto line = [](int id, const QString& name, const QStringList& fields, const QString& description) {
+            QStringList values{QString::number(id), name};
+            for (int n = 0; n < Schema::FieldCount; ++n)
+                values << fields.value(n);
+            return (values << description << QStringLiteral("1")).join(QLatin1Char(','));
+        };
+        const QString file = folder_->File(QStringLiteral("duplicates.txt"));
+        writeFile(file,
+                  (QStringList{ContactExport::Header,
+                               line(1, QStringLiteral("علی‌رضایی"),
+                                    {QStringLiteral("+98 21-8877-6655"), QStringLiteral("0912 111 2233"),
+                                     QStringLiteral("شيراز"), QStringLiteral("ali@example.COM")},
+                                    QStringLiteral("قديمي")),
+                               line(2, QStringLiteral("سارا نيکي"), {QStringLiteral("0311 222")}, QString()),
+                               line(3, QStringLiteral("سارا نیکی"), {QStringLiteral("0311 333")}, QString())}
+                       .join(QStringLiteral("\r\n"))
+                   + QStringLiteral("\r\n"))
+                      .toUtf8());
+        QStringList asked;
+        FileImport import(file, *db, {}, [&](const QString& name, const QString& existing) {
+            asked << name + QStringLiteral(" > ") + existing;
+            return choice;
+        });
+        QVERIFY(import.job.Run());
+        QCOMPARE(
+            asked,
+            (QStringList{QStringLiteral("علی‌رضایی > ") + ali, QStringLiteral("سارا نیکی > سارا نيکي")}));
+        QCOMPARE(import.result.Added, 1);
+        const QMap<QString, QStringList> after = contactsOf(*db);
+        QCOMPARE(after.keys(), (QStringList{QStringLiteral("سارا نيکي"), ali}));
+        const QString refusals = import.result.Refusals.join(QLatin1Char('\n'));
+        if (choice == ContactImport::OnDuplicate::Skip) {
+            QCOMPARE(import.result.Refused, 2);
+            QCOMPARE(after.value(ali), before.value(ali));
+            QVERIFY2(refusals.contains(QStringLiteral("نام «%1» در ليست وجود دارد").arg(ali)), qPrintable(refusals));
+        } else {
+            QCOMPARE(import.result.Merged, 2);
+            QCOMPARE(import.result.Refused, 0);
+            QStringList merged = before.value(ali);
+            merged[2] = QStringLiteral("0912 111 2233");
+            merged[21] = QStringLiteral("قديمي\nآدرس: شيراز");
+            QCOMPARE(after.value(ali), merged);
+            QCOMPARE(after.value(QStringLiteral("سارا نيکي")).value(21), QStringLiteral("تلفن: 0311 333"));
+            QVERIFY2(
+                refusals.contains(QStringLiteral("به «%1» افزوده شد: موبايل: 0912 111 2233، آدرس: شيراز.").arg(ali)),
+                qPrintable(refusals));
+        }
+        QVERIFY(UndoList::Undo(*db));
+        QCOMPARE(contactsOf(*db), before);
     }
 
     // A book that cannot be changed (a write-protected file, a server role

@@ -309,6 +309,54 @@ private slots:
         QVERIFY(!FieldDefinitions::Read(*book).value(19).Active);
     }
 
+    // A card of a name the book holds written with other letters is
+    // skipped, or adds what the contact lacks: a number of a kind whose own
+    // field is inactive goes into an empty active field of that kind, a
+    // number in another form and an e-mail in other capitals are not added
+    // twice, and what finds no empty field goes into the description under
+    // its label, after the card's note.
+    void cardOfAKnownNameIsSkippedOrMerged_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("skip") << false;
+        QTest::newRow("merge") << true;
+    }
+    void cardOfAKnownNameIsSkippedOrMerged()
+    {
+        QFETCH(bool, merge);
+        TestFolder folder;
+        const std::shared_ptr<Connection> book = folder.OpenShippedDatabase();
+        ClsDataBase data;
+        const qint64 friends = data.GetCatID(QStringLiteral("دوستان"), *book);
+        const QString ali = QStringLiteral("علي رضايي");
+        data.AddContact(friends, ali, QString(),
+                        {{2, QStringLiteral("0912 111 2233")}, {4, QStringLiteral("ali@example.com")}}, *book);
+        const QMap<QString, QStringList> before = contactsOf(*book);
+        const VCardImport import(VCardReader::Read(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:علی رضایی\r\n"
+                                                                  "NOTE:همکار\r\n"
+                                                                  "TEL;TYPE=CELL:+98 912-111-2233\r\n"
+                                                                  "TEL;TYPE=CELL:0935 444 5566\r\n"
+                                                                  "TEL;TYPE=HOME:021 333 4444\r\n"
+                                                                  "EMAIL:ALI@Example.com\r\n"
+                                                                  "END:VCARD\r\n")
+                                                       .toUtf8()));
+        const VCardImport::Mapping map = VCardImport::DefaultMapping(import.Sources(), FieldDefinitions::Read(*book));
+        const VCardImport::Outcome outcome =
+            import.Write(friends, map, *book, {}, [merge](const QString&, const QString&) {
+                return merge ? ContactImport::OnDuplicate::Merge : ContactImport::OnDuplicate::Skip;
+            });
+        QCOMPARE(outcome.Added, 0);
+        QCOMPARE(outcome.Merged, merge ? 1 : 0);
+        QCOMPARE(outcome.Refused, merge ? 0 : 1);
+        QVERIFY(outcome.Activated.isEmpty());
+        QStringList expected = before.value(ali);
+        if (merge) {
+            expected[0] = QStringLiteral("همکار\nموبايل دوم: 0935 444 5566");
+            expected[1] = QStringLiteral("021 333 4444");
+        }
+        QCOMPARE(contactsOf(*book), (QMap<QString, QStringList>{{ali, expected}}));
+    }
+
     // The real files of phones and mail programs: each kind of value reads
     // differently, and goes where its name says.
     void mapsRealCards_data()

@@ -40,12 +40,11 @@ std::unique_ptr<QMessageBox> Build(const Request& request)
         box->setEscapeButton(QMessageBox::No);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
-        if (!request.action.isEmpty()) {
-            box->addButton(request.action, QMessageBox::ActionRole)->setObjectName(QStringLiteral("CmdAction"));
-            // Escape and the window's close button still answer OK.
-            box->setEscapeButton(QMessageBox::Ok);
-        }
+        // Escape and the window's close button still answer OK.
+        box->setEscapeButton(QMessageBox::Ok);
     }
+    if (!request.action.isEmpty())
+        box->addButton(request.action, QMessageBox::ActionRole)->setObjectName(QStringLiteral("CmdAction"));
     box->setWindowFlag(Qt::WindowStaysOnTopHint, request.topmost);
     box->setLayoutDirection(request.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     const bool right = request.rightToLeft || request.textAlign == TextAlign::Right;

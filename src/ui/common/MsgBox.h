@@ -30,8 +30,9 @@ struct Request
     bool rightToLeft = true;
     bool topmost = false;
     TextAlign textAlign = TextAlign::ReadingStart;
-    // The caption of a button beside OK that does something more (opens a
-    // report, for one); Show answers Action when it is pressed.
+    // The caption of a button beside OK, or beside Yes and No, that does
+    // something more (opens a report, for one); Show answers Action when it
+    // is pressed.
     QString action{};
 };
 

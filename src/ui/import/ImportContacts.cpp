@@ -7,6 +7,7 @@
 #include "store/book/ImportJob.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
+#include "ui/import/DuplicateQuestion.h"
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/VCardContacts.h"
 
@@ -33,14 +34,6 @@ QString chooseFile(QWidget* parent)
         .Path;
 }
 
-QString outcomeText(const ContactImport::Result& outcome)
-{
-    QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
-    if (outcome.Refused > 0)
-        text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(outcome.Refused);
-    return text;
-}
-
 } // namespace
 
 bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
@@ -58,8 +51,9 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         return false;
     }
     ContactImport::Result outcome;
+    DuplicateQuestion question;
     ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
-        outcome = ContactImport::ImportFile(path, book, report);
+        outcome = ContactImport::ImportFile(path, book, report, question.Decider(job));
     });
     try {
         if (!RunImport(job, parent, Xcon))
@@ -75,6 +69,7 @@ bool ImportContacts(QWidget* parent, const QString& Category, Connection& Xcon)
         MsgBox::Show(MsgBox::Refusal(*refusal));
         return false;
     }
-    TellImportResult(outcomeText(outcome), ImportReport::Write(path, Xcon, outcome));
+    TellImportResult(ImportCounts(outcome.Added, outcome.Merged, outcome.Refused),
+                     ImportReport::Write(path, Xcon, outcome));
     return true;
 }

@@ -60,6 +60,16 @@ bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon)
     return true;
 }
 
+QString ImportCounts(qint64 Added, qint64 Merged, qint64 Refused)
+{
+    QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(Added);
+    if (Merged > 0)
+        text += QStringLiteral("\n%1 مخاطب به مخاطب هم نام خود در ليست افزوده شد.").arg(Merged);
+    if (Refused > 0)
+        text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(Refused);
+    return text;
+}
+
 void TellImportResult(const QString& Text, const QString& Report)
 {
     MsgBox::Request told = MsgBox::Success(Text);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
 class Connection;
 class ImportJob;
-class QString;
 class QWidget;
 
 // Runs an import off the window's thread, after a copy of a phone-book file
@@ -14,6 +16,10 @@ class QWidget;
 // Persian: the book is then as it was. Any other failure of the import comes
 // back to the caller.
 bool RunImport(ImportJob& Job, QWidget* parent, Connection& Xcon);
+
+// What every import's result says first: how many contacts were added, how
+// many added to the book's contact of their name, how many not added.
+QString ImportCounts(qint64 Added, qint64 Merged, qint64 Refused);
 
 // Tells the result of an import (Text) and, when the import wrote a report
 // (Report is its path), where it names each contact not added, with a

@@ -14,6 +14,7 @@
 #include "store/book/PhoneBook.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
+#include "ui/import/DuplicateQuestion.h"
 #include "ui/import/ImportProgress.h"
 #include "ui/vcard/FrmVCardImport.h"
 
@@ -57,9 +58,7 @@ QStringList categories(Connection& xcon)
 
 QString outcomeText(const VCardImport::Outcome& outcome)
 {
-    QString text = QStringLiteral("%1 مخاطب به دفترچه تلفن اضافه شد.").arg(outcome.Added);
-    if (outcome.Refused > 0)
-        text += QStringLiteral("\n%1 مخاطب اضافه نشد.").arg(outcome.Refused);
+    QString text = ImportCounts(outcome.Added, outcome.Merged, outcome.Refused);
     if (outcome.Nameless > 0)
         text += QStringLiteral("\n%1 مخاطب نام نداشت و اضافه نشد.").arg(outcome.Nameless);
     if (!outcome.Activated.isEmpty())
@@ -139,8 +138,9 @@ void VCardContacts::ImportFile(QWidget* parent, const QString& Path, const QStri
     const qint64 category = ClsDataBase().GetCatID(dialog.Category(), Xcon);
     const VCardImport::Mapping mapping = dialog.Mapping();
     VCardImport::Outcome outcome;
+    DuplicateQuestion question;
     ImportJob job(Xcon, [&](Connection& book, const ImportJob::Progress& report) {
-        outcome = import.Write(category, mapping, book, report);
+        outcome = import.Write(category, mapping, book, report, question.Decider(job));
     });
     if (!RunImport(job, parent, Xcon))
         return;

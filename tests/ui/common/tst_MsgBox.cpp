@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("press");
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("action"); // the caption of a button beside OK
+        QTest::addColumn<QString>("action"); // the caption of a button beside OK, or Yes and No
         QTest::newRow("yes") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::Yes) << int(MsgBox::Answer::Yes)
                              << QString();
         QTest::newRow("no") << int(MsgBox::Buttons::YesNo) << int(QMessageBox::No) << int(MsgBox::Answer::No)
@@ -88,6 +88,11 @@ private slots:
             << int(MsgBox::Buttons::Ok) << int(QMessageBox::Ok) << int(MsgBox::Answer::Ok) << open;
         QTest::newRow("escape beside an action")
             << int(MsgBox::Buttons::Ok) << int(QMessageBox::NoButton) << int(MsgBox::Answer::Ok) << open;
+        const QString cancel = QStringLiteral("انصراف");
+        QTest::newRow("action beside yes and no")
+            << int(MsgBox::Buttons::YesNo) << ActionButton << int(MsgBox::Answer::Action) << cancel;
+        QTest::newRow("escape beside yes, no and an action")
+            << int(MsgBox::Buttons::YesNo) << int(QMessageBox::NoButton) << int(MsgBox::Answer::No) << cancel;
     }
     void realBoxReportsTheButtonPressed()
     {

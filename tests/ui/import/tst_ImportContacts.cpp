@@ -24,7 +24,18 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+// The question at a contact whose name the book holds, Name, written as
+// Existing in the book.
+QString duplicateQuestion(const QString& name, const QString& existing)
+{
+    return (name == existing ? QStringLiteral("نام «%1» در ليست وجود دارد.").arg(name)
+                             : QStringLiteral("نام «%1» به صورت «%2» در ليست وجود دارد.").arg(name, existing))
+        + QStringLiteral("\nشماره ها و اطلاعاتي که مخاطب ليست ندارد به آن اضافه شود؟\n"
+                         "«بله»: به مخاطب ليست اضافه مي شود؛ «خير»: اين مخاطب وارد نمي شود.");
+}
 
 // Keeps the links the desktop was asked to open.
 class UrlCatcher : public QObject
@@ -35,6 +46,8 @@ public:
 public slots:
     void Open(const QUrl& url) { Urls << url; }
 };
+
+Q_DECLARE_METATYPE(MsgBox::Answer)
 
 class TstImportContacts : public QObject
 {
@@ -133,11 +146,14 @@ private slots:
             return QStringLiteral("\n1 مخاطب اضافه نشد.\nنام هر مخاطب و دليل آن در اين گزارش آمده است:\n")
                 + files_.filePath(report);
         };
+        // The book's «علي» in the file is asked about, and skipped.
+        const QString asked = duplicateQuestion(QStringLiteral("علي"), QStringLiteral("علي"));
         QTest::newRow("Access book") << "mdb"
-                                     << QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.")
-                                                    + refused(QStringLiteral("Old-import.txt"))}
+                                     << QStringList{asked,
+                                                    QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.")
+                                                        + refused(QStringLiteral("Old-import.txt"))}
                                      << QStringList{"سارا نيکي", "علي", "کاوه"} << "باشگاه";
-        QTest::newRow("export file") << "csv" << QStringList{one + refused(QStringLiteral("export-import.txt"))}
+        QTest::newRow("export file") << "csv" << QStringList{asked, one + refused(QStringLiteral("export-import.txt"))}
                                      << QStringList{"سارا نيکي", "علي"} << "";
         QTest::newRow("vCard") << "vcf" << QStringList{one} << QStringList{"علي", "مينا"} << "";
         QTest::newRow("neither") << "txt" << QStringList{QStringLiteral("فايل انتخاب شده قابل خواندن نيست.")}
@@ -183,6 +199,82 @@ private slots:
             QVERIFY(f->CboCategory()->findText(category) >= 0);
     }
 
+    // At a contact whose name the book holds, written with other letters
+    // too, the person is asked on the window's thread: Yes adds its numbers
+    // to the book's contact, and the answer may go for all the others; No
+    // skips it; «انصراف» cancels the import, which leaves the book as it was.
+    void duplicatesAreAskedAbout_data()
+    {
+        QTest::addColumn<QList<MsgBox::Answer>>("answers");
+        QTest::addColumn<QStringList>("asked");  // the names of the questions
+        QTest::addColumn<QStringList>("phones"); // of the book's «علي»
+        QTest::addColumn<QString>("told");
+        using A = MsgBox::Answer;
+        const QStringList both{QStringLiteral("علی > علي"), QStringLiteral("علي > علي (براي همه)")};
+        QTest::newRow("merge, for all") << QList<A>{A::Yes, A::Yes} << both << QStringList{"0912 111", "0935 222"}
+                                        << "1 مخاطب به دفترچه تلفن اضافه شد.\n"
+                                           "2 مخاطب به مخاطب هم نام خود در ليست افزوده شد.";
+        QTest::newRow("merge, then skip")
+            << QList<A>{A::Yes, A::No, A::No} << both + QStringList{QStringLiteral("علي > علي")}
+            << QStringList{"0912 111", ""}
+            << "1 مخاطب به دفترچه تلفن اضافه شد.\n"
+               "1 مخاطب به مخاطب هم نام خود در ليست افزوده شد.\n1 مخاطب اضافه نشد.";
+        QTest::newRow("cancel") << QList<A>{A::Action} << QStringList{QStringLiteral("علی > علي")}
+                                << QStringList{"", ""} << "";
+    }
+    void duplicatesAreAskedAbout()
+    {
+        QFETCH(QList<MsgBox::Answer>, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, phones);
+        QFETCH(QString, told);
+        const auto line = [](int id, const QString& name, const QString& phone, const QString& mobile) {
+            return QStringLiteral("%1,%2,%3,%4").arg(id).arg(name, phone, mobile) + QString(20, QLatin1Char(','))
+                + QStringLiteral("1\r\n");
+        };
+        const QString path = file(QStringLiteral("twice.csv"),
+                                  (ContactExport::Header + QStringLiteral("\r\n")
+                                   + line(1, QStringLiteral("علی"), QStringLiteral("0912 111"), QString())
+                                   + line(2, QStringLiteral("سارا نيکي"), QString(), QString())
+                                   + line(3, QStringLiteral("علي"), QString(), QStringLiteral("0935 222")))
+                                      .toUtf8());
+        QStringList questions;
+        QStringList results;
+        bool onWindowThread = true;
+        bool cancelOffered = true;
+        MsgBox::SetResponder([&](const MsgBox::Request& request) {
+            onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+            if (request.buttons == MsgBox::Buttons::Ok) {
+                results << request.text.section(QStringLiteral("\nنام هر مخاطب"), 0, 0);
+                return MsgBox::Answer::Ok;
+            }
+            const QString text = request.text;
+            const QString name = text.section(QStringLiteral("«"), 1, 1).section(QStringLiteral("»"), 0, 0);
+            const QString existing = text.contains(QStringLiteral("به صورت"))
+                ? text.section(QStringLiteral("«"), 2, 2).section(QStringLiteral("»"), 0, 0)
+                : name;
+            questions << name + QStringLiteral(" > ") + existing
+                    + (text.contains(QStringLiteral("(براي همه)")) ? QStringLiteral(" (براي همه)") : QString());
+            const MsgBox::Answer answer = answers.isEmpty() ? MsgBox::Answer::No : answers.takeFirst();
+            cancelOffered = cancelOffered && (answer != MsgBox::Answer::Action || request.action == u"انصراف");
+            return answer;
+        });
+        ScriptedErrorDialog errors;
+        importThroughTheLink(path);
+        MsgBox::SetResponder({});
+
+        QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
+        QVERIFY(onWindowThread);
+        QVERIFY(cancelOffered);
+        QCOMPARE(questions, asked);
+        QCOMPARE(results, told.isEmpty() ? QStringList() : QStringList{told});
+        Recordset ali = f->Stored(QStringLiteral("علي"));
+        QCOMPARE((QStringList{ali.Fields(QStringLiteral("Field1")).toString(),
+                              ali.Fields(QStringLiteral("Field2")).toString()}),
+                 phones);
+        QCOMPARE(f->Stored(QStringLiteral("سارا نيکي")).EOF(), told.isEmpty());
+    }
+
     // A contact refused is named in the report beside the file, which the
     // box's button opens on the desktop; with every contact added the box
     // has no such button and no report is written.
@@ -200,8 +292,11 @@ private slots:
         if (!refused)
             f->Database->Execute("DELETE FROM tblPhones");
         QList<MsgBox::Request> asked;
+        // The question about the book's «علي» is answered No: skip it.
         MsgBox::SetResponder([&](const MsgBox::Request& request) {
             asked << request;
+            if (request.buttons == MsgBox::Buttons::YesNo)
+                return MsgBox::Answer::No;
             return request.action.isEmpty() ? MsgBox::Answer::Ok : MsgBox::Answer::Action;
         });
         UrlCatcher opened;
@@ -213,7 +308,7 @@ private slots:
         MsgBox::SetResponder({});
 
         QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.size(), refused ? 2 : 1);
         const QString report = files_.filePath(name + QStringLiteral("-import.txt"));
         if (!refused) {
             QCOMPARE(asked[0].action, QString());
@@ -221,7 +316,7 @@ private slots:
             QVERIFY(opened.Urls.isEmpty());
             return;
         }
-        QCOMPARE(asked[0].action, QStringLiteral("نمايش گزارش"));
+        QCOMPARE(asked[1].action, QStringLiteral("نمايش گزارش"));
         QCOMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(report)});
         QFile file(report);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(report));
@@ -375,9 +470,10 @@ private slots:
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
 
         QVERIFY2(errors.Reports.isEmpty(), qPrintable(errors.Unexpected()));
-        QCOMPARE(boxes.Texts().size(), 1);
-        QVERIFY2(boxes.Texts().constFirst().startsWith(QStringLiteral("1 مخاطب به دفترچه تلفن اضافه شد.")),
-                 qPrintable(boxes.Texts().constFirst()));
+        // The question about the book's «علي», then the result.
+        QCOMPARE(boxes.Texts().size(), 2);
+        QVERIFY2(boxes.Texts().constLast().startsWith(QStringLiteral("1 مخاطب به دفترچه تلفن اضافه شد.")),
+                 qPrintable(boxes.Texts().constLast()));
         Recordset added;
         QVERIFY(ClsDataBase().CheckFoundName(QStringLiteral("سارا نيکي"), added, *f->Database));
         QVERIFY(f->Listed().contains(QStringLiteral("سارا نيکي")));

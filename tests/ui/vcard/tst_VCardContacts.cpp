@@ -123,16 +123,19 @@ private slots:
                                              "«موبايل» پر باشد)».\nاين فيلدهاي غير فعال فعال مي شوند: «شرکت»."),
                               QStringLiteral("اين مقدارها با عنوان خود به توضيحات اضافه مي شوند: «ايميل».\n"
                                              "اين فيلدهاي غير فعال فعال مي شوند: «شرکت».")}));
-        // The report beside the file names the card not added, and the box
-        // opens it.
+        // The second card of «رضا» is asked about, and skipped. The report
+        // beside the file names the card not added, and the box opens it.
         const QString report = folder_->File(QStringLiteral("in-import.txt"));
         QCOMPARE(boxes.Texts(),
-                 QStringList{QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
-                                            "1 مخاطب اضافه نشد.\n"
-                                            "اين فيلدها فعال شدند: «شرکت».\n"
-                                            "نام هر مخاطب و دليل آن در اين گزارش آمده است:\n")
-                             + report});
-        QCOMPARE(boxes.Asked.first().action, QStringLiteral("نمايش گزارش"));
+                 (QStringList{QStringLiteral("نام «رضا» در ليست وجود دارد.\n"
+                                             "شماره ها و اطلاعاتي که مخاطب ليست ندارد به آن اضافه شود؟\n"
+                                             "«بله»: به مخاطب ليست اضافه مي شود؛ «خير»: اين مخاطب وارد نمي شود."),
+                              QStringLiteral("2 مخاطب به دفترچه تلفن اضافه شد.\n"
+                                             "1 مخاطب اضافه نشد.\n"
+                                             "اين فيلدها فعال شدند: «شرکت».\n"
+                                             "نام هر مخاطب و دليل آن در اين گزارش آمده است:\n")
+                                  + report}));
+        QCOMPARE(boxes.Asked.last().action, QStringLiteral("نمايش گزارش"));
         QFile written(report);
         QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(report));
         QVERIFY2(QString::fromUtf8(written.readAll())
