@@ -26,8 +26,8 @@
 //       (ImportReport), whose path it prints. A contact whose name the book
 //       holds already (once folded, NameKey) is skipped, or with
 //       --on-duplicate merge adds what it brings to that contact
-//       (ContactMerge). A file is told a vCard, an
-//       Access book or an export file as the import link tells it.
+//       (BroughtValues). A file is told a vCard, an Access book or an
+//       export file as the import link tells it.
 //       The exit status is 0 when at least one contact was brought in.
 //   phonebook --export FILE [--from BOOK.db] [--category NAME]
 //       writes the export link's file (ExportJob) of the category's contacts,

@@ -187,7 +187,7 @@ const QList<FieldDefinition>& Adder::fields()
     return fields_;
 }
 
-QString Adder::duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
+QString Adder::duplicate(const ImportedContact& contact, const Holder& holder, const QList<BroughtValues::Value>& brings,
                          const QString& who)
 {
     if (!decide_ || decide_(contact.Name, holder.Name) == OnDuplicate::Skip)
@@ -197,7 +197,7 @@ QString Adder::duplicate(const ImportedContact& contact, const Holder& holder, c
     if (person.ID == 0)
         return NameTakenText;
     const QStringList added =
-        ContactMerge::Add(person, brings.isEmpty() ? ContactMerge::ValuesOf(contact, fields()) : brings, fields());
+        BroughtValues::Add(person, brings.isEmpty() ? BroughtValues::ValuesOf(contact, fields()) : brings, fields());
     if (added.isEmpty()) {
         result_.Refusals << QStringLiteral("%1: همه اطلاعات آن در «%2» بود.").arg(who, oneLine(person.Name));
     } else {
@@ -236,7 +236,7 @@ qint64 Adder::categoryFor(qint64 sourceId)
     return id;
 }
 
-bool Adder::Add(const ImportedContact& Contact, const QList<ContactMerge::Value>& Brings)
+bool Adder::Add(const ImportedContact& Contact, const QList<BroughtValues::Value>& Brings)
 {
     ++result_.Read;
     const bool nameless = Contact.Name.trimmed().isEmpty();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formats/csv/ImportedContact.h"
-#include "import/ContactMerge.h"
+#include "import/BroughtValues.h"
 #include "store/book/ImportJob.h"
 
 #include <QHash>
@@ -23,7 +23,7 @@ class Connection;
 // editor adds one, except for its name: a contact whose name the book holds
 // already, or the file gave before, once folded (NameKey: «علي رضايي» and
 // «علی‌رضایی» are one), is either skipped or adds what it brings to the
-// contact of that name (ContactMerge), as the import is told (Decide). A
+// contact of that name (BroughtValues), as the import is told (Decide). A
 // contact without a name is refused. The book gives the
 // contacts new IDs. The statements are the import's own, unguarded: the
 // import runs as an ImportJob, in one transaction on a connection of its
@@ -90,7 +90,7 @@ public:
     // book holds already, also one an earlier contact of the source gave, is
     // skipped or merged as the decider says. Brings: its values for a
     // merge; when empty, those of its fields and description.
-    bool Add(const ImportedContact& Contact, const QList<ContactMerge::Value>& Brings = {});
+    bool Add(const ImportedContact& Contact, const QList<BroughtValues::Value>& Brings = {});
     // A line or row that never became a contact.
     void Refuse(const QString& Why);
     const Result& Outcome() const { return result_; }
@@ -108,7 +108,7 @@ private:
     std::optional<Holder> holderOf(const std::string& key, const QString& name) const;
     // Skips or merges Contact, whose name Holder bears; the reason it was not
     // added, empty when it was merged.
-    QString duplicate(const ImportedContact& contact, const Holder& holder, const QList<ContactMerge::Value>& brings,
+    QString duplicate(const ImportedContact& contact, const Holder& holder, const QList<BroughtValues::Value>& brings,
                       const QString& who);
     const QList<FieldDefinition>& fields();
 

@@ -387,10 +387,10 @@ namespace {
 
 // What Person brings to a contact of its name: its note's lines, then each
 // value under its label, of its source's kind, in the field Map sends it to.
-QList<ContactMerge::Value> brought(const VCardImport::Contact& Person, const VCardImport::Mapping& Map,
+QList<BroughtValues::Value> brought(const VCardImport::Contact& Person, const VCardImport::Mapping& Map,
                                    const QMap<QString, const VCardImport::Source*>& byKey)
 {
-    QList<ContactMerge::Value> values;
+    QList<BroughtValues::Value> values;
     for (const QString& line : Person.Note.split(QLatin1Char('\n')))
         values.append({QString(), FieldTitleRules::Kind::Other, 0, line});
     for (const VCardImport::Value& value : Person.Values) {

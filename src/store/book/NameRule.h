@@ -5,8 +5,8 @@
 
 class Connection;
 
-// The rule of a contact's name for every import: no two contacts of a phone
-// book bear the same name. Names compare as the book's unique names do, and as
+// The rule of a merged contact's name: no two contacts of a phone book bear
+// the same name. Names compare as the book's unique names do, and as
 // the contact editor's checks (ClsDataBase::CheckFoundName and
 // CheckFoundContactForEdit, guarded on the window's thread) compare them.
 namespace NameRule {

@@ -18,7 +18,7 @@
 // added again: numbers compare by their digits (PhoneDigits: "0912 345 6789"
 // and "+98 912-345-6789" are one), other values by their text in small
 // letters.
-namespace ContactMerge {
+namespace BroughtValues {
 
 struct Value
 {
@@ -37,4 +37,4 @@ QList<Value> ValuesOf(const ImportedContact& Contact, const QList<FieldDefinitio
 // "title: value", in the order given.
 QStringList Add(Contact& Into, const QList<Value>& Brought, const QList<FieldDefinition>& Fields);
 
-} // namespace ContactMerge
+} // namespace BroughtValues

@@ -1,11 +1,11 @@
-#include "import/ContactMerge.h"
+#include "import/BroughtValues.h"
 
 #include "text/PhoneDigits.h"
 #include "text/SearchFold.h"
 
 #include <QSet>
 
-namespace ContactMerge {
+namespace BroughtValues {
 
 namespace {
 
@@ -89,4 +89,4 @@ QStringList Add(Contact& Into, const QList<Value>& Brought, const QList<FieldDef
     return added;
 }
 
-} // namespace ContactMerge
+} // namespace BroughtValues
