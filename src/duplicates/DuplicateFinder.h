@@ -1,0 +1,64 @@
+#pragma once
+
+#include "duplicates/DuplicateGroup.h"
+#include "store/engine/ContactText.h"
+#include "text/PackedStrings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Finds the contacts that are probably one person: the same name once
+// folded (NameKey), the same phone number however it was written
+// (PhoneDigits), the same e-mail address in any letter case. The links are
+// joined into groups, so that a contact with one person's name and another
+// contact with its number make one group of three.
+//
+// A number that many contacts share is an office's switchboard, not a
+// person's: the contacts it alone joins make a weak group, which is shown
+// after the others and never proposed for merging. A name, an e-mail address
+// or a number few contacts share makes a strong one.
+//
+// Why it is built so: a million contacts give a few million keys, each kept
+// as its hash, its contact and its text in one buffer, then sorted, so that
+// every run of one key is found without a hash table's many small
+// allocations; a finder per thread takes half the book, and one takes the
+// other's keys before it groups.
+class DuplicateFinder
+{
+public:
+    // A number is this many contacts' at least: a switchboard, a weak link.
+    // Two people of one home or a person's two entries share a number; a
+    // third sharing it is seldom the same person.
+    static constexpr std::size_t SwitchboardContacts = 3;
+    // A run of fewer digits is no phone number: an extension, a house
+    // number, a year. Iranian numbers have eight digits without the area
+    // code, mobiles eleven.
+    static constexpr std::size_t NumberDigits = 7;
+
+    // Takes a contact's keys.
+    void Add(const ContactText& Contact);
+    // Takes every contact of another finder.
+    void Take(DuplicateFinder&& Other);
+    qint64 Count() const { return qint64(ids_.size()); }
+
+    // The groups: the strong ones first, each in the order of its first
+    // contact's ID, then the weak ones.
+    std::vector<DuplicateGroup> Groups() const;
+
+private:
+    struct Key
+    {
+        std::uint64_t Hash;
+        std::uint32_t Contact;
+        std::uint32_t Text;
+        DuplicateGroup::Reason Why;
+    };
+    void addKey(DuplicateGroup::Reason Why, std::string_view Text);
+
+    std::vector<qint64> ids_;
+    PackedStrings names_;
+    std::vector<Key> keys_;
+    PackedStrings texts_;
+};

@@ -1,0 +1,80 @@
+#include "duplicates/DuplicateJob.h"
+
+#include "duplicates/DuplicateFinder.h"
+#include "store/book/Engines.h"
+#include "store/engine/ContactReader.h"
+#include "store/engine/RowReader.h"
+
+#include <exception>
+#include <memory>
+#include <thread>
+
+DuplicateJob::DuplicateJob(const QString& ConnectionText) : connectionText_(ConnectionText) {}
+
+void DuplicateJob::readHalf(DuplicateFinder& Finder, qint64 From, qint64 To, const std::atomic<bool>& Stopped)
+{
+    const std::unique_ptr<ContactReader> reader = Engines::OpenContactReader(connectionText_);
+    std::vector<ContactText> batch;
+    for (qint64 after = From - 1; after < To;) {
+        if (cancelled_ || Stopped)
+            return;
+        batch.clear();
+        const qint64 last = reader->ReadAfter(after, Batch, batch);
+        if (last == after)
+            return;
+        for (const ContactText& contact : batch) {
+            if (contact.ID > To)
+                return;
+            Finder.Add(contact);
+            ++done_;
+        }
+        after = last;
+    }
+}
+
+bool DuplicateJob::Run()
+{
+    groups_.clear();
+    done_ = 0;
+    total_ = 0;
+    qint64 lowest = 0;
+    qint64 highest = -1;
+    {
+        const std::unique_ptr<RowReader> book = Engines::OpenRowReader(connectionText_, "duplicates");
+        book->Run("SELECT count(*), min(ID), max(ID) FROM tblPhones");
+        if (book->Next() && book->Text(1)) {
+            total_ = book->Integer(0);
+            lowest = book->Integer(1);
+            highest = book->Integer(2);
+        }
+    }
+    const qint64 middle = lowest + qint64((quint64(highest) - quint64(lowest)) / 2);
+    DuplicateFinder finders[2];
+    std::atomic<bool> stopped = false;
+    std::exception_ptr secondFailure;
+    if (highest >= lowest) {
+        std::thread second([&] {
+            try {
+                readHalf(finders[1], middle + 1, highest, stopped);
+            } catch (...) {
+                secondFailure = std::current_exception();
+                stopped = true;
+            }
+        });
+        try {
+            readHalf(finders[0], lowest, middle, stopped);
+        } catch (...) {
+            stopped = true;
+            second.join();
+            throw;
+        }
+        second.join();
+    }
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
+    if (cancelled_)
+        return false;
+    finders[0].Take(std::move(finders[1]));
+    groups_ = finders[0].Groups();
+    return !cancelled_;
+}
