@@ -172,7 +172,11 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
         return order != 0 ? order < 0 : a.Contact < b.Contact;
     });
 
-    // Every run of one key held by two contacts or more is a link.
+    // Every run of one key held by two contacts or more is a link: the
+    // strong ones are joined into groups. Each weak one is a group of its
+    // own: the people of one switchboard stay one list, where joining
+    // switchboards through the people who have two would make one list of
+    // a whole building.
     struct Run
     {
         std::size_t Begin;
@@ -181,7 +185,6 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
     };
     std::vector<Run> runs;
     Sets strong(ids_.size());
-    Sets weak(ids_.size());
     for (std::size_t begin = 0, end = 0; begin < keys.size(); begin = end) {
         for (end = begin + 1; end < keys.size() && keys[end].Why == keys[begin].Why
              && keys[end].Hash == keys[begin].Hash && textOf(keys[end]) == textOf(keys[begin]);
@@ -189,40 +192,52 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
         }
         if (end - begin < 2)
             continue;
-        const bool isWeak = keys[begin].Why == Reason::Number && end - begin >= SwitchboardContacts;
-        Sets& sets = isWeak ? weak : strong;
-        for (std::size_t i = begin + 1; i < end; ++i)
-            sets.Join(keys[begin].Contact, keys[i].Contact);
-        runs.push_back({begin, end, isWeak});
+        const bool weak = keys[begin].Why != Reason::Name && end - begin >= SwitchboardContacts;
+        if (!weak)
+            for (std::size_t i = begin + 1; i < end; ++i)
+                strong.Join(keys[begin].Contact, keys[i].Contact);
+        runs.push_back({begin, end, weak});
     }
 
-    // The groups of each kind by the contact that heads them; a weak group
-    // whose contacts all stand in one strong group tells nothing more.
     std::vector<DuplicateGroup> groups;
-    std::vector<std::int32_t> strongGroup(ids_.size(), -1);
-    std::vector<std::int32_t> weakGroup(ids_.size(), -1);
-    const auto groupOf = [&](Sets& sets, std::vector<std::int32_t>& groupAt, std::uint32_t contact,
-                             bool isWeak) -> DuplicateGroup& {
-        std::int32_t& at = groupAt[sets.Find(contact)];
-        if (at < 0) {
-            at = std::int32_t(groups.size());
-            groups.push_back({});
-            groups.back().Weak = isWeak;
-        }
-        return groups[std::size_t(at)];
-    };
-    for (const Run& run : runs) {
-        Sets& sets = run.Weak ? weak : strong;
-        DuplicateGroup& group = groupOf(sets, run.Weak ? weakGroup : strongGroup, keys[run.Begin].Contact, run.Weak);
+    std::vector<std::int32_t> groupAt(ids_.size(), -1);
+    const auto sharedOf = [&](const Run& run) {
         DuplicateGroup::Shared shared;
         shared.Why = keys[run.Begin].Why;
         shared.Text = shared.Why == Reason::Name ? names_.At(keys[run.Begin].Contact) : textOf(keys[run.Begin]);
-        for (std::size_t i = run.Begin; i < run.End; ++i) {
+        for (std::size_t i = run.Begin; i < run.End; ++i)
             shared.IDs.push_back(ids_[keys[i].Contact]);
-            group.IDs.push_back(ids_[keys[i].Contact]);
-        }
         std::sort(shared.IDs.begin(), shared.IDs.end());
-        group.Shares.push_back(std::move(shared));
+        return shared;
+    };
+    for (const Run& run : runs) {
+        if (run.Weak)
+            continue;
+        std::int32_t& at = groupAt[strong.Find(keys[run.Begin].Contact)];
+        if (at < 0) {
+            at = std::int32_t(groups.size());
+            groups.emplace_back();
+        }
+        DuplicateGroup& group = groups[std::size_t(at)];
+        group.Shares.push_back(sharedOf(run));
+        group.IDs.insert(group.IDs.end(), group.Shares.back().IDs.begin(), group.Shares.back().IDs.end());
+    }
+    // A weak group whose contacts all stand in one strong group tells
+    // nothing more.
+    for (const Run& run : runs) {
+        if (!run.Weak)
+            continue;
+        const std::int32_t first = groupAt[strong.Find(keys[run.Begin].Contact)];
+        const bool within = first >= 0
+            && std::all_of(keys.begin() + std::ptrdiff_t(run.Begin) + 1, keys.begin() + std::ptrdiff_t(run.End),
+                           [&](const Key& key) { return groupAt[strong.Find(key.Contact)] == first; });
+        if (within)
+            continue;
+        DuplicateGroup group;
+        group.Weak = true;
+        group.Shares.push_back(sharedOf(run));
+        group.IDs = group.Shares.back().IDs;
+        groups.push_back(std::move(group));
     }
     for (DuplicateGroup& group : groups) {
         std::sort(group.IDs.begin(), group.IDs.end());
@@ -230,24 +245,6 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
         std::sort(group.Shares.begin(), group.Shares.end(),
                   [](const auto& a, const auto& b) { return a.Why != b.Why ? a.Why < b.Why : a.Text < b.Text; });
     }
-    // Which strong group each contact of a strong group stands in, by ID.
-    std::vector<std::pair<qint64, std::size_t>> strongIDs;
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        if (!groups[g].Weak)
-            for (const qint64 id : groups[g].IDs)
-                strongIDs.emplace_back(id, g);
-    std::sort(strongIDs.begin(), strongIDs.end());
-    const auto strongGroupOfID = [&](qint64 id) -> std::ptrdiff_t {
-        const auto at = std::lower_bound(strongIDs.begin(), strongIDs.end(), std::pair<qint64, std::size_t>(id, 0));
-        return at != strongIDs.end() && at->first == id ? std::ptrdiff_t(at->second) : -1;
-    };
-    std::erase_if(groups, [&](const DuplicateGroup& group) {
-        if (!group.Weak)
-            return false;
-        const std::ptrdiff_t first = strongGroupOfID(group.IDs.front());
-        return first >= 0
-            && std::all_of(group.IDs.begin(), group.IDs.end(), [&](qint64 id) { return strongGroupOfID(id) == first; });
-    });
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         return a.Weak != b.Weak ? b.Weak : a.IDs.front() < b.IDs.front();
     });

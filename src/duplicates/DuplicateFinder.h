@@ -15,10 +15,11 @@
 // joined into groups, so that a contact with one person's name and another
 // contact with its number make one group of three.
 //
-// A number that many contacts share is an office's switchboard, not a
-// person's: the contacts it alone joins make a weak group, which is shown
-// after the others and never proposed for merging. A name, an e-mail address
-// or a number few contacts share makes a strong one.
+// A number or an e-mail address that many contacts share is an office's
+// (its switchboard, its mailbox), not a person's: the contacts it joins make
+// a weak group of their own, which is shown after the others and never
+// proposed for merging. A name, or a number or address few contacts share,
+// makes a strong link.
 //
 // Why it is built so: a million contacts give a few million keys, each kept
 // as its hash, its contact and its text in one buffer, then sorted, so that
@@ -28,9 +29,9 @@
 class DuplicateFinder
 {
 public:
-    // A number is this many contacts' at least: a switchboard, a weak link.
-    // Two people of one home or a person's two entries share a number; a
-    // third sharing it is seldom the same person.
+    // A number or address is this many contacts' at least: an office's, a
+    // weak link. A person's two entries, or two people of one home, share a
+    // number; a third sharing it is seldom the same person.
     static constexpr std::size_t SwitchboardContacts = 3;
     // A run of fewer digits is no phone number: an extension, a house
     // number, a year. Iranian numbers have eight digits without the area

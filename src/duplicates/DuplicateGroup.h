@@ -28,7 +28,8 @@ struct DuplicateGroup
     // In ID order.
     std::vector<qint64> IDs;
     std::vector<Shared> Shares;
-    // Joined only by a number that many contacts share (an office's
-    // switchboard): shown, but never proposed for merging.
+    // The contacts of one number or address that many contacts share (an
+    // office's switchboard or mailbox): shown, but never proposed for
+    // merging.
     bool Weak = false;
 };

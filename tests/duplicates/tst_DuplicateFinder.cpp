@@ -48,8 +48,10 @@ private slots:
     void textsThatAreNoKeyJoinNoOne_data();
     void textsThatAreNoKeyJoinNoOne();
     void linksJoinIntoOneGroup();
+    void aSwitchboardAloneMakesAWeakGroupShownLast_data();
     void aSwitchboardAloneMakesAWeakGroupShownLast();
     void aSwitchboardAmongStrongLinksAddsNoGroup();
+    void twoOfficesStayTwoGroups();
     void contactsOfTwoFindersAreGroupedTogether();
 };
 
@@ -147,11 +149,22 @@ void tst_DuplicateFinder::linksJoinIntoOneGroup()
     QCOMPARE(groups[0].Shares[2].IDs, (IDs{9, 11}));
 }
 
+void tst_DuplicateFinder::aSwitchboardAloneMakesAWeakGroupShownLast_data()
+{
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("shared");
+    QTest::newRow("switchboard") << QStringList{"021 8877 6655", "+98 21 8877 6655", "02188776655"} << "02188776655";
+    QTest::newRow("office mailbox") << QStringList{"info@example.com", "Info@Example.com", "INFO@EXAMPLE.COM"}
+                                    << "info@example.com";
+}
+
 void tst_DuplicateFinder::aSwitchboardAloneMakesAWeakGroupShownLast()
 {
+    QFETCH(QStringList, written);
+    QFETCH(QString, shared);
     std::vector<ContactText> contacts;
     for (qint64 id = 1; id <= qint64(DuplicateFinder::SwitchboardContacts); ++id)
-        contacts.push_back(contact(id, QStringLiteral("Clerk %1").arg(id), {"021 8877 6655"}));
+        contacts.push_back(contact(id, QStringLiteral("Clerk %1").arg(id), {written.at(int(id - 1) % written.size())}));
     // Two of one home share a number: a strong pair, though its IDs are higher.
     contacts.push_back(contact(20, "Mina", {"021 2222 3333"}));
     contacts.push_back(contact(21, "Mina's husband", {"02122223333"}));
@@ -161,7 +174,7 @@ void tst_DuplicateFinder::aSwitchboardAloneMakesAWeakGroupShownLast()
     QVERIFY(!groups[0].Weak);
     QVERIFY(groups[1].Weak);
     QCOMPARE(groups[1].IDs.size(), DuplicateFinder::SwitchboardContacts);
-    QCOMPARE(QString::fromStdString(groups[1].Shares[0].Text), QStringLiteral("02188776655"));
+    QCOMPARE(QString::fromStdString(groups[1].Shares[0].Text), shared);
 
     // One fewer sharing it: a pair, strong.
     contacts.erase(contacts.begin());
@@ -192,6 +205,22 @@ void tst_DuplicateFinder::aSwitchboardAmongStrongLinksAddsNoGroup()
     QCOMPARE(withClerk[0].IDs, (IDs{1, 2}));
     QVERIFY(withClerk[1].Weak);
     QCOMPARE(withClerk[1].IDs, (IDs{1, 2, 4}));
+}
+
+// Each office is its own weak group, though one clerk works at both.
+void tst_DuplicateFinder::twoOfficesStayTwoGroups()
+{
+    const std::vector<DuplicateGroup> groups = groupsOf({
+        contact(1, "A", {"021 1111 1111"}),
+        contact(2, "B", {"021 1111 1111"}),
+        contact(3, "C", {"021 1111 1111", "021 2222 2222"}),
+        contact(4, "D", {"021 2222 2222"}),
+        contact(5, "E", {"021 2222 2222"}),
+    });
+    QCOMPARE(groups.size(), 2u);
+    QVERIFY(groups[0].Weak && groups[1].Weak);
+    QCOMPARE(groups[0].IDs, (IDs{1, 2, 3}));
+    QCOMPARE(groups[1].IDs, (IDs{3, 4, 5}));
 }
 
 void tst_DuplicateFinder::contactsOfTwoFindersAreGroupedTogether()
