@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -113,6 +112,19 @@ void DuplicateFinder::addKey(Reason Why, std::string_view Text)
     texts_.Append(Text);
 }
 
+void DuplicateFinder::Reserve(std::size_t Contacts)
+{
+    // A name, a number or two and an address a contact, as a phone book
+    // holds them.
+    constexpr std::size_t KeysPerContact = 4;
+    constexpr std::size_t BytesPerKey = 16;
+    constexpr std::size_t BytesPerName = 24;
+    ids_.reserve(Contacts);
+    names_.Reserve(Contacts, Contacts * BytesPerName);
+    keys_.reserve(Contacts * KeysPerContact);
+    texts_.Reserve(Contacts * KeysPerContact, Contacts * KeysPerContact * BytesPerKey);
+}
+
 void DuplicateFinder::Add(const ContactText& Contact)
 {
     ids_.push_back(Contact.ID);
@@ -123,54 +135,62 @@ void DuplicateFinder::Add(const ContactText& Contact)
         if (!name.empty())
             addKey(Reason::Name, name);
     }
-    // A contact that writes one number or address twice holds it once.
-    thread_local std::vector<std::string> found;
-    const auto addFound = [&](Reason why) {
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        for (const std::string& one : found)
-            addKey(why, one);
-        found.clear();
-    };
+    // A number or address the contact holds twice gives two keys, which
+    // stand side by side once sorted.
     PhoneDigits::ForEachNumber(text, [&](std::string_view digits, std::string_view written) {
         if (digits.size() >= NumberDigits && !isDate(written))
-            found.emplace_back(digits);
+            addKey(Reason::Number, digits);
     });
-    addFound(Reason::Number);
-    forEachEmail(text, [&](std::string_view address) { found.emplace_back(address); });
-    addFound(Reason::Email);
+    forEachEmail(text, [&](std::string_view address) { addKey(Reason::Email, address); });
+    sorted_ = false;
+}
+
+bool DuplicateFinder::before(const Key& a, const Key& b) const
+{
+    if (a.Why != b.Why)
+        return a.Why < b.Why;
+    if (a.Hash != b.Hash)
+        return a.Hash < b.Hash;
+    const int order = texts_.At(a.Text).compare(texts_.At(b.Text));
+    return order != 0 ? order < 0 : a.Contact < b.Contact;
+}
+
+void DuplicateFinder::SortKeys()
+{
+    if (!sorted_)
+        std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) { return before(a, b); });
+    sorted_ = true;
 }
 
 void DuplicateFinder::Take(DuplicateFinder&& Other)
 {
     const auto contacts = std::uint32_t(ids_.size());
     const auto texts = std::uint32_t(texts_.Count());
+    names_.Reserve(names_.Count() + Other.names_.Count(), names_.Bytes() + Other.names_.Bytes());
+    texts_.Reserve(texts_.Count() + Other.texts_.Count(), texts_.Bytes() + Other.texts_.Bytes());
     ids_.insert(ids_.end(), Other.ids_.begin(), Other.ids_.end());
     for (std::size_t i = 0; i < Other.names_.Count(); ++i)
         names_.Append(Other.names_.At(i));
     for (std::size_t i = 0; i < Other.texts_.Count(); ++i)
         texts_.Append(Other.texts_.At(i));
-    keys_.reserve(keys_.size() + Other.keys_.size());
-    for (Key key : Other.keys_) {
+    SortKeys();
+    Other.SortKeys();
+    for (Key& key : Other.keys_) {
         key.Contact += contacts;
         key.Text += texts;
-        keys_.push_back(key);
     }
+    std::vector<Key> keys(keys_.size() + Other.keys_.size());
+    std::merge(keys_.begin(), keys_.end(), Other.keys_.begin(), Other.keys_.end(), keys.begin(),
+               [this](const Key& a, const Key& b) { return before(a, b); });
+    keys_ = std::move(keys);
     Other = DuplicateFinder();
 }
 
-std::vector<DuplicateGroup> DuplicateFinder::Groups() const
+std::vector<DuplicateGroup> DuplicateFinder::Groups()
 {
-    std::vector<Key> keys = keys_;
+    SortKeys();
+    const std::vector<Key>& keys = keys_;
     const auto textOf = [&](const Key& key) { return texts_.At(key.Text); };
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.Why != b.Why)
-            return a.Why < b.Why;
-        if (a.Hash != b.Hash)
-            return a.Hash < b.Hash;
-        const int order = textOf(a).compare(textOf(b));
-        return order != 0 ? order < 0 : a.Contact < b.Contact;
-    });
 
     // Every run of one key held by two contacts or more is a link: the
     // strong ones are joined into groups. Each weak one is a group of its
@@ -190,9 +210,12 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
              && keys[end].Hash == keys[begin].Hash && textOf(keys[end]) == textOf(keys[begin]);
              ++end) {
         }
-        if (end - begin < 2)
+        std::size_t contacts = 1;
+        for (std::size_t i = begin + 1; i < end; ++i)
+            contacts += keys[i].Contact != keys[i - 1].Contact ? 1 : 0;
+        if (contacts < 2)
             continue;
-        const bool weak = keys[begin].Why != Reason::Name && end - begin >= SwitchboardContacts;
+        const bool weak = keys[begin].Why != Reason::Name && contacts >= SwitchboardContacts;
         if (!weak)
             for (std::size_t i = begin + 1; i < end; ++i)
                 strong.Join(keys[begin].Contact, keys[i].Contact);
@@ -208,6 +231,7 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups() const
         for (std::size_t i = run.Begin; i < run.End; ++i)
             shared.IDs.push_back(ids_[keys[i].Contact]);
         std::sort(shared.IDs.begin(), shared.IDs.end());
+        shared.IDs.erase(std::unique(shared.IDs.begin(), shared.IDs.end()), shared.IDs.end());
         return shared;
     };
     for (const Run& run : runs) {

@@ -24,8 +24,9 @@
 // Why it is built so: a million contacts give a few million keys, each kept
 // as its hash, its contact and its text in one buffer, then sorted, so that
 // every run of one key is found without a hash table's many small
-// allocations; a finder per thread takes half the book, and one takes the
-// other's keys before it groups.
+// allocations; a finder per thread takes half the book and sorts its keys
+// there, and one merges the other's sorted keys into its own before it
+// groups.
 class DuplicateFinder
 {
 public:
@@ -38,15 +39,21 @@ public:
     // code, mobiles eleven.
     static constexpr std::size_t NumberDigits = 7;
 
+    // Room for about this many contacts, so that the keys of a million are
+    // not copied again and again as they grow.
+    void Reserve(std::size_t Contacts);
     // Takes a contact's keys.
     void Add(const ContactText& Contact);
+    // Sorts the keys taken so far: on the thread that added them, it leaves
+    // Take and Groups only a merge of sorted keys.
+    void SortKeys();
     // Takes every contact of another finder.
     void Take(DuplicateFinder&& Other);
     qint64 Count() const { return qint64(ids_.size()); }
 
     // The groups: the strong ones first, each in the order of its first
     // contact's ID, then the weak ones.
-    std::vector<DuplicateGroup> Groups() const;
+    std::vector<DuplicateGroup> Groups();
 
 private:
     struct Key
@@ -57,9 +64,12 @@ private:
         DuplicateGroup::Reason Why;
     };
     void addKey(DuplicateGroup::Reason Why, std::string_view Text);
+    // The keys' order: by kind, hash, text, then contact.
+    bool before(const Key& a, const Key& b) const;
 
     std::vector<qint64> ids_;
     PackedStrings names_;
     std::vector<Key> keys_;
     PackedStrings texts_;
+    bool sorted_ = true;
 };

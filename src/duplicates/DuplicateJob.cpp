@@ -5,6 +5,7 @@
 #include "store/engine/ContactReader.h"
 #include "store/engine/RowReader.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -15,21 +16,20 @@ void DuplicateJob::readHalf(DuplicateFinder& Finder, qint64 From, qint64 To, con
 {
     const std::unique_ptr<ContactReader> reader = Engines::OpenContactReader(connectionText_);
     std::vector<ContactText> batch;
-    for (qint64 after = From - 1; after < To;) {
-        if (cancelled_ || Stopped)
-            return;
+    for (qint64 after = From - 1; after < To && !cancelled_ && !Stopped;) {
         batch.clear();
         const qint64 last = reader->ReadAfter(after, Batch, batch);
         if (last == after)
-            return;
+            break;
         for (const ContactText& contact : batch) {
             if (contact.ID > To)
-                return;
+                break;
             Finder.Add(contact);
             ++done_;
         }
         after = last;
     }
+    Finder.SortKeys();
 }
 
 bool DuplicateJob::Run()
@@ -49,7 +49,10 @@ bool DuplicateJob::Run()
         }
     }
     const qint64 middle = lowest + qint64((quint64(highest) - quint64(lowest)) / 2);
+    // The first finder takes the second's contacts in the end.
     DuplicateFinder finders[2];
+    finders[0].Reserve(std::size_t(total_));
+    finders[1].Reserve(std::size_t(total_ / 2 + Batch));
     std::atomic<bool> stopped = false;
     std::exception_ptr secondFailure;
     if (highest >= lowest) {

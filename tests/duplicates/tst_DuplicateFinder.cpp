@@ -48,6 +48,7 @@ private slots:
     void textsThatAreNoKeyJoinNoOne_data();
     void textsThatAreNoKeyJoinNoOne();
     void linksJoinIntoOneGroup();
+    void aNumberWrittenTwiceIsOneContacts();
     void aSwitchboardAloneMakesAWeakGroupShownLast_data();
     void aSwitchboardAloneMakesAWeakGroupShownLast();
     void aSwitchboardAmongStrongLinksAddsNoGroup();
@@ -147,6 +148,19 @@ void tst_DuplicateFinder::linksJoinIntoOneGroup()
     QCOMPARE(groups[0].Shares[1].IDs, (IDs{5, 9}));
     QCOMPARE(groups[0].Shares[2].Why, Reason::Email);
     QCOMPARE(groups[0].Shares[2].IDs, (IDs{9, 11}));
+}
+
+// A contact that writes its number in two forms is neither its own
+// duplicate nor two of the contacts that make a switchboard.
+void tst_DuplicateFinder::aNumberWrittenTwiceIsOneContacts()
+{
+    const ContactText twice = contact(1, "Arash", {"0912 345 6789", "+98 912 345 6789"});
+    QVERIFY(groupsOf({twice}).empty());
+    const std::vector<DuplicateGroup> groups = groupsOf({twice, contact(2, "Arash's car", {"09123456789"})});
+    QCOMPARE(groups.size(), 1u);
+    QVERIFY(!groups[0].Weak);
+    QCOMPARE(groups[0].IDs, (IDs{1, 2}));
+    QCOMPARE(groups[0].Shares[0].IDs, (IDs{1, 2}));
 }
 
 void tst_DuplicateFinder::aSwitchboardAloneMakesAWeakGroupShownLast_data()
