@@ -52,7 +52,7 @@ bool inDomain(char c)
 template <class Visit>
 void forEachEmail(std::string_view folded, Visit visit)
 {
-    std::string address;
+    thread_local std::string address;
     for (std::size_t at = folded.find('@'); at != std::string_view::npos; at = folded.find('@', at + 1)) {
         std::size_t begin = at;
         while (begin > 0 && folded[begin - 1] != '\0' && inLocalPart(folded[begin - 1]))
@@ -103,20 +103,28 @@ private:
     std::vector<std::uint32_t> parent_;
 };
 
+// A key's kind, kept in its hash's lowest bits.
+constexpr std::uint64_t KindBits = 3;
+
+Reason kindOf(std::uint64_t hash)
+{
+    return Reason(hash & KindBits);
+}
+
 } // namespace
 
 void DuplicateFinder::addKey(Reason Why, std::string_view Text)
 {
-    keys_.push_back(
-        {std::hash<std::string_view>()(Text), std::uint32_t(ids_.size() - 1), std::uint32_t(texts_.Count()), Why});
+    const std::uint64_t hash = (std::hash<std::string_view>()(Text) & ~KindBits) | std::uint64_t(Why);
+    keys_.push_back({hash, std::uint32_t(ids_.size() - 1), std::uint32_t(texts_.Count())});
     texts_.Append(Text);
 }
 
 void DuplicateFinder::Reserve(std::size_t Contacts)
 {
-    // A name, a number or two and an address a contact, as a phone book
-    // holds them.
-    constexpr std::size_t KeysPerContact = 4;
+    // A name and up to five numbers and addresses a contact, more than a
+    // phone book holds on the whole: room only reserved is never touched.
+    constexpr std::size_t KeysPerContact = 6;
     constexpr std::size_t BytesPerKey = 16;
     constexpr std::size_t BytesPerName = 24;
     ids_.reserve(Contacts);
@@ -147,8 +155,6 @@ void DuplicateFinder::Add(const ContactText& Contact)
 
 bool DuplicateFinder::before(const Key& a, const Key& b) const
 {
-    if (a.Why != b.Why)
-        return a.Why < b.Why;
     if (a.Hash != b.Hash)
         return a.Hash < b.Hash;
     const int order = texts_.At(a.Text).compare(texts_.At(b.Text));
@@ -179,10 +185,17 @@ void DuplicateFinder::Take(DuplicateFinder&& Other)
         key.Contact += contacts;
         key.Text += texts;
     }
-    std::vector<Key> keys(keys_.size() + Other.keys_.size());
-    std::merge(keys_.begin(), keys_.end(), Other.keys_.begin(), Other.keys_.end(), keys.begin(),
-               [this](const Key& a, const Key& b) { return before(a, b); });
-    keys_ = std::move(keys);
+    // Merged from the back, in the room the keys have: no second copy of
+    // them all.
+    std::size_t mine = keys_.size();
+    std::size_t others = Other.keys_.size();
+    keys_.resize(mine + others);
+    for (std::size_t to = keys_.size(); others > 0;) {
+        if (mine > 0 && before(Other.keys_[others - 1], keys_[mine - 1]))
+            keys_[--to] = keys_[--mine];
+        else
+            keys_[--to] = Other.keys_[--others];
+    }
     Other = DuplicateFinder();
 }
 
@@ -206,8 +219,8 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups()
     std::vector<Run> runs;
     Sets strong(ids_.size());
     for (std::size_t begin = 0, end = 0; begin < keys.size(); begin = end) {
-        for (end = begin + 1; end < keys.size() && keys[end].Why == keys[begin].Why
-             && keys[end].Hash == keys[begin].Hash && textOf(keys[end]) == textOf(keys[begin]);
+        for (end = begin + 1;
+             end < keys.size() && keys[end].Hash == keys[begin].Hash && textOf(keys[end]) == textOf(keys[begin]);
              ++end) {
         }
         std::size_t contacts = 1;
@@ -215,7 +228,7 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups()
             contacts += keys[i].Contact != keys[i - 1].Contact ? 1 : 0;
         if (contacts < 2)
             continue;
-        const bool weak = keys[begin].Why != Reason::Name && contacts >= SwitchboardContacts;
+        const bool weak = kindOf(keys[begin].Hash) != Reason::Name && contacts >= SwitchboardContacts;
         if (!weak)
             for (std::size_t i = begin + 1; i < end; ++i)
                 strong.Join(keys[begin].Contact, keys[i].Contact);
@@ -226,7 +239,7 @@ std::vector<DuplicateGroup> DuplicateFinder::Groups()
     std::vector<std::int32_t> groupAt(ids_.size(), -1);
     const auto sharedOf = [&](const Run& run) {
         DuplicateGroup::Shared shared;
-        shared.Why = keys[run.Begin].Why;
+        shared.Why = kindOf(keys[run.Begin].Hash);
         shared.Text = shared.Why == Reason::Name ? names_.At(keys[run.Begin].Contact) : textOf(keys[run.Begin]);
         for (std::size_t i = run.Begin; i < run.End; ++i)
             shared.IDs.push_back(ids_[keys[i].Contact]);

@@ -56,15 +56,17 @@ public:
     std::vector<DuplicateGroup> Groups();
 
 private:
+    // Sixteen bytes, a million contacts' keys are sorted and merged in
+    // place: the kind (DuplicateGroup::Reason) is kept in the hash's lowest
+    // two bits.
     struct Key
     {
         std::uint64_t Hash;
         std::uint32_t Contact;
         std::uint32_t Text;
-        DuplicateGroup::Reason Why;
     };
     void addKey(DuplicateGroup::Reason Why, std::string_view Text);
-    // The keys' order: by kind, hash, text, then contact.
+    // The keys' order: by kind and hash, text, then contact.
     bool before(const Key& a, const Key& b) const;
 
     std::vector<qint64> ids_;
