@@ -6,9 +6,7 @@
 #include "store/engine/RowReader.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <thread>
 
 DuplicateJob::DuplicateJob(const QString& ConnectionText) : connectionText_(ConnectionText) {}
 
@@ -53,28 +51,13 @@ bool DuplicateJob::Run()
     DuplicateFinder finders[2];
     finders[0].Reserve(std::size_t(total_));
     finders[1].Reserve(std::size_t(total_ / 2 + Batch));
-    std::atomic<bool> stopped = false;
-    std::exception_ptr secondFailure;
-    if (highest >= lowest) {
-        std::thread second([&] {
-            try {
+    if (highest >= lowest)
+        RunOnTwoCores([&](int half, const std::atomic<bool>& stopped) {
+            if (half == 0)
+                readHalf(finders[0], lowest, middle, stopped);
+            else
                 readHalf(finders[1], middle + 1, highest, stopped);
-            } catch (...) {
-                secondFailure = std::current_exception();
-                stopped = true;
-            }
         });
-        try {
-            readHalf(finders[0], lowest, middle, stopped);
-        } catch (...) {
-            stopped = true;
-            second.join();
-            throw;
-        }
-        second.join();
-    }
-    if (secondFailure)
-        std::rethrow_exception(secondFailure);
     if (cancelled_)
         return false;
     finders[0].Take(std::move(finders[1]));
