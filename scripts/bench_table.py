@@ -241,17 +241,19 @@ def print_backup(res, sizes, fig, out):
 
 
 def print_duplicates(res, sizes, fig, out):
-    """Finding the duplicates of the whole phone book, as the window's job does (goal: 1,000,000 within 5 s)."""
+    """Finding the duplicates of the whole phone book, as the window's job does (goal: 1,000,000 within 5 s); the
+    CPU of both threads, which other work on the machine does not stretch as it does the time."""
     out.append("\nDuplicates found in the whole phone book (two cores)")
-    out.append("%-9s %12s %12s %14s %12s" % ("contacts", "mean ms", "p95 ms", "strong groups", "weak groups"))
+    out.append("%-9s %12s %12s %12s %14s %12s" % ("contacts", "mean ms", "p95 ms", "CPU ms", "strong groups",
+                                                   "weak groups"))
     for contacts in sizes:
         name = "Duplicates/%d" % contacts
         m = res.figure(name, "mean_ms")
         if m == -1:
             continue
         fig[("dupes", contacts)] = m
-        out.append("%-9d %12.0f %12.0f %14.0f %12.0f" % (
-            contacts, m, res.figure(name, "p95_ms"), res.figure(name, "strong_groups"),
+        out.append("%-9d %12.0f %12.0f %12.0f %14.0f %12.0f" % (
+            contacts, m, res.figure(name, "p95_ms"), res.figure(name, "cpu_ms"), res.figure(name, "strong_groups"),
             res.figure(name, "weak_groups")))
 
 
