@@ -5,11 +5,12 @@
 // each keystroke in the search box until the list is repainted, saves with
 // their list reload, the CPU it takes while idle: bench_window); the data
 // store's changes, lists and export, compared against sqlite3 -csv
-// (bench_store); a phone book shared on a private PostgreSQL server
-// (bench_shared). Runs with the error protector initialised, as the program
+// (bench_store); finding the duplicates (bench_duplicates); a phone book
+// shared on a private PostgreSQL server (bench_shared). Runs with the error protector initialised, as the program
 // does, so every guard's entry and exit hooks are counted. Each benchmark
 // records its figures as counters; scripts/bench_table.py turns the JSON
 // output (--benchmark_out) into the closing table and the SUMMARY line.
+#include "bench_duplicates.h"
 #include "bench_search.h"
 #include "bench_shared.h"
 #include "bench_store.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
         registerSearchBenchmarks(contacts);
         registerStoreBenchmarks(contacts);
         registerWindowBenchmarks(contacts);
+        registerDuplicateBenchmarks(contacts);
     }
     registerIdleCpu();
     registerJournalModes();

@@ -17,8 +17,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <optional>
 
 namespace {
@@ -210,14 +208,6 @@ void addInJournalMode(benchmark::State& state, bool writeAhead)
     }
     for (const QString& file : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
         QFile::remove(file);
-}
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 QString exportPath(const char* who, int contacts)

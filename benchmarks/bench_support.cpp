@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +59,14 @@ Connection& phoneBook(int contacts)
         book->Open(ConnectionTextFor(path));
     }
     return book->Xcon();
+}
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 double elapsedMs(const QElapsedTimer& timer)

@@ -54,6 +54,8 @@ void closePhoneBooks();
 
 // Milliseconds since the timer started.
 double elapsedMs(const QElapsedTimer& timer);
+// The CPU time of every thread of the process so far, in ms.
+double processCpuMs();
 // The wall clock in ns, the same in every process of the machine.
 qint64 realtimeNs();
 

@@ -136,6 +136,7 @@ def print_table(res, sizes):
 
     print_export(res, sizes, fig, out)
     print_backup(res, sizes, fig, out)
+    print_duplicates(res, sizes, fig, out)
 
     out.append("\nChanges in the data store (list reload: its first screenful from the search) and memory")
     out.append("%-9s %-44s %12s %12s" % ("contacts", "what", "mean", "p95"))
@@ -204,7 +205,9 @@ def print_table(res, sizes):
                    value(f("rss-growth", 1000000), "%.2f"))
                + " backup_ratio_1m=%s" % value(f("backup-ratio", 1000000))
                + " delete_p95_1m_ms=%s undo_p95_1m_ms=%s" % (
-                   value(f("delete-p95", 1000000)), value(f("undo-p95", 1000000))))
+                   value(f("delete-p95", 1000000)), value(f("undo-p95", 1000000)))
+               + " dupes_100k_ms=%s dupes_1m_ms=%s" % (
+                   value(f("dupes", 100000), "%.0f"), value(f("dupes", 1000000), "%.0f")))
     print("\n".join(out))
 
 
@@ -235,6 +238,23 @@ def print_backup(res, sizes, fig, out):
             continue
         fig[("backup-ratio", contacts)] = ours / theirs
         out.append("%-9d %12.1f %12.1f %8.2f" % (contacts, ours, theirs, ours / theirs))
+
+
+def print_duplicates(res, sizes, fig, out):
+    """Finding the duplicates of the whole phone book, as the window's job does (goal: 1,000,000 within 5 s); the
+    CPU of both threads, which other work on the machine does not stretch as it does the time."""
+    out.append("\nDuplicates found in the whole phone book (two cores)")
+    out.append("%-9s %12s %12s %12s %14s %12s" % ("contacts", "mean ms", "p95 ms", "CPU ms", "strong groups",
+                                                   "weak groups"))
+    for contacts in sizes:
+        name = "Duplicates/%d" % contacts
+        m = res.figure(name, "mean_ms")
+        if m == -1:
+            continue
+        fig[("dupes", contacts)] = m
+        out.append("%-9d %12.0f %12.0f %12.0f %14.0f %12.0f" % (
+            contacts, m, res.figure(name, "p95_ms"), res.figure(name, "cpu_ms"), res.figure(name, "strong_groups"),
+            res.figure(name, "weak_groups")))
 
 
 def print_start(res, sizes, fig, out):

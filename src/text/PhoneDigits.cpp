@@ -19,8 +19,9 @@ bool inNumber(char c)
     return isDigit(c) || isSeparator(c);
 }
 
-// Calls visit(digits, plus) for each number of the folded texts: its digits,
-// and whether a "+" comes before the first.
+// Calls visit(digits, plus, written) for each number of the folded texts: its
+// digits, whether a "+" comes before the first, and the number as written from
+// its first digit to its last.
 template <class Visit>
 void forEachNumber(std::string_view folded, Visit visit)
 {
@@ -33,14 +34,20 @@ void forEachNumber(std::string_view folded, Visit visit)
         }
         digits.clear();
         bool plus = false;
+        std::size_t first = 0;
+        std::size_t last = 0;
         for (; i < folded.size() && inNumber(folded[i]); ++i) {
-            if (isDigit(folded[i]))
+            if (isDigit(folded[i])) {
+                if (digits.empty())
+                    first = i;
+                last = i;
                 digits.push_back(folded[i]);
-            else
+            } else {
                 plus = plus || (folded[i] == '+' && digits.empty());
+            }
         }
         if (!digits.empty())
-            visit(std::string_view(digits), plus);
+            visit(std::string_view(digits), plus, folded.substr(first, last + 1 - first));
     }
 }
 
@@ -64,7 +71,7 @@ std::string PhoneDigits::Typed(std::string_view Folded)
     for (const char c : Folded)
         if (!inNumber(c))
             return found;
-    forEachNumber(Folded, [&](std::string_view digits, bool plus) {
+    forEachNumber(Folded, [&](std::string_view digits, bool plus, std::string_view) {
         found = nationalForm(digits, plus);
         if (found.empty())
             found = digits;
@@ -74,7 +81,7 @@ std::string PhoneDigits::Typed(std::string_view Folded)
 
 void PhoneDigits::AppendNumbers(std::string& Out, std::string_view Folded)
 {
-    forEachNumber(Folded, [&](std::string_view digits, bool plus) {
+    forEachNumber(Folded, [&](std::string_view digits, bool plus, std::string_view) {
         Out.append(digits);
         Out.push_back('\0');
         const std::string national = nationalForm(digits, plus);
@@ -90,4 +97,12 @@ bool PhoneDigits::Holds(std::string_view Folded, std::string_view Digits)
     std::string numbers;
     AppendNumbers(numbers, Folded);
     return memmem(numbers.data(), numbers.size(), Digits.data(), Digits.size()) != nullptr;
+}
+
+void PhoneDigits::ForEachNumber(std::string_view Folded, const NumberVisit& Visit)
+{
+    forEachNumber(Folded, [&](std::string_view digits, bool plus, std::string_view written) {
+        const std::string national = nationalForm(digits, plus);
+        Visit(national.empty() ? digits : std::string_view(national), written);
+    });
 }

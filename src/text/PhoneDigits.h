@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,4 +37,11 @@ public:
 
     // True when a number of the folded texts holds the digits (not empty).
     static bool Holds(std::string_view Folded, std::string_view Digits);
+
+    // Calls Visit for each number of the folded texts with its digits in the
+    // one form in which two numbers are the same number (the national form of
+    // a number with the country code, else its digits) and the number as
+    // written, from its first digit to its last.
+    using NumberVisit = std::function<void(std::string_view Digits, std::string_view Written)>;
+    static void ForEachNumber(std::string_view Folded, const NumberVisit& Visit);
 };

@@ -20,12 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -343,28 +341,9 @@ bool ExportJob::read()
             parts[1].to = highest;
         }
     }
-    std::atomic<bool> stopped = false;
-    std::exception_ptr secondFailure;
-    {
-        std::thread second([&] {
-            try {
-                readPart(parts[1], 0x80000000u, stopped);
-            } catch (...) {
-                secondFailure = std::current_exception();
-                stopped = true;
-            }
-        });
-        try {
-            readPart(parts[0], 0, stopped);
-        } catch (...) {
-            stopped = true;
-            second.join();
-            throw;
-        }
-        second.join();
-    }
-    if (secondFailure)
-        std::rethrow_exception(secondFailure);
+    RunOnTwoCores([&](int half, const std::atomic<bool>& stopped) {
+        readPart(parts[std::size_t(half)], half == 0 ? 0 : 0x80000000u, stopped);
+    });
     if (cancelled_)
         return false;
 

@@ -21,6 +21,7 @@
 #include "ui/common/PersianFonts.h"
 #include "ui/common/ReadingOrder.h"
 #include "ui/common/Twips.h"
+#include "ui/duplicates/FrmDuplicates.h"
 #include "ui/export/ExportContacts.h"
 #include "ui/history/FrmHistory.h"
 #include "ui/import/ImportContacts.h"
@@ -598,6 +599,17 @@ void FrmMain::MnuHistory_Click()
         g(12, [&] { ui_->Editor->TellFieldsAction(None); });
         g(13, [&] { ReadListAgain(); });
     }
+}
+
+void FrmMain::MnuDuplicates_Click()
+{
+    Guard g(Module, QStringLiteral("MnuDuplicates_Click(Sub)"));
+    FrmDuplicates duplicates(Book_, this);
+    if (!g.test(8, [&] { return duplicates.Refind(); }))
+        return;
+    g(9, [&] { duplicates.exec(); });
+    if (g.test(10, [&] { return duplicates.Changed(); }))
+        g(11, [&] { ReadListAgain(); });
 }
 
 bool FrmMain::BoxUndoes(bool Redo) const

@@ -66,6 +66,9 @@ public:
     void MnuRedo_Click();
     // The saved versions of the selected contact, one of which may be saved again.
     void MnuHistory_Click();
+    // The contacts that are probably one person, in a window of their own;
+    // the list is read again when a merge there changed the book.
+    void MnuDuplicates_Click();
 
     // The hide hot spot and Esc: hides the window, or closes it (asking the
     // exit question) when "ChkClose" is not 0.

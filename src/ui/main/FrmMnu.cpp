@@ -36,6 +36,7 @@ FrmMnu::FrmMnu(QWidget* parent)
     MnuContact_->addAction(ui_->MnuRedo);
     MnuContact_->addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
     MnuContact_->addAction(ui_->MnuHistory);
+    MnuContact_->addAction(ui_->MnuDuplicates);
     MnuTray_->setObjectName(QStringLiteral("MnuTray"));
     MnuTray_->setAccessibleName(QStringLiteral("منوي دفترچه تلفن"));
     MnuTray_->addAction(ui_->MnuZaduzIrav);
@@ -50,6 +51,7 @@ FrmMnu::FrmMnu(QWidget* parent)
     connect(ui_->MnuUndo, &QAction::triggered, this, &FrmMnu::MnuUndo_Click);
     connect(ui_->MnuRedo, &QAction::triggered, this, &FrmMnu::MnuRedo_Click);
     connect(ui_->MnuHistory, &QAction::triggered, this, &FrmMnu::MnuHistory_Click);
+    connect(ui_->MnuDuplicates, &QAction::triggered, this, &FrmMnu::MnuDuplicates_Click);
     connect(ui_->MnuZaduzIrav, &QAction::triggered, this, &FrmMnu::MnuZaduzIrav_Click);
     connect(ui_->MnuOptions, &QAction::triggered, this, &FrmMnu::MnuOptions_Click);
     connect(ui_->MnuAbout, &QAction::triggered, this, &FrmMnu::MnuAbout_Click);
@@ -111,6 +113,12 @@ void FrmMnu::MnuHistory_Click()
 {
     Guard g(Module, QStringLiteral("MnuHistory_Click(Sub)"));
     g(8, [&] { main_->MnuHistory_Click(); });
+}
+
+void FrmMnu::MnuDuplicates_Click()
+{
+    Guard g(Module, QStringLiteral("MnuDuplicates_Click(Sub)"));
+    g(8, [&] { main_->MnuDuplicates_Click(); });
 }
 
 void FrmMnu::MnuZaduzIrav_Click()

@@ -41,6 +41,7 @@ private:
     void MnuUndo_Click();
     void MnuRedo_Click();
     void MnuHistory_Click();
+    void MnuDuplicates_Click();
     void MnuZaduzIrav_Click();
     void MnuOptions_Click();
     void MnuAbout_Click();

@@ -278,7 +278,7 @@ private slots:
                  (QStringList{QStringLiteral("جديد|Ctrl+Ins"), QStringLiteral("ويرايش|Ctrl+E"), QStringLiteral("-"),
                               QStringLiteral("حذف|Del"), QStringLiteral("-"), QStringLiteral("واگرد|Ctrl+Z"),
                               QStringLiteral("انجام دوباره|Ctrl+Shift+Z"), QStringLiteral("-"),
-                              QStringLiteral("تاريخچه...|")}));
+                              QStringLiteral("تاريخچه...|"), QStringLiteral("يافتن موارد تکراري...|")}));
     }
 
     // The lock is given up before the exit question and taken again after
