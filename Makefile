@@ -36,7 +36,9 @@ test-sanitize: deps
 # and runs each for FUZZ_SECONDS (3 minutes), growing its corpus in
 # tests/fuzz/corpus and then keeping there only the inputs that reach
 # something new; an input that breaks a target is saved in
-# tests/fuzz/crashes, where make test replays it.
+# tests/fuzz/crashes, where make test replays it. Inputs are up to 4 KiB,
+# and up to 16 KiB for a block of the search's cache, whose smallest is
+# over 4 KiB.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS := settings connection_text export vcard export_reader cache_block
@@ -44,8 +46,9 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPHONEBOOK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_DIR) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
 	for t in $(FUZZ_TARGETS); do \
+		len=4096; [ $$t = cache_block ] && len=16384; \
 		mkdir -p tests/fuzz/crashes/$$t && \
-		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$$len -timeout=10 \
 			-artifact_prefix=tests/fuzz/crashes/$$t/ -print_final_stats=1 tests/fuzz/corpus/$$t || exit 1; \
 		rm -rf $(FUZZ_DIR)/corpus-$$t && mkdir -p $(FUZZ_DIR)/corpus-$$t && \
 		./$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -merge=1 $(FUZZ_DIR)/corpus-$$t tests/fuzz/corpus/$$t && \

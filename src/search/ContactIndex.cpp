@@ -553,10 +553,14 @@ bool ContactIndex::TakeBlock(std::string_view Bytes)
     if (!taker.atEnd() || !block->texts.Assign(texts, textEnds.data(), rows)
         || !block->keys.Assign(keys, keyEnds.data(), rows) || !block->numbers.Assign(numbers, numberEnds.data(), rows))
         return false;
+    // Each text of a row, and each number, ends with its NUL byte.
+    const auto ended = [](std::string_view texts) { return texts.empty() || texts.back() == '\0'; };
     std::size_t names = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::string_view key = block->key(row);
         if (!key.empty() && key.front() != '\1')
+            return false;
+        if (!ended(block->texts.At(row)) || !ended(block->numbers.At(row)))
             return false;
         names += block->name(row).size();
     }
