@@ -29,6 +29,7 @@
 #include "ui/main/FrmMnu.h"
 #include "ui/main/HotSpot.h"
 #include "ui/main/OtherDesks.h"
+#include "ui/merge/FrmMerge.h"
 #include "ui/print/PrintPhoneList.h"
 #include "ui/settings/FrmSetting.h"
 #include "ui/trash/FrmTrash.h"
@@ -605,6 +606,15 @@ void FrmMain::MnuDuplicates_Click()
 {
     Guard g(Module, QStringLiteral("MnuDuplicates_Click(Sub)"));
     FrmDuplicates duplicates(Book_, this);
+    // The contacts chosen there are merged in the merge's window; the groups
+    // are found again once they were.
+    connect(&duplicates, &FrmDuplicates::MergeAsked, this, [&](const QList<qint64>& IDs) {
+        Guard merge(Module, QStringLiteral("FrmDuplicates_MergeAsked(Sub)"));
+        FrmMerge window(Book_, IDs, &duplicates);
+        merge(8, [&] { window.exec(); });
+        if (merge.test(9, [&] { return window.Merged(); }))
+            merge(10, [&] { duplicates.Refind(); });
+    });
     if (!g.test(8, [&] { return duplicates.Refind(); }))
         return;
     g(9, [&] { duplicates.exec(); });

@@ -1,8 +1,10 @@
 // The duplicates window, opened from the contact menu: its groups with their
 // reasons, the weak ones last, what may be merged, and finding again.
 #include "MainWindowFixture.h"
+#include "WhileModal.h"
 
 #include "ui/duplicates/FrmDuplicates.h"
+#include "ui/merge/FrmMerge.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -129,6 +131,7 @@ private slots:
             QTreeWidgetItem* number = groups->topLevelItem(1);
             QTreeWidgetItem* weak = groups->topLevelItem(2);
             QVERIFY(merge(window)->isEnabled());
+            WhileModal<FrmMerge>([](FrmMerge&) {});
             merge(window)->click();
             QCOMPARE(asked.size(), 1);
             QCOMPARE(asked.at(0).at(0).value<QList<qint64>>(), (QList<qint64>{ali_, aliAgain_}));
@@ -151,6 +154,7 @@ private slots:
             choose(window, {weak});
             merge(window)->click();
             choose(window, {weak->child(0), weak->child(2)});
+            WhileModal<FrmMerge>([](FrmMerge&) {});
             merge(window)->click();
             QCOMPARE(asked.size(), 2);
             QCOMPARE(asked.at(1).at(0).value<QList<qint64>>(), (QList<qint64>{clerks_.at(0), clerks_.at(2)}));
@@ -169,6 +173,25 @@ private slots:
             QCOMPARE(list(window)->topLevelItemCount(), 2);
             QCOMPARE(list(window)->topLevelItem(0)->text(0), QStringLiteral("شماره يکسان"));
         });
+    }
+
+    // «ادغام...» opens the merge's window on the chosen group; merged there,
+    // the group is gone, and the main window's list holds one contact less.
+    void mergesInTheMergeWindowAndFindsAgain()
+    {
+        const int listed = f->Listed().size();
+        inWindow([&](FrmDuplicates& window) {
+            bool merged = false;
+            WhileModal<FrmMerge>([&](FrmMerge& merging) {
+                child<QPushButton>(merging, QStringLiteral("CmdMerge"))->click();
+                merged = merging.Merged();
+            });
+            merge(window)->click();
+            QVERIFY(merged);
+            QVERIFY(window.Changed());
+            QCOMPARE(list(window)->topLevelItem(0)->text(0), QStringLiteral("شماره يکسان"));
+        });
+        QCOMPARE(f->Listed().size(), listed - 1);
     }
 
     void saysWhenThereIsNone()
