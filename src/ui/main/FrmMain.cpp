@@ -499,7 +499,7 @@ void FrmMain::LstNames_ContextMenu()
     const bool changes = viewing && !readOnly_;
     g(8, [&] {
         Menus_.SetStepEntries(changes && UndoList::NextUndo(Book_.Xcon()), changes && UndoList::NextRedo(Book_.Xcon()),
-                              viewing && HasSelection());
+                              viewing && HasSelection(), changes);
     });
     g(9, [&] { Menus_.MnuContact()->popup(QCursor::pos()); });
 }

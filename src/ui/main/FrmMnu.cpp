@@ -72,11 +72,12 @@ void FrmMnu::SetContactEntries(bool New, bool Edit, bool Delete)
     ui_->MnuDelete->setEnabled(Delete);
 }
 
-void FrmMnu::SetStepEntries(bool Undo, bool Redo, bool History)
+void FrmMnu::SetStepEntries(bool Undo, bool Redo, bool History, bool Duplicates)
 {
     ui_->MnuUndo->setEnabled(Undo);
     ui_->MnuRedo->setEnabled(Redo);
     ui_->MnuHistory->setEnabled(History);
+    ui_->MnuDuplicates->setEnabled(Duplicates);
 }
 
 void FrmMnu::MnuNew_Click()

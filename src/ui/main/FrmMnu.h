@@ -31,8 +31,9 @@ public:
 
     // The contact menu's entries, enabled by the editor's mode switch.
     void SetContactEntries(bool New, bool Edit, bool Delete);
-    // The entries undo, redo and history, set as the menu pops up.
-    void SetStepEntries(bool Undo, bool Redo, bool History);
+    // The entries undo, redo, history and duplicates (which merges), set as
+    // the menu pops up.
+    void SetStepEntries(bool Undo, bool Redo, bool History, bool Duplicates);
 
 private:
     void MnuNew_Click();

@@ -78,7 +78,7 @@ def settings(book, reader):
     click(find(window, "label", SETTINGS, into_lists=False))
     reader.wait_said(SETTINGS, start)
     for name in ("اجراي خودکار برنامه هنگام شروع ويندوز", "خروج از دفترچه تلفن در هنگام بستن پنجره دفترچه تلفن",
-                 "نام شرکت", "اعمال کردن", "بستن", "page tab list"):
+                 "نام شرکت", "روزهاي ماندن تماس هاي حذف شده در سطل", "اعمال کردن", "بستن", "page tab list"):
         reader.says(name, "Tab")
     reader.says("دسته بندي page tab", "ctrl+Tab")
     comes_to_list(reader, "Tab", "فهرست گروه ها", "خانواده")

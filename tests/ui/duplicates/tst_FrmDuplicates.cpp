@@ -64,6 +64,8 @@ class TstFrmDuplicates : public QObject
                 window->close();
         });
         poll.start();
+        emit f->LstNames()->customContextMenuRequested(QPoint(5, 5));
+        f->Menus->MnuContact()->close();
         f->ContactEntry(QStringLiteral("MnuDuplicates"))->trigger();
         QVERIFY(opened);
     }
