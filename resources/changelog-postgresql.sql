@@ -16,6 +16,11 @@
 -- The trigger functions run as the owner of the tables (SECURITY DEFINER),
 -- so a role that may change the contacts need not be granted the log.
 
+-- The names in the order of their bytes: the search finds the head of the
+-- list of every contact through it, a first letter at a time, without
+-- putting every name in Persian order first.
+CREATE INDEX IF NOT EXISTS idxPhonesNameBytes ON tblPhones ((Name::text COLLATE "C"));
+
 CREATE TABLE tblChangeLog (
     Seq bigserial PRIMARY KEY,
     Op text NOT NULL,

@@ -207,7 +207,9 @@ def print_table(res, sizes):
                + " delete_p95_1m_ms=%s undo_p95_1m_ms=%s" % (
                    value(f("delete-p95", 1000000)), value(f("undo-p95", 1000000)))
                + " dupes_100k_ms=%s dupes_1m_ms=%s" % (
-                   value(f("dupes", 100000), "%.0f"), value(f("dupes", 1000000), "%.0f")))
+                   value(f("dupes", 100000), "%.0f"), value(f("dupes", 1000000), "%.0f"))
+               + " nocache_open_1m_ms=%s nocache_ready_1m_ms=%s" % (
+                   value(f("nocache-open", 1000000), "%.0f"), value(f("nocache-ready", 1000000), "%.0f")))
     print("\n".join(out))
 
 
@@ -287,6 +289,8 @@ def print_start(res, sizes, fig, out):
             pair("cold: start to the search ready", cold, "ready_%s_mean_ms")
         fig[("search-ready", contacts)] = res.figure(ready, "ready_cache_mean_ms")
         fig[("cold-open", contacts)] = res.figure(cold, "usable_cache_mean_ms")
+        fig[("nocache-open", contacts)] = res.figure(ready, "usable_nocache_mean_ms")
+        fig[("nocache-ready", contacts)] = res.figure(ready, "ready_nocache_mean_ms")
 
 
 def print_stalls(res, sizes, fig, out):

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The order of names in the contact list, the search results and the export:
 // the Persian alphabet as a Persian reader expects it (ا ب پ ت ث ج چ ... ک گ
@@ -32,4 +34,23 @@ public:
     static std::array<std::uint8_t, 4> Version();
     // ICU has the Persian collation (without it every name sorts together).
     static bool Available();
+
+    // The first letter of Name, which follows Before in a longer name, and
+    // where the names that begin with Before and this letter may sort. Size
+    // is its length in bytes (one for a byte that starts no letter; zero for
+    // the empty name), and Broken says the bytes start no letter: then Size
+    // is as many as begin a letter, at least one. Every such name sorts at or after Before followed by
+    // one of Least: the letter alone, and each sequence beginning with it
+    // that the collation reads as one (Alef and a Madda or Hamza above).
+    // Least is empty when the letter keeps no place of its own: the
+    // collation skips it (the zero-width non-joiner), it is a mark that may
+    // join the letter before it, it ends a sequence begun by the last letter
+    // of Before, or the bytes start no letter.
+    struct Letter
+    {
+        std::size_t Size = 0;
+        bool Broken = false;
+        std::vector<std::string> Least;
+    };
+    static Letter FirstLetter(std::string_view Before, std::string_view Name);
 };

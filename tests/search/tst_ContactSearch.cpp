@@ -19,6 +19,7 @@
 #include "store/engine/DataErrors.h"
 #include "store/engine/Schema.h"
 #include "store/postgres/ServerPasswords.h"
+#include "text/ListOrder.h"
 #include "text/SearchFold.h"
 #include "text/SearchText.h"
 
@@ -515,6 +516,102 @@ private slots:
         for (auto contact = contacts.rbegin(); contact != contacts.rend(); ++contact)
             growing.Put(*contact);
         QCOMPARE(everyContact(growing), IdsInListOrder());
+    }
+
+    // The head of the list of every contact, found a first letter at a time,
+    // is the head of every name put in order, and the search of every
+    // contact lists the rest behind it in order, whatever the names begin
+    // with. Each book puts the head among other beginnings: no value,
+    // nothing, spaces, digits of each script, Latin letters and signs about
+    // the Latin capitals (a file's index ignores their case), emoji, and in
+    // a file blobs and bytes that start no letter; a mark, the zero-width
+    // non-joiner, a Madda or Hamza written apart (Alef and Madda sort as
+    // Alef with Madda, before Alef), among many names beginning with Alef
+    // with Madda, or with so many beginning with Alef, and with Alef Beh,
+    // that a letter and then two are read further;
+    // Persian and Arabic Yeh and Kaf, which sort together.
+    void findsTheListsHeadLetterByLetter_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QStringList>("starts");
+        QTest::addColumn<QList<int>>("counts");
+        const QStringList first = {QString(),           QStringLiteral(""), QStringLiteral(" "), QStringLiteral("  a"),
+                                   QStringLiteral("0"), text(u"۰"),         text(u"٠"),          QStringLiteral("A"),
+                                   QStringLiteral("z"), text(u"É"),         text(u"E\u0301"),    text(u"😀"),
+                                   text(u"\uFFFD"),     text(u"ا")};
+        const QStringList alef = {text(u"\u200C"),  text(u"\u064E"), text(u"\u0651ب"), text(u"آ"), text(u"ا\u0653"),
+                                  text(u"ا\u0654"), text(u"أ"),      text(u"ء"),       text(u"ا"), text(u"اب")};
+        const QStringList signs = {QStringLiteral("_"), QStringLiteral("!"), QStringLiteral("@"), QStringLiteral("["),
+                                   QStringLiteral("`"), QStringLiteral("A"), QStringLiteral("a")};
+        const QStringList yehKaf = {text(u"ي"), text(u"ی"), text(u"ى"), text(u"ک"), text(u"ك"), text(u"ب")};
+        for (const bool server : {false, true}) {
+            const char* engine = server ? "server" : "file";
+            QTest::addRow("%s: what comes first", engine) << server << first << QList<int>(first.size(), 30);
+            QTest::addRow("%s: Alef", engine)
+                << server << alef << QList<int>{20, 20, 20, 30, 30, 30, 30, 30, 900, 1600};
+            QTest::addRow("%s: Alef with Madda", engine)
+                << server << alef << QList<int>{20, 20, 20, 300, 30, 30, 30, 30, 30, 30};
+            QTest::addRow("%s: signs about the capitals", engine)
+                << server << signs << QList<int>{10, 300, 10, 10, 10, 10, 10};
+            QTest::addRow("%s: Yeh and Kaf", engine) << server << yehKaf << QList<int>{150, 150, 50, 150, 150, 100};
+        }
+    }
+    void findsTheListsHeadLetterByLetter()
+    {
+        QFETCH(bool, server);
+        QFETCH(QStringList, starts);
+        QFETCH(QList<int>, counts);
+        const QStringList letters = {text(u"ا"),          text(u"ب"),          text(u"ی"),          text(u"ي"),
+                                     text(u"ک"),          text(u"م"),          text(u"\u200C"),     text(u"\u064E"),
+                                     QStringLiteral(" "), QStringLiteral("a"), QStringLiteral("B"), text(u"\u0653")};
+        useEngine(server);
+        Random random(7);
+        QSqlDatabase transaction = db_->Database();
+        transaction.transaction();
+        const auto add = [&](const Sql& value, const QVariantList& values) {
+            db_->Execute("INSERT INTO tblPhones (Name, CatID) VALUES (" + value + ", 1) ON CONFLICT DO NOTHING",
+                         values);
+        };
+        for (qsizetype start = 0; start < starts.size(); ++start)
+            for (int contact = 0; contact < counts.at(start); ++contact) {
+                QString name = starts.at(start);
+                for (int letter = name.isNull() ? 0 : random.Below(6); letter > 0; --letter)
+                    name += letters.at(random.Below(int(letters.size())));
+                add("?", {name.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name)});
+            }
+        if (!server) {
+            for (const char* bytes : {"\xD8", "\xD8\x41",
+                                      "\x80"
+                                      "a",
+                                      "\xFF", "\xFF\xFF", "\xC0\xAF", "\xED\xA0\x80"})
+                add("CAST(? AS TEXT)", {QByteArray(bytes)});
+            add("?", {QByteArray("A")});
+            add("?", {QByteArray("\xD8\xA7")});
+        }
+        transaction.commit();
+
+        const auto reader = Engines::OpenContactReader(text_);
+        std::vector<ContactText> contacts;
+        reader->ReadAfter(0, 1000000, contacts);
+        std::vector<std::pair<std::string, qint64>> ordered;
+        for (const ContactText& contact : contacts)
+            ordered.emplace_back(
+                ListOrder::Key(contact.NameNull ? std::nullopt : std::optional<std::string_view>(contact.Name)),
+                contact.ID);
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto& a, const auto& b) { return ListOrder::Before(a.first, a.second, b.first, b.second); });
+        QList<qint64> wanted;
+        for (const auto& [key, id] : ordered)
+            wanted << id;
+
+        std::vector<ContactReader::FoundContact> head;
+        QVERIFY(reader->ReadListHead(head, [] { return true; }));
+        QVERIFY2(head.size() >= ContactReader::Screenful, qPrintable(QString::number(head.size())));
+        QList<qint64> headIDs;
+        for (const ContactReader::FoundContact& contact : head)
+            headIDs << contact.ID;
+        QCOMPARE(headIDs, wanted.first(headIDs.size()));
+        QCOMPARE(scanDatabase(*reader, QString(), true), wanted);
     }
 
     // Thousands of random texts against random phone books: the texts in

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ public:
     // rest is sorted.
     static constexpr std::size_t Screenful = 256;
 
+    // A contact a search from the database found: its place in the list (its
+    // name's ListOrder key), its ID and its name as stored.
+    struct FoundContact
+    {
+        std::string Key;
+        qint64 ID = 0;
+        bool NameNull = false;
+        std::string Name;
+    };
+
     virtual ~ContactReader();
     ContactReader(const ContactReader&) = delete;
     ContactReader& operator=(const ContactReader&) = delete;
@@ -49,23 +60,45 @@ public:
     // result is then false.
     virtual bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) = 0;
 
+    // The contacts at the head of the list of every contact, in list order:
+    // at least a screenful (every contact of a smaller book), found without
+    // putting the whole book in order. The names are read through the index
+    // of names a first letter at a time, in the order of the letters, and a
+    // letter that begins too many names is opened up by the letter after it;
+    // the names whose order the letters cannot tell (no value, or beginning
+    // with a mark, a letter read together with the next one, or a byte that
+    // starts no letter) are read wherever they are. False when abandoned.
+    bool ReadListHead(std::vector<FoundContact>& Head, const std::function<bool()>& KeepGoing);
+
 protected:
     ContactReader() = default;
 
-    // A contact a search from the database found: its place in the list (its
-    // name's ListOrder key), its ID and its name as stored.
-    struct FoundContact
-    {
-        std::string Key;
-        qint64 ID = 0;
-        bool NameNull = false;
-        std::string Name;
-    };
     // The contact with that ID and name (Name null: no value).
     static FoundContact Found(qint64 ID, const char* Name, std::size_t Size);
-    // Passes the contacts to Hit in list order: the first screenful is put in
-    // order and handed on before the rest.
-    static void PassInListOrder(std::vector<FoundContact>& Contacts, const HitSink& Hit);
+    // The list's head (ReadListHead), passed to Hit and kept in Head; false
+    // when abandoned.
+    bool PassListHead(std::vector<FoundContact>& Head, const HitSink& Hit, const std::function<bool()>& KeepGoing);
+    // Passes the contacts to Hit in list order, but for those of Head,
+    // passed already: the first screenful is put in order and handed on
+    // before the rest.
+    static void PassInListOrder(std::vector<FoundContact>& Contacts, const HitSink& Hit,
+                                const std::vector<FoundContact>& Head);
+
+    // The names as the index of names holds them, for ReadListHead: in the
+    // order of their bytes (a file's index ignores the case of Latin
+    // letters), each read adding the contacts found to Out.
+    // The contacts without a name, and those whose name is stored as
+    // something other than text.
+    virtual void ReadUnnamed(std::vector<FoundContact>& Out) = 0;
+    // The contacts named Name.
+    virtual void ReadNamed(const std::string& Name, std::vector<FoundContact>& Out) = 0;
+    // Up to Limit contacts (0: all) whose names begin with Prefix; how many
+    // were read.
+    virtual std::size_t ReadBeginningWith(const std::string& Prefix, std::size_t Limit,
+                                          std::vector<FoundContact>& Out) = 0;
+    // The first name, in the index's order, that begins with Prefix and
+    // comes after From (with Beyond, after every name that begins with From).
+    virtual std::optional<std::string> NextName(const std::string& Prefix, const std::string& From, bool Beyond) = 0;
 
     // Adds a column's text (Text null: no value) to the contact as the search
     // keeps it; the name is the first column.

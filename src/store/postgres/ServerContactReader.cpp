@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,7 +147,10 @@ void ServerContactReader::ClearResult::operator()(pg_result* Result) const
 
 ServerContactReader::ServerContactReader(const ConnectionParts& Parts)
     : login_(Parts), connection_(login_.Connect("phonebook-search"))
-{}
+{
+    const Result index = query("SELECT to_regclass('idxphonesnamebytes') IS NOT NULL");
+    namesInByteOrder_ = PQntuples(index.get()) == 1 && *PQgetvalue(index.get(), 0, 0) == 1;
+}
 
 ServerContactReader::~ServerContactReader()
 {
@@ -355,6 +359,9 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
         values[1] = QByteArray::number(from + IDsPerWindow);
         send(window, values);
     };
+    std::vector<FoundContact> head;
+    if (All && namesInByteOrder_ && !PassListHead(head, Hit, KeepGoing))
+        return false;
     std::vector<FoundContact> found;
     ask(first);
     for (qint64 from = first; from <= last; from += IDsPerWindow) {
@@ -372,6 +379,87 @@ bool ServerContactReader::Search(const QString& Text, bool All, const HitSink& H
     }
     if (!KeepGoing())
         return false;
-    PassInListOrder(found, Hit);
+    PassInListOrder(found, Hit, head);
     return KeepGoing();
+}
+
+std::size_t ServerContactReader::readFound(const Sql& Statement, const QByteArrayList& Values,
+                                           std::vector<FoundContact>& Out)
+{
+    const Result rows = query(Statement, Values);
+    const int count = PQntuples(rows.get());
+    for (int row = 0; row < count; ++row)
+        Out.push_back(Found(readInteger(PQgetvalue(rows.get(), row, 0), PQgetlength(rows.get(), row, 0)),
+                            PQgetisnull(rows.get(), row, 1) ? nullptr : PQgetvalue(rows.get(), row, 1),
+                            std::size_t(PQgetlength(rows.get(), row, 1))));
+    return std::size_t(count);
+}
+
+namespace {
+
+// The name as the index of names in the order of their bytes holds it.
+const Sql NameBytes = "(Name::text COLLATE \"C\")";
+
+// The least text above every text that begins with Prefix (valid UTF-8, as
+// the server's texts are): its last letter followed by the next one; none
+// when every letter of Prefix is the last one.
+std::optional<QByteArray> beyond(const std::string& Prefix)
+{
+    QList<uint> letters = QString::fromStdString(Prefix).toUcs4();
+    while (!letters.isEmpty() && letters.back() == 0x10FFFF)
+        letters.pop_back();
+    if (letters.isEmpty())
+        return std::nullopt;
+    // No text holds a surrogate.
+    letters.back() = letters.back() == 0xD7FF ? 0xE000 : letters.back() + 1;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), letters.size()).toUtf8();
+}
+
+// Names below the bound, if there is one.
+Sql below(const std::optional<QByteArray>& Bound, QByteArrayList& Values)
+{
+    if (!Bound)
+        return "";
+    Values << *Bound;
+    return " AND " + NameBytes + " < $" + Sql::Number(Values.size());
+}
+
+} // namespace
+
+void ServerContactReader::ReadUnnamed(std::vector<FoundContact>& Out)
+{
+    readFound("SELECT ID, Name FROM tblPhones WHERE " + NameBytes + " IS NULL", {}, Out);
+}
+
+void ServerContactReader::ReadNamed(const std::string& Name, std::vector<FoundContact>& Out)
+{
+    readFound("SELECT ID, Name FROM tblPhones WHERE " + NameBytes + " = $1", {QByteArray::fromStdString(Name)}, Out);
+}
+
+// Read up to a limit in the index's order, so that the server walks the
+// index rather than the table.
+std::size_t ServerContactReader::ReadBeginningWith(const std::string& Prefix, std::size_t Limit,
+                                                   std::vector<FoundContact>& Out)
+{
+    QByteArrayList values = {QByteArray::fromStdString(Prefix)};
+    const Sql upTo = below(beyond(Prefix), values);
+    return readFound("SELECT ID, Name FROM tblPhones WHERE " + NameBytes + " >= $1" + upTo
+                         + (Limit == 0 ? Sql("") : " ORDER BY " + NameBytes + " LIMIT " + Sql::Number(qint64(Limit))),
+                     values, Out);
+}
+
+std::optional<std::string> ServerContactReader::NextName(const std::string& Prefix, const std::string& From,
+                                                         bool Beyond)
+{
+    const std::optional<QByteArray> from = Beyond ? beyond(From) : std::optional(QByteArray::fromStdString(From));
+    if (!from)
+        return std::nullopt;
+    QByteArrayList values = {*from};
+    const Sql upTo = below(beyond(Prefix), values);
+    const Result next = query("SELECT Name FROM tblPhones WHERE " + NameBytes + (Beyond ? Sql(" >= $1") : Sql(" > $1"))
+                                  + upTo + " ORDER BY " + NameBytes + " LIMIT 1",
+                              values);
+    if (PQntuples(next.get()) != 1)
+        return std::nullopt;
+    return std::string(PQgetvalue(next.get(), 0, 0), std::size_t(PQgetlength(next.get(), 0, 0)));
 }

@@ -38,6 +38,13 @@ public:
     void ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out) override;
     bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) override;
 
+protected:
+    void ReadUnnamed(std::vector<FoundContact>& Out) override;
+    void ReadNamed(const std::string& Name, std::vector<FoundContact>& Out) override;
+    std::size_t ReadBeginningWith(const std::string& Prefix, std::size_t Limit,
+                                  std::vector<FoundContact>& Out) override;
+    std::optional<std::string> NextName(const std::string& Prefix, const std::string& From, bool Beyond) override;
+
 private:
     struct ClearResult
     {
@@ -55,7 +62,13 @@ private:
     // Runs "COPY (SELECT ID, <searched columns> ...) TO STDOUT (FORMAT
     // binary)" and adds each row read to Out.
     void copyContacts(const Sql& Select, std::vector<ContactText>& Out);
+    // Runs a statement of ID and Name and adds a contact of each row to Out;
+    // how many.
+    std::size_t readFound(const Sql& Statement, const QByteArrayList& Values, std::vector<FoundContact>& Out);
 
     ServerLogin login_;
     pg_conn* connection_ = nullptr;
+    // The book has the index of names in the order of their bytes that
+    // ReadListHead reads through (a book brought up to date has it).
+    bool namesInByteOrder_ = false;
 };

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -159,9 +160,12 @@ bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& H
         book_, "SELECT ID FROM tblPhones WHERE ID >= ?1 ORDER BY ID LIMIT 1 OFFSET " + Sql::Number(ContactsPerWindow));
     Statement window(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND ID < ?2 AND " + tests);
     Statement lastWindow(book_, "SELECT ID, Name FROM tblPhones WHERE ID >= ?1 AND " + tests);
+    std::vector<FoundContact> head;
     std::vector<FoundContact> found;
     const AskWhileRunning asking(book_.Handle(), KeepGoing);
     try {
+        if (All && !PassListHead(head, Hit, KeepGoing))
+            return false;
         qint64 from = std::numeric_limits<qint64>::min();
         bool last = false;
         while (!last && KeepGoing()) {
@@ -179,13 +183,7 @@ bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& H
                 sqlite3_bind_text(rows.Get(), 3, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
             if (!All && !digits.empty())
                 sqlite3_bind_text(rows.Get(), 4, digits.data(), int(digits.size()), SQLITE_TRANSIENT);
-            while (rows.Step()) {
-                const bool null = sqlite3_column_type(rows.Get(), 1) == SQLITE_NULL;
-                found.push_back(
-                    Found(sqlite3_column_int64(rows.Get(), 0),
-                          null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(rows.Get(), 1)),
-                          null ? 0 : std::size_t(sqlite3_column_bytes(rows.Get(), 1))));
-            }
+            readFound(rows, found);
             from = to;
         }
     } catch (const Failure&) {
@@ -195,6 +193,98 @@ bool SqliteContactReader::Search(const QString& Text, bool All, const HitSink& H
     }
     if (!KeepGoing())
         return false;
-    PassInListOrder(found, Hit);
+    PassInListOrder(found, Hit, head);
     return KeepGoing();
+}
+
+std::size_t SqliteContactReader::readFound(Statement& Rows, std::vector<FoundContact>& Out)
+{
+    std::size_t read = 0;
+    for (; Rows.Step(); ++read) {
+        const bool null = sqlite3_column_type(Rows.Get(), 1) == SQLITE_NULL;
+        Out.push_back(Found(sqlite3_column_int64(Rows.Get(), 0),
+                            null ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(Rows.Get(), 1)),
+                            null ? 0 : std::size_t(sqlite3_column_bytes(Rows.Get(), 1))));
+    }
+    return read;
+}
+
+namespace {
+
+// The index of names compares them as the column does, without regard to
+// the case of Latin letters (NOCASE): a bound is written in small letters.
+std::string smallLatin(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// The least bound above every name that begins with Prefix, in the index's
+// order; none when every byte of Prefix is the highest.
+std::optional<std::string> beyond(const std::string& Prefix)
+{
+    std::string bound = smallLatin(Prefix);
+    while (!bound.empty() && static_cast<unsigned char>(bound.back()) == 0xFF)
+        bound.pop_back();
+    if (bound.empty())
+        return std::nullopt;
+    ++bound.back();
+    // A capital compares as its small letter: the byte after "@" is "[".
+    if (bound.back() == 'A')
+        bound.back() = '[';
+    return bound;
+}
+
+void bindText(Statement& Rows, int Parameter, const std::optional<std::string>& Text)
+{
+    if (Text)
+        sqlite3_bind_text(Rows.Get(), Parameter, Text->data(), int(Text->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(Rows.Get(), Parameter);
+}
+
+} // namespace
+
+// Numbers sort before every text in the index and blobs after it.
+void SqliteContactReader::ReadUnnamed(std::vector<FoundContact>& Out)
+{
+    Statement rows(book_, "SELECT ID, Name FROM tblPhones WHERE Name IS NULL OR Name < '' OR Name >= x''");
+    readFound(rows, Out);
+}
+
+void SqliteContactReader::ReadNamed(const std::string& Name, std::vector<FoundContact>& Out)
+{
+    Statement rows(book_, "SELECT ID, Name FROM tblPhones WHERE Name = ?1");
+    bindText(rows, 1, Name);
+    readFound(rows, Out);
+}
+
+// Up to the highest text: blobs come after every text.
+std::size_t SqliteContactReader::ReadBeginningWith(const std::string& Prefix, std::size_t Limit,
+                                                   std::vector<FoundContact>& Out)
+{
+    Statement rows(book_, "SELECT ID, Name FROM tblPhones WHERE Name >= ?1 AND Name < coalesce(?2, x'') LIMIT ?3");
+    bindText(rows, 1, Prefix);
+    bindText(rows, 2, beyond(Prefix));
+    sqlite3_bind_int64(rows.Get(), 3, Limit == 0 ? -1 : qint64(Limit));
+    return readFound(rows, Out);
+}
+
+std::optional<std::string> SqliteContactReader::NextName(const std::string& Prefix, const std::string& From,
+                                                         bool Beyond)
+{
+    const std::optional<std::string> from = Beyond ? beyond(From) : std::optional(From);
+    if (!from)
+        return std::nullopt;
+    Statement next(book_,
+                   "SELECT Name FROM tblPhones WHERE Name " + (Beyond ? Sql(">=") : Sql(">"))
+                       + " ?1 AND Name < coalesce(?2, x'') ORDER BY Name LIMIT 1");
+    bindText(next, 1, from);
+    bindText(next, 2, beyond(Prefix));
+    if (!next.Step())
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(next.Get(), 0)),
+                       std::size_t(sqlite3_column_bytes(next.Get(), 0)));
 }

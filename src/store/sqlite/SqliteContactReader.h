@@ -20,8 +20,17 @@ public:
     void ReadIDs(const std::vector<qint64>& IDs, std::vector<ContactText>& Out) override;
     bool Search(const QString& Text, bool All, const HitSink& Hit, const std::function<bool()>& KeepGoing) override;
 
+protected:
+    void ReadUnnamed(std::vector<FoundContact>& Out) override;
+    void ReadNamed(const std::string& Name, std::vector<FoundContact>& Out) override;
+    std::size_t ReadBeginningWith(const std::string& Prefix, std::size_t Limit,
+                                  std::vector<FoundContact>& Out) override;
+    std::optional<std::string> NextName(const std::string& Prefix, const std::string& From, bool Beyond) override;
+
 private:
     static ContactText contactOf(sqlite3_stmt* row);
+    // Adds a contact of each row of ID and Name to Out; how many.
+    static std::size_t readFound(SqliteReadConnection::Statement& Rows, std::vector<FoundContact>& Out);
 
     SqliteReadConnection book_;
 };
