@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ErrorDialogFixture.h"
 #include "PgTestServer.h"
 #include "TestFolder.h"
 
@@ -87,6 +88,34 @@ private:
     TestFolder folder_;
     QString text_;
     std::unique_ptr<Connection> desk_;
+};
+
+// The frame of the change log's cases: a new phone book of the engine for
+// each case, and no error dialog that the case did not expect.
+class ChangeLogCase : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ChangeLogCase(BookKind Kind) : kind_(Kind) {}
+
+protected:
+    BookKind kind_;
+    std::unique_ptr<ChangeLogBook> book_;
+    ErrorDialogFixture dialog_;
+
+private slots:
+    void initTestCase() { qInfo("Engine: %s", kind_ == BookKind::Server ? "PostgreSQL server" : "SQLite file"); }
+    void init()
+    {
+        book_ = std::make_unique<ChangeLogBook>(kind_);
+        dialog_.Start();
+    }
+    void cleanup()
+    {
+        dialog_.End();
+        book_.reset();
+        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
+    }
 };
 
 // Runs Test's cases once on each engine.

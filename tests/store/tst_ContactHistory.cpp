@@ -1,5 +1,4 @@
 #include "ChangeLogBook.h"
-#include "ErrorDialogFixture.h"
 #include "ScriptedErrorDialog.h"
 
 #include "base/Failure.h"
@@ -11,25 +10,13 @@
 
 #include <memory>
 
-class TstContactHistory : public QObject
+class TstContactHistory : public ChangeLogCase
 {
     Q_OBJECT
 public:
-    explicit TstContactHistory(BookKind kind) : kind_(kind) {}
+    using ChangeLogCase::ChangeLogCase;
 
 private slots:
-    void initTestCase() { qInfo("Engine: %s", kind_ == BookKind::Server ? "PostgreSQL server" : "SQLite file"); }
-    void init()
-    {
-        book_ = std::make_unique<ChangeLogBook>(kind_);
-        dialog_.Start();
-    }
-    void cleanup()
-    {
-        dialog_.End();
-        book_.reset();
-        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
-    }
 
     // Every save is a version, another program's too; restoring the first
     // is a new save, itself undone as one.
@@ -76,10 +63,7 @@ private slots:
 private:
     Contact current(qint64 id) { return book_->ContactOf(id).value_or(Contact{}); }
 
-    BookKind kind_;
     ClsDataBase data_;
-    std::unique_ptr<ChangeLogBook> book_;
-    ErrorDialogFixture dialog_;
 };
 
 CHANGELOG_TEST_MAIN(TstContactHistory)

@@ -1,5 +1,4 @@
 #include "ChangeLogBook.h"
-#include "ErrorDialogFixture.h"
 #include "ScriptedErrorDialog.h"
 
 #include "base/Failure.h"
@@ -31,25 +30,13 @@ bool same(const std::optional<Contact>& left, const Contact& right)
 
 } // namespace
 
-class TstContactMerge : public QObject
+class TstContactMerge : public ChangeLogCase
 {
     Q_OBJECT
 public:
-    explicit TstContactMerge(BookKind kind) : kind_(kind) {}
+    using ChangeLogCase::ChangeLogCase;
 
 private slots:
-    void initTestCase() { qInfo("Engine: %s", kind_ == BookKind::Server ? "PostgreSQL server" : "SQLite file"); }
-    void init()
-    {
-        book_ = std::make_unique<ChangeLogBook>(kind_);
-        dialog_.Start();
-    }
-    void cleanup()
-    {
-        dialog_.End();
-        book_.reset();
-        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
-    }
 
     // Each row offers the distinct values once, trimmed, in the order of
     // the contacts; empty values and a category that is gone offer nothing.
@@ -253,10 +240,7 @@ private:
         return read;
     }
 
-    BookKind kind_;
     ClsDataBase data_;
-    std::unique_ptr<ChangeLogBook> book_;
-    ErrorDialogFixture dialog_;
 };
 
 CHANGELOG_TEST_MAIN(TstContactMerge)

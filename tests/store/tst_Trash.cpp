@@ -1,5 +1,4 @@
 #include "ChangeLogBook.h"
-#include "ErrorDialogFixture.h"
 #include "ScriptedErrorDialog.h"
 
 #include "base/Failure.h"
@@ -13,25 +12,13 @@
 #include <memory>
 #include <optional>
 
-class TstTrash : public QObject
+class TstTrash : public ChangeLogCase
 {
     Q_OBJECT
 public:
-    explicit TstTrash(BookKind kind) : kind_(kind) {}
+    using ChangeLogCase::ChangeLogCase;
 
 private slots:
-    void initTestCase() { qInfo("Engine: %s", kind_ == BookKind::Server ? "PostgreSQL server" : "SQLite file"); }
-    void init()
-    {
-        book_ = std::make_unique<ChangeLogBook>(kind_);
-        dialog_.Start();
-    }
-    void cleanup()
-    {
-        dialog_.End();
-        book_.reset();
-        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
-    }
 
     // Deleted, the program closed and started again, the contact is listed
     // and restored with its ID, its fields and its category.
@@ -123,10 +110,7 @@ private:
         return book_->Desk().LastInsertID();
     }
 
-    BookKind kind_;
     ClsDataBase data_;
-    std::unique_ptr<ChangeLogBook> book_;
-    ErrorDialogFixture dialog_;
 };
 
 CHANGELOG_TEST_MAIN(TstTrash)

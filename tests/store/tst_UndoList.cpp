@@ -1,5 +1,4 @@
 #include "ChangeLogBook.h"
-#include "ErrorDialogFixture.h"
 #include "ScriptedErrorDialog.h"
 
 #include "base/Failure.h"
@@ -23,25 +22,13 @@ const QString Ali = QStringLiteral("علي رضايي");
 
 } // namespace
 
-class TstUndoList : public QObject
+class TstUndoList : public ChangeLogCase
 {
     Q_OBJECT
 public:
-    explicit TstUndoList(BookKind kind) : kind_(kind) {}
+    using ChangeLogCase::ChangeLogCase;
 
 private slots:
-    void initTestCase() { qInfo("Engine: %s", kind_ == BookKind::Server ? "PostgreSQL server" : "SQLite file"); }
-    void init()
-    {
-        book_ = std::make_unique<ChangeLogBook>(kind_);
-        dialog_.Start();
-    }
-    void cleanup()
-    {
-        dialog_.End();
-        book_.reset();
-        VERIFY_NO_UNEXPECTED_ERROR(dialog_);
-    }
 
     // The program is closed between the delete and its undo: the list and
     // the deleted row are in the book, not in the program.
@@ -227,10 +214,7 @@ private:
         return rows.join(QLatin1Char('\n'));
     }
 
-    BookKind kind_;
     ClsDataBase data_;
-    std::unique_ptr<ChangeLogBook> book_;
-    ErrorDialogFixture dialog_;
 };
 
 CHANGELOG_TEST_MAIN(TstUndoList)
