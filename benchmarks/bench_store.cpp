@@ -107,14 +107,27 @@ void saveNew(benchmark::State& state, int contacts)
     ClsDataBase data;
     const qint64 category = data.GetCatID(QStringLiteral("دوستان"), connection);
     ChangeTimes times;
+    // The book is kept between runs, with the contacts an earlier run saved
+    // (and brought back by its undo): each save takes a name no one bears.
+    qint64 number = 0;
+    const auto freeName = [&] {
+        Recordset found;
+        QString name;
+        do
+            name = QStringLiteral("ذخيره آزمايشي %1").arg(++number);
+        while (data.CheckFoundName(name, found, connection));
+        return name;
+    };
     for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = freeName();
+        state.ResumeTiming();
         timeChange(state, engine, times, [&] {
-            const QString name = QStringLiteral("ذخيره آزمايشي %1").arg(SavedContacts[contacts].size() + 1);
+            // The name is looked for first, as the editor's save does.
             Recordset found;
-            if (!data.CheckFoundName(name, found, connection)) {
-                data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
-                SavedContacts[contacts] << connection.LastInsertID();
-            }
+            data.CheckFoundName(name, found, connection);
+            data.AddContact(category, name, QStringLiteral("توضيح"), BenchFields, connection);
+            SavedContacts[contacts] << connection.LastInsertID();
         });
     }
     times.count(state);
